@@ -1,0 +1,112 @@
+#include "platform/ini/AtomicFile.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+namespace ini {
+namespace fs = std::filesystem;
+namespace {
+
+std::string Reason(int err) { return std::strerror(err); }
+
+// Closes a descriptor on every path.
+struct Fd {
+  int fd = -1;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+fs::path FolderOf(const fs::path& file) {
+  const fs::path parent = file.parent_path();
+  return parent.empty() ? fs::path(".") : parent;
+}
+
+}  // namespace
+
+std::optional<std::string> ReadWholeFile(const fs::path& file) {
+  Fd f{::open(file.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (f.fd < 0) {
+    if (errno == ENOENT) return std::nullopt;
+    throw IniError("cannot read " + file.string() + ": " + Reason(errno));
+  }
+  std::string bytes;
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(f.fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw IniError("cannot read " + file.string() + ": " + Reason(errno));
+    }
+    if (n == 0) break;
+    bytes.append(buf, static_cast<size_t>(n));
+  }
+  return bytes;
+}
+
+void ReplaceFileAtomically(const fs::path& requested, std::string_view bytes) {
+  fs::path file = requested;
+  std::error_code ec;
+  if (fs::is_symlink(file, ec)) {
+    const fs::path target = fs::weakly_canonical(file, ec);
+    if (!ec) file = target;
+  }
+  static std::atomic<unsigned> counter{0};
+  const fs::path temp = FolderOf(file) / ("." + file.filename().string() + ".tmp" + std::to_string(::getpid()) +
+                                          "-" + std::to_string(counter++));
+  auto fail = [&](const std::string& what, int err) {
+    ::unlink(temp.c_str());
+    throw IniError("cannot write " + requested.string() + ": " + what + ": " + Reason(err));
+  };
+  {
+    Fd f{::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666)};
+    if (f.fd < 0) throw IniError("cannot write " + requested.string() + ": " + Reason(errno));
+    struct stat st {};
+    if (::stat(file.c_str(), &st) == 0) ::fchmod(f.fd, st.st_mode & 07777);
+    if (!WriteAll(f.fd, bytes)) fail("write", errno);
+    if (::fsync(f.fd) != 0) fail("fsync", errno);
+    const int fd = f.fd;
+    f.fd = -1;
+    if (::close(fd) != 0) fail("close", errno);
+  }
+  if (::rename(temp.c_str(), file.c_str()) != 0) fail("rename", errno);
+  Fd dir{::open(FolderOf(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (dir.fd >= 0) ::fsync(dir.fd);  // the rename itself reaches the disk
+}
+
+FolderLock::FolderLock(const fs::path& folder) {
+  fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd_ < 0) throw IniError("cannot open folder " + folder.string() + ": " + Reason(errno));
+  while (::flock(fd_, LOCK_EX) != 0) {
+    if (errno != EINTR) {
+      const int err = errno;
+      ::close(fd_);
+      fd_ = -1;
+      throw IniError("cannot lock folder " + folder.string() + ": " + Reason(err));
+    }
+  }
+}
+
+FolderLock::~FolderLock() {
+  if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+}
+
+}  // namespace ini

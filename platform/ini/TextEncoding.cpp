@@ -1,0 +1,117 @@
+#include "platform/ini/TextEncoding.h"
+
+#include <unicode/ucnv.h>
+
+#include <stdexcept>
+#include <vector>
+
+namespace ini {
+namespace {
+
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
+constexpr std::string_view kUtf16BeBom = "\xFE\xFF";
+
+// One ICU conversion between two named charsets; malformed input becomes the target's substitute.
+std::string Convert(const char* to, const char* from, std::string_view bytes) {
+  if (bytes.empty()) return {};
+  UErrorCode status = U_ZERO_ERROR;
+  std::vector<char> out(bytes.size() * 4 + 16);
+  int32_t n = ucnv_convert(to, from, out.data(), static_cast<int32_t>(out.size()), bytes.data(),
+                           static_cast<int32_t>(bytes.size()), &status);
+  if (status == U_BUFFER_OVERFLOW_ERROR) {
+    status = U_ZERO_ERROR;
+    out.resize(static_cast<size_t>(n) + 1);
+    n = ucnv_convert(to, from, out.data(), static_cast<int32_t>(out.size()), bytes.data(),
+                     static_cast<int32_t>(bytes.size()), &status);
+  }
+  if (U_FAILURE(status))
+    throw std::runtime_error(std::string("text conversion from ") + from + " to " + to + " failed: " +
+                             u_errorName(status));
+  return std::string(out.data(), static_cast<size_t>(n));
+}
+
+}  // namespace
+
+bool IsValidUtf8(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    size_t len;
+    uint32_t cp;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if ((c & 0xE0) == 0xC0) {
+      len = 2;
+      cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+      len = 3;
+      cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+      len = 4;
+      cp = c & 0x07;
+    } else {
+      return false;
+    }
+    if (i + len > s.size()) return false;
+    for (size_t k = 1; k < len; ++k) {
+      const auto cc = static_cast<unsigned char>(s[i + k]);
+      if ((cc & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    // Overlong forms, surrogates and code points past U+10FFFF are not UTF-8.
+    if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) || cp > 0x10FFFF ||
+        (cp >= 0xD800 && cp <= 0xDFFF))
+      return false;
+    i += len;
+  }
+  return true;
+}
+
+DecodedText DecodeText(std::string_view bytes) {
+  if (bytes.starts_with(kUtf8Bom)) {
+    bytes.remove_prefix(kUtf8Bom.size());
+    // A marked file with broken bytes is still read as UTF-8; ICU replaces what it cannot read.
+    return {IsValidUtf8(bytes) ? std::string(bytes) : Convert("UTF-8", "UTF-8", bytes), TextEncoding::Utf8Bom};
+  }
+  if (bytes.starts_with(kUtf16LeBom)) return {Convert("UTF-8", "UTF-16LE", bytes.substr(2)), TextEncoding::Utf16LE};
+  if (bytes.starts_with(kUtf16BeBom)) return {Convert("UTF-8", "UTF-16BE", bytes.substr(2)), TextEncoding::Utf16BE};
+  if (IsValidUtf8(bytes)) return {std::string(bytes), TextEncoding::Utf8};
+  return {Convert("UTF-8", "windows-1251", bytes), TextEncoding::Cp1251};
+}
+
+std::string EncodeText(std::string_view utf8, TextEncoding encoding) {
+  switch (encoding) {
+    case TextEncoding::Utf8:
+      return std::string(utf8);
+    case TextEncoding::Utf8Bom:
+      return std::string(kUtf8Bom) + std::string(utf8);
+    case TextEncoding::Utf16LE:
+      return std::string(kUtf16LeBom) + Convert("UTF-16LE", "UTF-8", utf8);
+    case TextEncoding::Utf16BE:
+      return std::string(kUtf16BeBom) + Convert("UTF-16BE", "UTF-8", utf8);
+    case TextEncoding::Cp1251: {
+      // ICU's substitute for windows-1251 is 0x1A; the files want a visible "?".
+      UErrorCode status = U_ZERO_ERROR;
+      UConverter* conv = ucnv_open("windows-1251", &status);
+      if (U_FAILURE(status)) throw std::runtime_error("windows-1251 converter unavailable");
+      ucnv_setSubstChars(conv, "?", 1, &status);
+      std::vector<UChar> u16(utf8.size() + 1);
+      UErrorCode s2 = U_ZERO_ERROR;
+      UConverter* from = ucnv_open("UTF-8", &s2);
+      int32_t n16 = ucnv_toUChars(from, u16.data(), static_cast<int32_t>(u16.size()), utf8.data(),
+                                  static_cast<int32_t>(utf8.size()), &s2);
+      ucnv_close(from);
+      std::string out(static_cast<size_t>(n16) * 2 + 8, '\0');
+      int32_t n = ucnv_fromUChars(conv, out.data(), static_cast<int32_t>(out.size()), u16.data(), n16, &status);
+      ucnv_close(conv);
+      if (U_FAILURE(status) || U_FAILURE(s2)) throw std::runtime_error("text conversion to windows-1251 failed");
+      out.resize(static_cast<size_t>(n));
+      return out;
+    }
+  }
+  return std::string(utf8);
+}
+
+}  // namespace ini

@@ -1,0 +1,32 @@
+#pragma once
+// Encodings of the text files that Windows installations made: the byte-order mark decides, a file without one
+// is UTF-8 when its bytes are valid UTF-8 and Windows-1251 (the Cyrillic code page) otherwise. Text in memory is
+// always UTF-8; a file is written back in the encoding it was read in.
+#include <string>
+#include <string_view>
+
+namespace ini {
+
+enum class TextEncoding {
+  Utf8,     // no mark
+  Utf8Bom,  // EF BB BF
+  Utf16LE,  // FF FE
+  Utf16BE,  // FE FF
+  Cp1251,   // no mark, not valid UTF-8
+};
+
+struct DecodedText {
+  std::string Utf8;
+  TextEncoding Encoding = TextEncoding::Utf8;
+};
+
+bool IsValidUtf8(std::string_view bytes);
+
+// The mark is detected and dropped; invalid UTF-16 units become U+FFFD.
+DecodedText DecodeText(std::string_view bytes);
+
+// The bytes of `utf8` in `encoding`, starting with its mark when it has one. A character that Windows-1251
+// cannot hold becomes "?".
+std::string EncodeText(std::string_view utf8, TextEncoding encoding);
+
+}  // namespace ini
