@@ -30,11 +30,14 @@ bool Utf8ToUtf16(std::string_view in, std::u16string& out) {
     if (b < 0x80) {
       cp = b;
     } else if (b >= 0xC2 && b <= 0xDF) {
-      cp = b & 0x1F, extra = 1;
+      cp = b & 0x1F;
+      extra = 1;
     } else if (b >= 0xE0 && b <= 0xEF) {
-      cp = b & 0x0F, extra = 2;
+      cp = b & 0x0F;
+      extra = 2;
     } else if (b >= 0xF0 && b <= 0xF4) {
-      cp = b & 0x07, extra = 3;
+      cp = b & 0x07;
+      extra = 3;
     } else {
       return false;
     }
