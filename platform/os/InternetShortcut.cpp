@@ -90,6 +90,8 @@ std::string ParseInternetShortcut(std::string_view bytes) {
 }
 
 std::string ReadInternetShortcut(const std::filesystem::path& file) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return {};  // a FIFO or a device would block or never end
   std::ifstream in(file, std::ios::binary);
   if (!in) return {};
   std::string data(kMaxShortcutSize, '\0');

@@ -418,6 +418,9 @@ ShellLinkRecord ParseShellLink(std::string_view bytes) noexcept {
 
 ShellLinkRecord ReadShellLink(const std::filesystem::path& linkFile) noexcept {
   try {
+    // Only a regular file: a FIFO or a device would block or never end.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(linkFile, ec)) return {};
     std::ifstream in(linkFile, std::ios::binary);
     if (!in) return {};
     std::string data(kMaxLinkFileSize + 1, '\0');

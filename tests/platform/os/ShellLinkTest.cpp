@@ -3,6 +3,8 @@
 #include "platform/os/OsError.h"
 #include "tests/platform/os/TempFolder.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -232,6 +234,8 @@ TEST(ShellLinkReader, DamagedOrForeignFilesGiveAnEmptyRecord) {
   EXPECT_EQ(os::ReadShellLink("/nonexistent/a.lnk"), os::ShellLinkRecord{});
   TempFolder temp;
   EXPECT_EQ(os::ReadShellLink(temp.path()), os::ShellLinkRecord{});  // a folder
+  ASSERT_EQ(mkfifo((temp.path() / "fifo.lnk").c_str(), 0600), 0);
+  EXPECT_EQ(os::ReadShellLink(temp.path() / "fifo.lnk"), os::ShellLinkRecord{});  // returns at once
 }
 
 // A link as an older Windows writes it: no Unicode fields, the local path in the 8-bit code page.
