@@ -1,0 +1,115 @@
+#pragma once
+// The one server-wide module of kr_service: its settings from Server.ini, the seven server-side mail texts, the
+// process-wide formats, the reminder timer and the watchdog timer, and the HTTP(S) listener.
+//
+// Construction runs, in this order: the stored defaults, the before-init handler, the create handler (which ends
+// by switching the reminder timer on). OpenListener() then opens the listener. A failure of any step is thrown
+// as StartupError with a one-line message that names the file or the setting at fault.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "core/ServerSettings.h"
+#include "core/ThreadTimer.h"
+#include "platform/datetime/Format.h"
+#include "platform/web/ServerOptions.h"
+
+namespace web {
+class HttpServer;
+}
+class CompanionWatchdog;
+
+// Start-up could not complete; the message names what is at fault, never a secret.
+class StartupError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The program file's four-part version; the build number is the fourth part.
+struct FileVersion {
+  std::uint16_t Major = 0, Minor = 0, Release = 0, Build = 0;
+  // The version's least significant 32-bit word, as a version resource stores it.
+  std::uint32_t LeastSignificant() const { return (std::uint32_t{Release} << 16) | Build; }
+};
+
+// "KR Razazi v.3.0 2023 - Build: " + the low 16 bits of the least significant version word.
+std::string ServerTitle(std::uint32_t fileVersionLS);
+
+// The formats for every date, time and number the server writes as text outside a session: "dd.mm.yyyy",
+// "hh:nn:ss", "." as date and decimal separator, no thousands separator.
+datetime::FormatSettings ServerFormatSettings();
+
+// What the main block (or a test) hands the module.
+struct ServerModuleOptions {
+  std::filesystem::path StartPath;  // the start folder (program folder or --home)
+  FileVersion Version;
+  // The reminder run and the watchdog check; empty: the server's own. Tests put probes here.
+  std::function<void()> ReminderRun;
+  std::function<void()> WatchdogRun;
+  // The server's error log (timer failures, settings problems, warnings); empty: standard error.
+  std::function<void(const std::string&)> Log;
+  // The listener's interface; empty: every interface.
+  std::string BindAddress;
+};
+
+class TUniServerModule {
+ public:
+  explicit TUniServerModule(ServerModuleOptions options);
+  ~TUniServerModule();  // closes the listener and stops both timers, waiting for a run in progress
+  TUniServerModule(const TUniServerModule&) = delete;
+  TUniServerModule& operator=(const TUniServerModule&) = delete;
+
+  // Opens the HTTP(S) listener with the settings read at start-up. Throws StartupError naming the setting
+  // ("[Server] Port", "[SSL] KeyFile", ...).
+  void OpenListener();
+  int ListenerPort() const;  // the port listened on, 0 before OpenListener
+
+  // Runs once when the server shuts down: no new reminder run starts. The watchdog is left as it is.
+  void UniGUIServerModuleBeforeShutdown();
+  // Closes the listener and stops both timers.
+  void Shutdown();
+
+  const std::filesystem::path& StartPath() const { return startPath_; }
+  const std::string& Title() const { return title_; }
+  const ServerSettings& Settings() const { return settings_; }
+  const web::ServerOptions& Options() const { return serverOptions_; }
+  const datetime::FormatSettings& Formats() const { return formats_; }
+  int DefaultStringColWidth() const { return defaultStringColWidth_; }
+  // The language file the mail texts came from.
+  const std::filesystem::path& MailTextsFile() const { return mailTextsFile_; }
+
+  ThreadTimer MessagesServerTimer{"MessagesServerTimer"};
+  ThreadTimer SchedulerTimer{"SchedulerTimer"};
+
+  // Set only by the reminder run.
+  bool SMTPError = false;
+
+  std::string MailFromAddress, MailUsername, MailPassword, MailContentType, MailCharSet, MailSMTPHost;
+  int MailSMTPPort = 0, MailSMTPAuthType = 0, MailOpenSSLDefaultPort = 0, MailSSLMode = 0, MailSSLMethod = 0,
+      MailUseTLS = 0;
+
+  std::string Lng_NewMessagesTitle, Lng_NewIndicatorsTitle, Lng_Hello, Lng_NewMessagesInfo, Lng_NewIndicatorsInfo,
+      Lng_ViewMessagesInfo, Lng_ViewIndicatorsInfo;
+
+ private:
+  void StoredDefaults();
+  void UniGUIServerModuleBeforeInit();
+  void UniGUIServerModuleCreate();
+  void MessagesServerTimerTimer();
+  void SchedulerTimerTimer();
+  void Log(const std::string& message) const;
+
+  ServerModuleOptions options_;
+  std::filesystem::path startPath_;
+  std::string title_;
+  ServerSettings settings_;
+  web::ServerOptions serverOptions_;
+  datetime::FormatSettings formats_;
+  int defaultStringColWidth_ = 255;
+  std::filesystem::path mailTextsFile_;
+  std::unique_ptr<CompanionWatchdog> watchdog_;
+  std::unique_ptr<web::HttpServer> listener_;
+};

@@ -1,0 +1,81 @@
+// kr_service, the portal server: reads its settings from the start folder, opens the HTTP(S) listener and serves
+// until SIGTERM or SIGINT.
+//   kr_service [--home DIR]
+// The start folder is the program's own folder unless --home names another.
+#include <pthread.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/ServerModule.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int Fail(const std::string& message, int status = 1) {
+  std::cerr << "kr_service: " << message << std::endl;
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::optional<fs::path> home;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--home" && i + 1 < argc) {
+      home = argv[++i];
+    } else if (arg.starts_with("--home=")) {
+      home = std::string(arg.substr(7));
+    } else {
+      return Fail("unknown argument \"" + std::string(arg) + "\"; usage: kr_service [--home DIR]", 2);
+    }
+  }
+
+  std::error_code ec;
+  fs::path start;
+  if (home) {
+    start = fs::absolute(*home, ec);
+    if (ec || !fs::is_directory(start, ec)) return Fail("the start folder " + home->string() + " does not exist");
+  } else {
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return Fail("cannot find the program's own folder: " + ec.message());
+    start = exe.parent_path();
+  }
+
+  // Termination signals are taken by this thread alone: every thread started below inherits the mask.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGTERM);
+  sigaddset(&stopSignals, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  signal(SIGPIPE, SIG_IGN);  // a browser that goes away mid-answer must not end the server
+
+  ServerModuleOptions options;
+  options.StartPath = start;
+  options.Version = {KR_VERSION_MAJOR, KR_VERSION_MINOR, KR_VERSION_PATCH, KR_VERSION_TWEAK};
+  std::optional<TUniServerModule> module;
+  try {
+    module.emplace(options);
+    module->OpenListener();
+  } catch (const std::exception& e) {
+    module.reset();
+    return Fail(e.what());
+  }
+  std::cout << "kr_service: " << module->Title() << ", " << (module->Options().EnableSSL ? "https" : "http")
+            << " on port " << module->ListenerPort() << ", start folder " << start.string() << std::endl;
+
+  int signal = 0;
+  while (sigwait(&stopSignals, &signal) != 0) {
+  }
+  std::cout << "kr_service: stopping on signal " << signal << std::endl;
+  module->UniGUIServerModuleBeforeShutdown();
+  module->Shutdown();
+  module.reset();
+  return 0;
+}
