@@ -46,12 +46,20 @@ int MonthlySlots(const TLiteUserFieldMetricTrigger& t, long long day) {
   return slots;
 }
 
-int SlotsOnDayNumber(const TLiteUserFieldMetricTrigger& t, long long day) {
-  const long long start = DayNumber(t.TriggerStartDate), end = DayNumber(t.TriggerEndDate);
-  if (day < start || day > end) return 0;
+// A trigger with its bounds as day numbers, worked out once per list.
+struct TBoundedTrigger {
+  const TLiteUserFieldMetricTrigger* Trigger;
+  long long Start, End;
+  explicit TBoundedTrigger(const TLiteUserFieldMetricTrigger& t)
+      : Trigger(&t), Start(DayNumber(t.TriggerStartDate)), End(DayNumber(t.TriggerEndDate)) {}
+};
+
+int SlotsOnDayNumber(const TBoundedTrigger& b, long long day) {
+  const TLiteUserFieldMetricTrigger& t = *b.Trigger;
+  if (day < b.Start || day > b.End) return 0;
   switch (t.TriggerType) {
     case 0: return 1;
-    case 1: return EveryNDaysSlots(t, start, end, day);
+    case 1: return EveryNDaysSlots(t, b.Start, b.End, day);
     case 2: return WeeklySlots(t, day);
     case 3: return MonthlySlots(t, day);
     default: return 0;
@@ -63,7 +71,7 @@ bool IsUsersTrigger(const TLiteUserFieldMetricTrigger& t, int userId) { return t
 }  // namespace
 
 int TriggerSlotsOnDay(const TLiteUserFieldMetricTrigger& trigger, TDateTime day) {
-  return SlotsOnDayNumber(trigger, DayNumber(day));
+  return SlotsOnDayNumber(TBoundedTrigger(trigger), DayNumber(day));
 }
 
 TDateTime TriggerSlotTime(const TLiteUserFieldMetricTrigger& trigger, TDateTime day) {
@@ -88,11 +96,19 @@ std::vector<TDueSlotRow> BuildDueSlotList(std::span<const TLiteUserFieldMetricTr
   if (IsNoPickerDate(dateStart) || IsNoPickerDate(dateEnd)) return rows;
   const long long first = DayNumber(*dateStart), other = DayNumber(*dateEnd);
   const long long last = first + (other >= first ? other - first : first - other);
-  for (long long day = first; day <= last; ++day) {
-    for (const TLiteUserFieldMetricTrigger& t : triggers) {
-      if (!IsUsersTrigger(t, userId)) continue;
-      const int slots = SlotsOnDayNumber(t, day);
+  std::vector<TBoundedTrigger> own;
+  for (const TLiteUserFieldMetricTrigger& t : triggers)
+    if (IsUsersTrigger(t, userId)) own.emplace_back(t);
+  if (own.empty()) return rows;
+  // Days outside every trigger's bounds have no slot: a period of centuries costs only the days
+  // that the triggers cover.
+  long long earliest = own.front().Start, latest = own.front().End;
+  for (const TBoundedTrigger& b : own) earliest = std::min(earliest, b.Start), latest = std::max(latest, b.End);
+  for (long long day = std::max(first, earliest); day <= std::min(last, latest); ++day) {
+    for (const TBoundedTrigger& b : own) {
+      const int slots = SlotsOnDayNumber(b, day);
       if (slots == 0) continue;
+      const TLiteUserFieldMetricTrigger& t = *b.Trigger;
       const TSlotKey key{TriggerSlotTime(t, DayValue(day)), userId, t.UserFieldId, t.UserFieldObject, t.ElementId};
       const std::string text = TriggerSlotText(key.SlotTime, formats);
       // The slots of one trigger on one day share their time, so they share the answers too.
@@ -118,11 +134,12 @@ void ApplyDelayWindow(std::vector<TDueSlotRow>& rows, std::span<const TLiteUserF
   const long long today = DayNumber(databaseClock.Now());
   for (const TLiteUserFieldMetricTrigger& t : triggers) {
     if (!IsUsersTrigger(t, userId) || t.AllowedDelayDays < 0) continue;
+    const TBoundedTrigger b(t);
     // Days before the earliest row or before the trigger's start can mark nothing: a delay of
     // years ends there instead of stepping through every day.
-    const long long stop = std::max({today - t.AllowedDelayDays, earliest, DayNumber(t.TriggerStartDate)});
+    const long long stop = std::max({today - t.AllowedDelayDays, earliest, b.Start});
     for (long long day = today; day >= stop; --day) {
-      if (SlotsOnDayNumber(t, day) == 0) continue;
+      if (SlotsOnDayNumber(b, day) == 0) continue;
       const auto found = rowsOfSlot.find({t.Id, TriggerSlotText(TriggerSlotTime(t, DayValue(day)), formats)});
       if (found == rowsOfSlot.end()) continue;
       for (std::size_t i : found->second) rows[i].EntryState = TSlotEntryState::Enterable;

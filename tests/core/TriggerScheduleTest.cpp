@@ -274,6 +274,8 @@ TEST(TriggerSchedule, DueListPeriod) {
   EXPECT_EQ(days(D(2024, 4, 10, 20), D(2024, 4, 8, 1)), (Days{"10.04.2024", "11.04.2024", "12.04.2024"}));
   EXPECT_EQ(days(D(2024, 4, 10, 20), D(2024, 4, 10, 1)), (Days{"10.04.2024"}));
   EXPECT_EQ(days(D(2024, 12, 30), D(2025, 1, 2)), (Days{"30.12.2024", "31.12.2024"}));  // the trigger ends
+  EXPECT_EQ(days(D(2023, 12, 30), D(2024, 1, 2)), (Days{"01.01.2024", "02.01.2024"}));  // and starts
+  EXPECT_EQ(days(D(1, 1, 1), D(9999, 12, 31)).size(), 366u);
   for (std::optional<TDateTime> empty : {std::optional<TDateTime>(), std::optional<TDateTime>(0.0),
                                          std::optional<TDateTime>(-700000.0), std::optional<TDateTime>(-693594.0)}) {
     EXPECT_TRUE(days(empty, D(2024, 4, 12)).empty());
