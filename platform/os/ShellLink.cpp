@@ -3,6 +3,7 @@
 #include "platform/os/OsError.h"
 #include "platform/os/Text8Bit.h"
 
+#include <cctype>
 #include <fstream>
 #include <optional>
 #include <system_error>
@@ -198,6 +199,64 @@ std::string EnvironmentBlockText(std::string_view block) {
   return {};
 }
 
+// The file-system path of a LinkTargetIDList of the common shape: the My Computer folder, a drive ("C:\"), then
+// folder and file entries, each named by the long name of its extension block (else its short name). Any other
+// shape (network places, known folders, shell namespaces) has no path here: "".
+std::string IdListPath(std::string_view list) {
+  constexpr unsigned char kMyComputer[16] = {0xE0, 0x4F, 0xD0, 0x20, 0xEA, 0x3A, 0x69, 0x10,
+                                             0xA2, 0xD8, 0x08, 0x00, 0x2B, 0x30, 0x30, 0x9D};
+  constexpr uint32_t kFileEntryExtension = 0xBEEF0004;
+  const Bytes b(list);
+  std::string path;
+  size_t index = 0;
+  for (size_t at = 0;; ++index) {
+    const auto size = b.U16(at);
+    if (!size) return {};
+    if (*size == 0) break;  // the terminal item
+    const auto item = b.Slice(at, *size);
+    if (!item || *size < 3) return {};
+    at += *size;
+    const Bytes it(*item);
+    const auto type = static_cast<unsigned char>((*item)[2]);
+    if (index == 0) {
+      const auto guid = it.Slice(4, 16);
+      if (type != 0x1F || !guid || guid->compare(std::string_view(reinterpret_cast<const char*>(kMyComputer), 16)))
+        return {};
+      continue;
+    }
+    if (index == 1) {
+      const auto drive = it.Slice(3, 3);
+      if ((type & 0x70) != 0x20 || !drive || !std::isalpha(static_cast<unsigned char>((*drive)[0])) ||
+          drive->substr(1) != ":\\")
+        return {};
+      path.assign(*drive);
+      continue;
+    }
+    if ((type & 0x70) != 0x30) return {};
+    // The short name at 14: UTF-16 when the type says so, else 8-bit; then, at the next even offset, the extension
+    // block with the long name.
+    const bool unicodeName = type & 0x04;
+    const auto shortRaw = unicodeName ? it.WString(14) : it.CString(14);
+    if (!shortRaw) return {};
+    std::string name = unicodeName ? Utf16LeToUtf8(*shortRaw) : DecodeAnsi(*shortRaw);
+    size_t ext = 14 + shortRaw->size() + (unicodeName ? 2 : 1);
+    ext += ext % 2;
+    const auto extSize = it.U16(ext), version = it.U16(ext + 2);
+    const auto signature = it.U32(ext + 4);
+    if (extSize && version && signature == kFileEntryExtension && *version >= 3) {
+      if (const auto extension = it.Slice(ext, *extSize)) {
+        const size_t nameAt = *version >= 9 ? 46 : *version >= 8 ? 42 : *version >= 7 ? 38 : 20;
+        if (const auto longRaw = Bytes(*extension).WString(nameAt); longRaw && !longRaw->empty())
+          name = Utf16LeToUtf8(*longRaw);
+      }
+    }
+    if (name.empty() || name.find_first_of("\\/") != std::string::npos) return {};
+    if (path.back() != '\\') path += '\\';
+    path += name;
+  }
+  return index >= 2 ? path : std::string{};
+}
+
 std::string FileNamePart(std::string_view path) {
   const size_t cut = path.find_last_of("\\/:");
   return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
@@ -220,9 +279,12 @@ std::optional<ShellLinkRecord> Parse(std::string_view data) {
   r.HotKey = *b.U16(64);
 
   size_t at = kHeaderSize;
+  std::string idListPath;
   if (flags & HasLinkTargetIDList) {
     const auto idListSize = b.U16(at);
-    if (!idListSize || !b.Slice(at + 2, *idListSize)) return std::nullopt;
+    const auto idList = idListSize ? b.Slice(at + 2, *idListSize) : std::nullopt;
+    if (!idList) return std::nullopt;
+    idListPath = IdListPath(*idList);
     at += 2 + *idListSize;
   }
 
@@ -273,6 +335,8 @@ std::optional<ShellLinkRecord> Parse(std::string_view data) {
     r.TargetPath += info->CommonPathSuffix;
   } else if (info && info->Local && !info->LocalBasePath.empty()) {
     r.TargetPath = info->LocalBasePath + info->CommonPathSuffix;
+  } else if (!idListPath.empty()) {
+    r.TargetPath = std::move(idListPath);
   } else {
     r.TargetPath = environmentTarget;
   }

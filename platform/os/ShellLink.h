@@ -37,8 +37,10 @@ struct ShellLinkRecord {
 inline constexpr size_t kShellLinkTextLimit = 260;
 
 // Reads the link file. Never throws: a file that is missing, damaged, too large or not a shell link gives an empty
-// record. Links whose target is only a shell folder (no path) give an empty target. A target longer than the limit
-// gives an empty target as well (a cut path would name another file); other texts are cut at the limit.
+// record. The target is the link's network path where it holds one, else its local path, else the path its ID list
+// spells (My Computer, a drive, folders and files), else its environment-variable target as it stands
+// ("%windir%\..."); a link to a shell folder without a path has none. A target longer than the limit is no target
+// either (a cut path would name another file); other texts are cut at the limit.
 ShellLinkRecord ReadShellLink(const std::filesystem::path& linkFile) noexcept;
 ShellLinkRecord ParseShellLink(std::string_view bytes) noexcept;
 

@@ -174,6 +174,31 @@ TEST(ShellLinkReader, ReadsEveryWindowsMadeSample) {
   }
 }
 
+TEST(ShellLinkReader, FallsBackToThePathOfTheIdList) {
+  // The samples again, told to ignore their LinkInfo: the ID list alone spells the path (long names, Unicode
+  // names, every extension-block version the samples hold), or nothing for shapes without a drive.
+  const struct {
+    const char* file;
+    const char* target;
+  } cases[] = {
+      {"mslnk_spec_example_local_file.lnk", "C:\\test\\a.txt"},
+      {"ez_local_directory_seven.lnk", "C:\\Users\\Administrator"},
+      {"ez_win10_msbuild_cmd_args_workdir.lnk", "C:\\Windows\\System32\\cmd.exe"},  // ahead of "%comspec%"
+      {"pylnk_diacritic_symbols_utf8_acp.lnk", "D:\\ööö\\äöüàéèíïóòúü.txt"},
+      {"pylnk_local_emoji.lnk", "C:\\Users\\Public\\Downloads\\test❤️and🍰.txt"},
+      {"pylnk_mounted_folder1_file1.lnk", "Z:\\Downloads\\folder1\\file1.txt"},
+      {"lnkparse3_cyrillic_cp1251.lnk", ""},   // a known-folder item in place of the drive
+      {"ez_remote_file_xp.lnk", ""},           // network places
+      {"pylnk_desktop_empty_idlist.lnk", ""},  // no items
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::string bytes = ReadBytes(Fixture(c.file));
+    bytes[21] |= 0x01;  // ForceNoLinkInfo
+    EXPECT_EQ(os::ParseShellLink(bytes).TargetPath, c.target);
+  }
+}
+
 TEST(ShellLinkReader, FillsTheOtherFieldsOfTheRecord) {
   const auto msbuild = os::ReadShellLink(Fixture("ez_win10_msbuild_cmd_args_workdir.lnk"));
   EXPECT_EQ(msbuild.Description, "Open Visual Studio 2015 MSBuild Command Prompt");
