@@ -10,6 +10,7 @@
 #include <Poco/ThreadPool.h>
 #include <Poco/URI.h>
 
+#include "platform/web/Application.h"
 #include "platform/web/Html.h"
 #include "platform/web/ServerError.h"
 #include "platform/web/TlsContext.h"
@@ -82,7 +83,14 @@ RequestHandler PlainPortalPage(std::string title) {
 
 HttpServer::HttpServer(ServerOptions options, RequestHandler handler)
     : options_(std::move(options)), handler_(std::move(handler)) {
-  if (!handler_) handler_ = PlainPortalPage(options_.Title);
+  if (handler_) return;
+  if (RegisteredClasses().MainForm) {
+    auto app = std::make_shared<Application>(options_, RegisteredClasses());
+    app->StartSweeper();
+    handler_ = [app](Poco::Net::HTTPServerRequest& req, Poco::Net::HTTPServerResponse& resp) { app->Handle(req, resp); };
+  } else {
+    handler_ = PlainPortalPage(options_.Title);
+  }
 }
 
 HttpServer::~HttpServer() { Stop(); }

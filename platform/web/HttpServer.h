@@ -16,8 +16,9 @@ using RequestHandler = std::function<void(Poco::Net::HTTPServerRequest&, Poco::N
 
 class HttpServer {
  public:
-  // Without a handler the server serves the page framework of the registered application (web/Application.h),
-  // or, when nothing is registered, a plain page naming the portal at "/" and 404 elsewhere.
+  // Without a handler the server serves the page framework with the classes registered before
+  // (RegisterMainModuleClass, RegisterLoginFormClass, RegisterMainFormClass in web/Application.h), or, when no
+  // main form is registered, a plain page naming the portal at "/" and 404 elsewhere.
   explicit HttpServer(ServerOptions options, RequestHandler handler = {});
   ~HttpServer();
   HttpServer(const HttpServer&) = delete;

@@ -1,0 +1,473 @@
+#include "platform/web/Application.h"
+
+#include <Poco/DeflatingStream.h>
+#include <Poco/JSON/Object.h>
+#include <Poco/JSON/Parser.h>
+#include <Poco/Logger.h>
+#include <Poco/Net/HTTPCookie.h>
+#include <Poco/Net/NameValueCollection.h>
+#include <Poco/StreamCopier.h>
+#include <Poco/String.h>
+#include <Poco/URI.h>
+#include <openssl/crypto.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/web/Assets.h"
+#include "platform/web/FileUpload.h"
+#include "platform/web/Html.h"
+#include "platform/web/Multipart.h"
+#include "platform/web/Random.h"
+#include "platform/web/Session.h"
+
+namespace web {
+namespace {
+
+using Poco::Net::HTTPResponse;
+using Poco::Net::HTTPServerRequest;
+using Poco::Net::HTTPServerResponse;
+
+const char* const kSessionCookie = "_kr_session";
+const char* const kBrowserCookie = "_kr_browser";
+constexpr std::size_t kMaxEventBody = 8 * 1024 * 1024;
+
+Poco::Logger& Log() { return Poco::Logger::get("web"); }
+
+void SendText(HTTPServerResponse& resp, HTTPResponse::HTTPStatus status, const std::string& type,
+              const std::string& body) {
+  resp.setStatusAndReason(status);
+  resp.setContentType(type);
+  resp.setContentLength(static_cast<std::streamsize>(body.size()));
+  resp.send() << body;
+}
+
+void NotFound(HTTPServerResponse& resp) {
+  SendText(resp, HTTPResponse::HTTP_NOT_FOUND, "text/plain; charset=utf-8", "Not Found");
+}
+
+std::map<std::string, std::string> RequestCookies(const HTTPServerRequest& req) {
+  Poco::Net::NameValueCollection c;
+  req.getCookies(c);
+  std::map<std::string, std::string> out;
+  for (const auto& [k, v] : c) out.emplace(k, v);
+  return out;
+}
+
+std::string HttpDate(std::chrono::system_clock::time_point t) {
+  const std::time_t tt = std::chrono::system_clock::to_time_t(t);
+  std::tm tm{};
+  gmtime_r(&tt, &tm);
+  char buf[64];
+  std::strftime(buf, sizeof buf, "%a, %d %b %Y %H:%M:%S GMT", &tm);
+  return buf;
+}
+
+// Written by hand: POCO 1.11's cookie has no SameSite.
+void AddCookie(HTTPServerResponse& resp, const CookieOut& c) {
+  std::string v = c.Name + "=" + c.Value + "; Path=/; SameSite=Lax";
+  if (c.Expires) v += "; Expires=" + HttpDate(*c.Expires);
+  if (c.HttpOnly) v += "; HttpOnly";
+  if (c.Secure) v += "; Secure";
+  resp.add("Set-Cookie", v);
+}
+
+bool AcceptsGzip(const HTTPServerRequest& req) {
+  return Poco::toLower(req.get("Accept-Encoding", "")).find("gzip") != std::string::npos;
+}
+
+std::string Gzip(std::string_view data) {
+  std::ostringstream out;
+  {
+    Poco::DeflatingOutputStream z(out, Poco::DeflatingStreamBuf::STREAM_GZIP, 9);
+    z.write(data.data(), static_cast<std::streamsize>(data.size()));
+    z.close();
+  }
+  return out.str();
+}
+
+bool SameText(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+std::string ContentTypeOf(const std::string& file, bool& inlineSafe, bool& active) {
+  const auto dot = file.rfind('.');
+  const std::string ext = dot == std::string::npos ? "" : Poco::toLower(file.substr(dot + 1));
+  inlineSafe = true;
+  active = false;
+  if (ext == "png") return "image/png";
+  if (ext == "jpg" || ext == "jpeg") return "image/jpeg";
+  if (ext == "gif") return "image/gif";
+  if (ext == "bmp") return "image/bmp";
+  if (ext == "pdf") return "application/pdf";
+  if (ext == "txt") return "text/plain; charset=utf-8";
+  if (ext == "css") return "text/css";
+  if (ext == "htm" || ext == "html") { active = true; return "text/html; charset=utf-8"; }
+  if (ext == "svg") { active = true; return "image/svg+xml"; }
+  inlineSafe = false;
+  return "application/octet-stream";
+}
+
+std::string ValueText(const Poco::Dynamic::Var& v) {
+  if (v.isEmpty()) return {};
+  if (v.isBoolean()) return v.extract<bool>() ? "1" : "0";
+  return v.convert<std::string>();
+}
+
+}  // namespace
+
+AppClasses& RegisteredClasses() {
+  static AppClasses classes;
+  return classes;
+}
+
+bool IsLoopbackClient(const Poco::Net::IPAddress& address) {
+  if (address.isLoopback()) return true;
+  // ::ffff:127.0.0.1
+  if (address.family() == Poco::Net::IPAddress::IPv6 && address.isIPv4Mapped()) {
+    const std::string text = address.toString();
+    return text.rfind("::ffff:127.", 0) == 0;
+  }
+  return false;
+}
+
+Application::Application(ServerOptions options, AppClasses classes)
+    : options_(std::move(options)),
+      classes_(std::move(classes)),
+      clock_([] { return std::chrono::steady_clock::now(); }),
+      started_(std::chrono::steady_clock::now()),
+      sessions_(*this) {
+  if (options_.TempPath.empty() && !options_.StartPath.empty()) options_.TempPath = options_.StartPath / "temp";
+}
+
+Application::~Application() {
+  StopSweeper();
+  sessions_.EndAll();
+}
+
+void Application::StartSweeper(std::chrono::milliseconds period) {
+  if (sweeper_.joinable()) return;
+  sweepStop_ = false;
+  sweeper_ = std::thread([this, period] {
+    std::unique_lock l(sweepLock_);
+    while (!sweepWake_.wait_for(l, period, [this] { return sweepStop_; })) {
+      l.unlock();
+      try {
+        sessions_.Sweep();
+      } catch (const std::exception& e) {
+        Log().error(std::string("ending idle sessions failed: ") + e.what());
+      }
+      l.lock();
+    }
+  });
+}
+
+void Application::StopSweeper() {
+  {
+    std::lock_guard g(sweepLock_);
+    sweepStop_ = true;
+  }
+  sweepWake_.notify_all();
+  if (sweeper_.joinable()) sweeper_.join();
+}
+
+namespace {
+
+struct Route {
+  Application& app;
+  HTTPServerRequest& req;
+  HTTPServerResponse& resp;
+  bool secure;
+  std::map<std::string, std::string> cookies = RequestCookies(req);
+
+  std::shared_ptr<Session> CurrentSession() const {
+    auto it = cookies.find(kSessionCookie);
+    return it == cookies.end() ? nullptr : app.Sessions().Find(it->second);
+  }
+
+  void SendCookies(Session& s) {
+    for (const auto& c : s.TakeOutgoingCookies()) AddCookie(resp, c);
+  }
+
+  void Document() {
+    auto session = CurrentSession();
+    if (!session) {
+      std::string browserId;
+      if (auto it = cookies.find(kBrowserCookie); it != cookies.end() && it->second.size() == 32) browserId = it->second;
+      const bool newBrowser = browserId.empty();
+      if (newBrowser) browserId = RandomHex(16);
+      std::string refusal;
+      session = app.Sessions().Create(req.clientAddress().host().toString(), browserId, secure, refusal);
+      if (!session) {
+        SendText(resp, HTTPResponse::HTTP_SERVICE_UNAVAILABLE, "text/html; charset=utf-8",
+                 "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + Escape(app.Options().Title) +
+                     "</title></head><body><h1>" + Escape(refusal) + "</h1></body></html>");
+        return;
+      }
+      AddCookie(resp, {kSessionCookie, session->Id(), std::nullopt, true, secure});
+      if (newBrowser)
+        AddCookie(resp, {kBrowserCookie, browserId, std::chrono::system_clock::now() + std::chrono::hours(24 * 3650),
+                         true, secure});
+    }
+    std::string html;
+    bool ending;
+    {
+      std::lock_guard running(session->Lock());
+      session->Touch(app.Now());
+      SessionScope scope(*session);
+      session->SetRequestCookies(cookies);
+      html = session->RenderDocument();
+      SendCookies(*session);
+      ending = session->Ending();
+    }
+    if (ending) app.Sessions().End(session);
+    resp.set("Cache-Control", "no-store");
+    SendText(resp, HTTPResponse::HTTP_OK, "text/html; charset=utf-8", html);
+  }
+
+  // The session of an event request, or an answer already sent.
+  std::shared_ptr<Session> EventSession() {
+    auto session = CurrentSession();
+    if (!session) {
+      SendText(resp, HTTPResponse::HTTP_OK, "application/json", "{\"end\":true}");
+      return nullptr;
+    }
+    // The per-session token proves the page of this session sent the event: no other site can post one.
+    if (!SameText(req.get("X-KR-Token", ""), session->Token())) {
+      SendText(resp, HTTPResponse::HTTP_FORBIDDEN, "application/json", "{\"error\":\"token\"}");
+      return nullptr;
+    }
+    return session;
+  }
+
+  void Answer(const std::shared_ptr<Session>& session, const std::string& answer, bool ending) {
+    if (ending) app.Sessions().End(session);
+    resp.set("Cache-Control", "no-store");
+    SendText(resp, HTTPResponse::HTTP_OK, "application/json", answer);
+  }
+
+  void Ajax() {
+    if (req.getContentLength() > static_cast<std::streamsize>(kMaxEventBody)) {
+      SendText(resp, HTTPResponse::HTTP_REQUESTENTITYTOOLARGE, "text/plain", "event too large");
+      return;
+    }
+    auto session = EventSession();
+    if (!session) return;
+    std::string body;
+    {
+      char buf[65536];
+      while (req.stream().read(buf, sizeof buf) || req.stream().gcount() > 0) {
+        body.append(buf, static_cast<size_t>(req.stream().gcount()));
+        if (body.size() > kMaxEventBody) break;
+      }
+    }
+    EventRequest e;
+    try {
+      Poco::JSON::Parser parser;
+      auto obj = parser.parse(body).extract<Poco::JSON::Object::Ptr>();
+      e.Seq = obj->optValue<long long>("seq", 0);
+      e.Form = obj->optValue<std::string>("form", "");
+      e.Control = obj->optValue<std::string>("control", "");
+      e.Type = obj->optValue<std::string>("event", "");
+      if (auto args = obj->getObject("args"))
+        for (const auto& [k, v] : *args) e.Args[k] = ValueText(v);
+      if (auto values = obj->getObject("values"))
+        for (const auto& [k, v] : *values) e.Values.emplace_back(k, ValueText(v));
+    } catch (const std::exception& ex) {
+      SendText(resp, HTTPResponse::HTTP_BAD_REQUEST, "text/plain", "malformed event");
+      return;
+    }
+    std::string answer;
+    bool ending;
+    {
+      std::lock_guard running(session->Lock());
+      session->Touch(app.Now());
+      SessionScope scope(*session);
+      session->SetRequestCookies(cookies);
+      answer = session->HandleEvent(e);
+      SendCookies(*session);
+      ending = session->Ending();
+    }
+    Answer(session, answer, ending);
+  }
+
+  void Upload() {
+    auto session = EventSession();
+    if (!session) return;
+    const Poco::URI uri(req.getURI());
+    EventRequest e;
+    for (const auto& [k, v] : uri.getQueryParameters()) {
+      if (k == "f") e.Form = v;
+      else if (k == "c") e.Control = v;
+      else if (k == "s") e.Seq = std::atoll(v.c_str());
+    }
+    std::string answer;
+    bool ending;
+    {
+      std::lock_guard running(session->Lock());
+      session->Touch(app.Now());
+      SessionScope scope(*session);
+      TUniForm* top = session->TopForm();
+      auto* upload = top && top->Id() == e.Form ? dynamic_cast<TUniFileUpload*>(top->FindComponent(e.Control)) : nullptr;
+      if (!upload || !upload->Awaiting()) {
+        resp.setKeepAlive(false);
+        SendText(resp, HTTPResponse::HTTP_FORBIDDEN, "application/json", "{\"error\":\"no upload asked\"}");
+        return;
+      }
+      TUploadedFile file;
+      std::string refusal;
+      const auto folder = session->EnsureFolder();
+      const auto part = folder / (".upload-" + RandomHex(8));
+      try {
+        if (req.getContentLength() != HTTPServerRequest::UNKNOWN_CONTENT_LENGTH &&
+            static_cast<std::uintmax_t>(req.getContentLength()) > upload->MaxFileSize() + 65536) {
+          resp.setKeepAlive(false);  // the body stays unread
+          refusal = upload->MaxSizeText();
+        } else {
+          std::ofstream out(part, std::ios::binary | std::ios::trunc);
+          const MultipartResult r = ReadMultipart(req.stream(), MultipartBoundary(req.getContentType()), out,
+                                                  upload->MaxFileSize());
+          out.close();
+          const auto name = SafeFileName(r.FileName);
+          if (!r.HasFile) refusal = "No file was sent.";
+          else if (r.TooLarge) refusal = upload->MaxSizeText();
+          else if (!name) refusal = "The file name \"" + r.FileName + "\" cannot be used.";
+          else if (!out) refusal = "The file could not be stored.";
+          else {
+            file = {*name, folder / *name, r.FileSize};
+            std::filesystem::rename(part, file.Path);
+          }
+        }
+      } catch (const std::exception& ex) {
+        resp.setKeepAlive(false);
+        refusal = std::string("The upload failed: ") + ex.what();
+      }
+      std::error_code ec;
+      std::filesystem::remove(part, ec);
+      session->SetRequestCookies(cookies);
+      answer = session->HandleUpload(e, file, refusal);
+      SendCookies(*session);
+      ending = session->Ending();
+    }
+    Answer(session, answer, ending);
+  }
+
+  void Temp(const std::string& path) {
+    // /temp/<folder>/<file>: one folder and one plain file name, nothing else.
+    const std::string rest = path.substr(6);
+    const auto slash = rest.find('/');
+    if (slash == std::string::npos) return NotFound(resp);
+    const std::string folder = rest.substr(0, slash), file = rest.substr(slash + 1);
+    if (SafeFileName(folder) != folder || SafeFileName(file) != file || file.find('\\') != std::string::npos ||
+        folder.find('\\') != std::string::npos)
+      return NotFound(resp);
+    auto session = CurrentSession();
+    if (!session || !session->MayReadTempFolder(folder)) return NotFound(resp);
+    const auto dir = std::filesystem::path(app.Options().TempPath) / folder;
+    const auto full = dir / file;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(std::filesystem::symlink_status(dir, ec)) ||
+        !std::filesystem::is_regular_file(std::filesystem::symlink_status(full, ec)))
+      return NotFound(resp);
+    bool inlineSafe, active;
+    const std::string type = ContentTypeOf(file, inlineSafe, active);
+    std::string download;
+    for (const auto& [k, v] : Poco::URI(req.getURI()).getQueryParameters())
+      if (k == "download") download = SafeFileName(v).value_or(file);
+    if (!download.empty() || !inlineSafe) {
+      std::string encoded;
+      Poco::URI::encode(download.empty() ? file : download, "\"';%", encoded);
+      resp.set("Content-Disposition", "attachment; filename*=UTF-8''" + encoded);
+    }
+    // HTML and SVG files come from documents and reports: shown, never run.
+    if (active) resp.set("Content-Security-Policy", "sandbox allow-same-origin; script-src 'none'");
+    resp.set("Cache-Control", "private, no-cache");
+    try {
+      resp.sendFile(full.string(), type);
+    } catch (const Poco::Exception&) {
+      if (!resp.sent()) NotFound(resp);
+    }
+  }
+
+  void Assets(const std::string& path) {
+    if (path.rfind("/assets/img/", 0) == 0) {
+      auto picture = app.Images().Get(path.substr(12));
+      if (!picture) return NotFound(resp);
+      resp.set("Cache-Control", "public, max-age=31536000, immutable");
+      SendText(resp, HTTPResponse::HTTP_OK, picture->MimeType, picture->Bytes);
+      return;
+    }
+    std::string_view body;
+    std::string type;
+    static const std::string scriptGz = Gzip(ClientScript()), styleGz = Gzip(StyleSheet());
+    const std::string* gz = nullptr;
+    if (path == "/assets/kr.js") {
+      body = ClientScript();
+      type = "text/javascript; charset=utf-8";
+      gz = &scriptGz;
+    } else if (path == "/assets/kr.css") {
+      body = StyleSheet();
+      type = "text/css; charset=utf-8";
+      gz = &styleGz;
+    } else {
+      return NotFound(resp);
+    }
+    resp.set("Cache-Control", "public, max-age=300");
+    resp.set("Vary", "Accept-Encoding");
+    if (AcceptsGzip(req)) {
+      resp.set("Content-Encoding", "gzip");
+      SendText(resp, HTTPResponse::HTTP_OK, type, *gz);
+    } else {
+      SendText(resp, HTTPResponse::HTTP_OK, type, std::string(body));
+    }
+  }
+
+  void Monitor() {
+    if (!IsLoopbackClient(req.clientAddress().host())) {
+      SendText(resp, HTTPResponse::HTTP_FORBIDDEN, "text/plain", "Forbidden");
+      return;
+    }
+    const auto up = std::chrono::duration_cast<std::chrono::seconds>(app.Now() - app.StartedAt()).count();
+    const auto sessions = app.Sessions().Snapshot();
+    std::string html = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Server monitor</title></head><body>";
+    html += "<h1>" + Escape(app.Options().Title) + "</h1>";
+    html += "<p id=\"uptime\">Uptime: " + std::to_string(up / 86400) + " d " + std::to_string(up / 3600 % 24) + " h " +
+            std::to_string(up / 60 % 60) + " min " + std::to_string(up % 60) + " s</p>";
+    html += "<p id=\"sessions\">Sessions: " + std::to_string(sessions.size()) + " of " +
+            std::to_string(app.Options().MaxSessions) + "</p><table><tr><th>Client</th><th>Idle (s)</th><th>Page</th></tr>";
+    for (const auto& s : sessions)
+      html += "<tr><td>" + Escape(s.Address) + "</td><td>" +
+              std::to_string(std::chrono::duration_cast<std::chrono::seconds>(s.Idle).count()) + "</td><td>" +
+              Escape(s.Page) + "</td></tr>";
+    html += "</table></body></html>";
+    resp.set("Cache-Control", "no-store");
+    SendText(resp, HTTPResponse::HTTP_OK, "text/html; charset=utf-8", html);
+  }
+};
+
+}  // namespace
+
+void Application::Handle(HTTPServerRequest& req, HTTPServerResponse& resp) {
+  resp.set("X-Content-Type-Options", "nosniff");
+  resp.set("Referrer-Policy", "same-origin");
+  std::string path;
+  try {
+    path = Poco::URI(req.getURI()).getPath();
+  } catch (const Poco::Exception&) {
+    SendText(resp, HTTPResponse::HTTP_BAD_REQUEST, "text/plain", "Bad Request");
+    return;
+  }
+  const std::string& method = req.getMethod();
+  const bool get = method == "GET" || method == "HEAD";
+  const bool secure = req.secure();
+  Route r{*this, req, resp, secure};
+  if (path == "/" && get) r.Document();
+  else if (path == "/ajax" && method == "POST") r.Ajax();
+  else if (path == "/upload" && method == "POST") r.Upload();
+  else if (path.rfind("/temp/", 0) == 0 && get) r.Temp(path);
+  else if (path.rfind("/assets/", 0) == 0 && get) r.Assets(path);
+  else if (path == "/server" && get) r.Monitor();
+  else NotFound(resp);
+}
+
+}  // namespace web

@@ -1,0 +1,94 @@
+#pragma once
+// The framework's server side: the registered classes, the sessions and the routes.
+//   /            the page document (a new session when the browser brings none)
+//   /ajax        one event of the session (JSON)
+//   /upload      one file for a file-upload control (multipart)
+//   /temp/<folder>/<file>   files of the requesting session's own folder (or a folder shared with it)
+//   /assets/...  the browser client, its style sheet and the pictures of image lists (gzip when accepted)
+//   /server      the monitor page, loopback clients only
+// Everything else is 404.
+
+#include <Poco/Net/HTTPServerRequest.h>
+#include <Poco/Net/HTTPServerResponse.h>
+#include <Poco/Net/IPAddress.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/web/ImageStore.h"
+#include "platform/web/ServerOptions.h"
+#include "platform/web/Session.h"
+#include "platform/web/SessionManager.h"
+
+namespace web {
+
+class TUniForm;
+class TUniGUIMainModule;
+
+struct AppClasses {
+  std::function<std::unique_ptr<TUniGUIMainModule>()> MainModule;   // empty: a bare TUniGUIMainModule
+  std::function<TUniForm&(Session&)> LoginForm;                      // empty: no login page
+  std::function<TUniForm&(Session&)> MainForm;
+};
+
+// The classes the program registers before the server starts.
+AppClasses& RegisteredClasses();
+template <class M> bool RegisterMainModuleClass() {
+  RegisteredClasses().MainModule = [] { return std::unique_ptr<TUniGUIMainModule>(new M()); };
+  return true;
+}
+template <class F> bool RegisterLoginFormClass() {
+  RegisteredClasses().LoginForm = [](Session& s) -> TUniForm& { return s.FormOf<F>(); };
+  return true;
+}
+template <class F> bool RegisterMainFormClass() {
+  RegisteredClasses().MainForm = [](Session& s) -> TUniForm& { return s.FormOf<F>(); };
+  return true;
+}
+
+// Only loopback clients may see the monitor page.
+bool IsLoopbackClient(const Poco::Net::IPAddress& address);
+
+class Application {
+ public:
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
+  Application(ServerOptions options, AppClasses classes);
+  ~Application();  // ends every session
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+  const ServerOptions& Options() const { return options_; }
+  const AppClasses& Classes() const { return classes_; }
+  SessionManager& Sessions() { return sessions_; }
+  ImageStore& Images() { return images_; }
+  std::chrono::steady_clock::time_point Now() const { return clock_(); }
+  void SetClock(Clock clock) { clock_ = std::move(clock); }
+  std::chrono::steady_clock::time_point StartedAt() const { return started_; }
+
+  // Serves one request (all routes above).
+  void Handle(Poco::Net::HTTPServerRequest& req, Poco::Net::HTTPServerResponse& resp);
+
+  // Ends sessions idle longer than SessionTimeout every `period` on a thread of its own.
+  void StartSweeper(std::chrono::milliseconds period = std::chrono::milliseconds(1000));
+  void StopSweeper();
+
+ private:
+  ServerOptions options_;
+  AppClasses classes_;
+  ImageStore images_;
+  Clock clock_;
+  std::chrono::steady_clock::time_point started_;
+  SessionManager sessions_;
+  std::mutex sweepLock_;
+  std::condition_variable sweepWake_;
+  bool sweepStop_ = false;
+  std::thread sweeper_;
+};
+
+}  // namespace web

@@ -1,0 +1,30 @@
+#include "platform/web/FileUpload.h"
+
+#include "platform/web/Form.h"
+#include "platform/web/Json.h"
+
+namespace web {
+
+void TUniFileUpload::Execute() {
+  awaiting_ = true;
+  Form().GetSession().QueueCommand(JsonObject().Add("t", "upload").Add("f", Form().Id()).Add("c", Id())
+                                       .Add("title", title_).Add("accept", filter_)
+                                       .Add("max", static_cast<long long>(maxFileSize_)).Str());
+}
+
+bool TUniFileUpload::AcceptsEvent(const ControlEvent& e) const {
+  return awaiting_ && (e.Type == "upload" || e.Type == "uploadcancel");
+}
+
+void TUniFileUpload::HandleEvent(const ControlEvent& e) {
+  awaiting_ = false;
+  if (e.Type != "upload") return;
+  TUploadedFile file{e.Text("name"), e.Text("path"), 0};
+  try {
+    file.Size = std::stoull(e.Text("size"));
+  } catch (const std::exception&) {
+  }
+  if (OnCompleted) OnCompleted(this, file);
+}
+
+}  // namespace web

@@ -1,0 +1,44 @@
+#pragma once
+// Asks the browser for one file: Execute opens a window with the browser's file picker; the file is posted to
+// /upload, stored in the session's folder under its (reduced) browser name, and OnCompleted runs with it.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/web/Component.h"
+#include "platform/web/Session.h"
+
+namespace web {
+
+class TUniFileUpload : public TUniComponent {
+ public:
+  using TUniComponent::TUniComponent;
+  static constexpr std::uintmax_t kMaxFileSize = 50ull * 1024 * 1024;
+
+  const std::string& Title() const { return title_; }
+  void SetTitle(std::string v) { title_ = std::move(v); }
+  // The picker's accept filter ("image/*", ".pdf,.doc").
+  const std::string& Filter() const { return filter_; }
+  void SetFilter(std::string v) { filter_ = std::move(v); }
+  std::uintmax_t MaxFileSize() const { return maxFileSize_; }
+  void SetMaxFileSize(std::uintmax_t bytes) { maxFileSize_ = std::min(bytes, kMaxFileSize); }
+  // The message shown for a file over MaxFileSize.
+  const std::string& MaxSizeText() const { return maxSizeText_; }
+  void SetMaxSizeText(std::string v) { maxSizeText_ = std::move(v); }
+
+  void Execute();
+  bool Awaiting() const { return awaiting_; }
+  std::function<void(TUniFileUpload* Sender, const TUploadedFile& AStream)> OnCompleted;
+
+  void Render(std::string&) const override {}
+  bool AcceptsEvent(const ControlEvent& e) const override;
+  void HandleEvent(const ControlEvent& e) override;
+
+ private:
+  std::string title_ = "Upload", filter_, maxSizeText_ = "The file is too large.";
+  std::uintmax_t maxFileSize_ = kMaxFileSize;
+  bool awaiting_ = false;
+};
+
+}  // namespace web

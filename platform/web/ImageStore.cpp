@@ -1,0 +1,40 @@
+#include "platform/web/ImageStore.h"
+
+#include <openssl/evp.h>
+
+namespace web {
+
+std::string ImageStore::Add(std::string bytes, std::string mimeType) {
+  unsigned char md[EVP_MAX_MD_SIZE];
+  unsigned int len = 0;
+  EVP_Digest(bytes.data(), bytes.size(), md, &len, EVP_sha256(), nullptr);
+  static const char digits[] = "0123456789abcdef";
+  std::string key;
+  for (unsigned i = 0; i < 16 && i < len; ++i) {
+    key += digits[md[i] >> 4];
+    key += digits[md[i] & 15];
+  }
+  std::lock_guard g(lock_);
+  pictures_.try_emplace(key, Picture{std::move(bytes), std::move(mimeType)});
+  return "/assets/img/" + key;
+}
+
+std::optional<ImageStore::Picture> ImageStore::Get(const std::string& key) const {
+  std::lock_guard g(lock_);
+  auto it = pictures_.find(key);
+  if (it == pictures_.end()) return std::nullopt;
+  return it->second;
+}
+
+std::string PictureMimeType(const std::string& b) {
+  auto starts = [&](std::string_view p) { return b.size() >= p.size() && std::string_view(b).substr(0, p.size()) == p; };
+  if (starts("BM")) return "image/bmp";
+  if (starts("\x89PNG")) return "image/png";
+  if (starts("\xFF\xD8\xFF")) return "image/jpeg";
+  if (starts("GIF8")) return "image/gif";
+  if (starts(std::string_view("\0\0\1\0", 4))) return "image/x-icon";
+  if (b.find("<svg") != std::string::npos) return "image/svg+xml";
+  return "application/octet-stream";
+}
+
+}  // namespace web

@@ -1,0 +1,39 @@
+#pragma once
+// The session module's base: the framework creates the registered class once per browser session, before the
+// first page, and destroys it when the session ends (after its pages).
+
+#include "platform/web/Types.h"
+
+namespace web {
+
+class Session;
+
+enum TBackButtonAction { bbaNone, bbaWarnUser };
+
+struct TBrowserOptions {
+  bool DisableMouseRightClick = false;
+  bool DisableChromeRefresh = false;
+};
+
+class TUniGUIMainModule {
+ public:
+  // Only inside a request of a session.
+  TUniGUIMainModule();
+  virtual ~TUniGUIMainModule();
+  TUniGUIMainModule(const TUniGUIMainModule&) = delete;
+  TUniGUIMainModule& operator=(const TUniGUIMainModule&) = delete;
+
+  // Run by the framework after construction and before destruction. An exception from OnCreate is logged and
+  // the session goes on.
+  TNotifyEvent OnCreate, OnDestroy;
+
+  TBackButtonAction BackButtonAction = bbaNone;
+  TBrowserOptions BrowserOptions;
+
+  Session& GetSession() const { return session_; }
+
+ private:
+  Session& session_;
+};
+
+}  // namespace web

@@ -1,0 +1,209 @@
+#pragma once
+// One browser session: its session module, its pages, the pages shown, and what the next answer carries.
+// The framework runs one request of a session at a time and marks the thread with the session for that time:
+// CurrentSession() is valid only inside a session's request.
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "platform/web/Form.h"
+#include "platform/web/MainModule.h"
+
+namespace web {
+
+class Application;
+
+enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
+enum TMsgDlgBtn : unsigned { mbYes = 1, mbNo = 2, mbOK = 4, mbCancel = 8 };
+using TMsgDlgButtons = unsigned;
+using TDialogCallback = std::function<void(TModalResult AResult)>;
+
+struct CookieOut {
+  std::string Name, Value;
+  std::optional<std::chrono::system_clock::time_point> Expires;  // none: a browser-session cookie
+  bool HttpOnly = false;
+  bool Secure = false;
+};
+
+// A message box or question waiting for the user.
+struct PendingDialog {
+  int Id;
+  std::string Text;
+  TMsgDlgType Type;
+  TMsgDlgButtons Buttons;
+};
+
+// One event as the browser posts it: values of the inputs that changed, then the event itself.
+struct EventRequest {
+  long long Seq = 0;
+  std::string Form, Control, Type;
+  std::map<std::string, std::string> Args;
+  std::vector<std::pair<std::string, std::string>> Values;  // control id, value
+};
+
+// An uploaded file, stored in the session's folder under the browser's file name (reduced to its last part).
+struct TUploadedFile {
+  std::string FileName;           // as the browser named it, reduced to its last component
+  std::filesystem::path Path;     // where it is stored
+  std::uintmax_t Size = 0;
+};
+
+class Session {
+ public:
+  Session(Application& app, std::string id, std::string remoteAddress, bool secure);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  const std::string& Id() const { return id_; }
+  const std::string& Token() const { return token_; }
+  Application& App() const { return app_; }
+
+  // The session module (created by Start).
+  TUniGUIMainModule& MainModule() const { return *module_; }
+
+  // The open instance of page class F, or a new one (constructed, then its OnCreate run).
+  template <class F> F& FormOf() {
+    if (auto* f = FindForm<F>()) return *f;
+    auto form = std::make_unique<F>();
+    return static_cast<F&>(Adopt(std::move(form), typeid(F)));
+  }
+  template <class F> F* FindForm() const {
+    auto it = byType_.find(typeid(F));
+    return it == byType_.end() ? nullptr : static_cast<F*>(it->second);
+  }
+  // The pages shown, main page first, then the windows over it in opening order.
+  std::vector<TUniForm*> ShownForms() const;
+  TUniForm* MainPage() const { return mainPage_; }
+  TUniForm* TopForm() const;
+
+  // Session operations.
+  void ShowMessage(std::string text, TDialogCallback callback = {});
+  void MessageDlg(std::string text, TMsgDlgType type, TMsgDlgButtons buttons, TDialogCallback callback);
+  // Runs script in the browser. Only for script that the portal composed itself, never with outside text in it.
+  void AddJS(std::string script);
+  // Opens a new browser window on the URL (http, https, ftp, mailto, or a path of this server).
+  void OpenWindow(const std::string& url);
+  // A download of a file of the session's folder, offered under `downloadName`.
+  void SendFile(const std::filesystem::path& file, const std::string& downloadName);
+  void SetCookie(CookieOut cookie);
+  std::optional<std::string> GetCookie(const std::string& name) const;
+  const std::string& RemoteAddress() const { return remoteAddress_; }
+  bool Secure() const { return secure_; }
+  int ScreenWidth() const { return screenWidth_; }
+  int ScreenHeight() const { return screenHeight_; }
+  // Ends the session once the running request is answered.
+  void Terminate() { ending_ = true; }
+  bool Ending() const { return ending_; }
+
+  // The session's own scratch folder (128 random bits in hex) inside TempPath, served under /temp/<name>/.
+  const std::string& FolderName() const { return folderName_; }
+  std::filesystem::path Folder() const;
+  std::filesystem::path EnsureFolder();
+  // Another folder of TempPath that this session may read through /temp/ (e.g. its language's reports).
+  void ShareTempFolder(std::string name);
+  bool MayReadTempFolder(const std::string& name) const;
+
+  // Framework side: called with the session locked and marked current.
+  void Start();                                   // module, then login or main page
+  std::string RenderDocument();                   // the whole page for GET /
+  std::string HandleEvent(const EventRequest& e); // one event; the JSON answer
+  std::string HandleUpload(const EventRequest& e, const TUploadedFile& file, const std::string& refusal);
+  void End();                                     // pages, then the module, then the folder
+  bool Ended() const { return ended_; }
+  bool MainModulePresent() const { return module_ != nullptr; }
+  std::vector<PendingDialog> PendingDialogs() const;
+  const std::vector<std::string>& LastCommands() const { return lastCommands_; }
+  void SetRequestCookies(std::map<std::string, std::string> cookies) { requestCookies_ = std::move(cookies); }
+  std::vector<CookieOut> TakeOutgoingCookies();
+  std::mutex& Lock() { return lock_; }
+  std::chrono::steady_clock::time_point LastAccess() const {
+    return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(lastAccess_.load()));
+  }
+  void Touch(std::chrono::steady_clock::time_point now) { lastAccess_ = now.time_since_epoch().count(); }
+  std::string BrowserId;                          // the long-lived browser cookie it came with (set once)
+
+  // Used by pages and controls.
+  std::string NewFormId() { return "f" + std::to_string(++formCounter_); }
+  void ShowModalForm(TUniForm& form, TModalCallback callback);
+  void ShowMainForm(TUniForm& form);
+  void RequestClose(TUniForm& form);
+  void QueueCommand(std::string json) { commands_.push_back(std::move(json)); }
+  void QueueMask(TUniForm& form, bool show, const std::string& text);
+
+ private:
+  TUniForm& Adopt(std::unique_ptr<TUniForm> form, std::type_index type);
+  void Dispatch(const EventRequest& e);
+  void RunGuarded(const std::function<void()>& f);
+  void ProcessCloses();
+  void ShowForm(TUniForm& form);
+  std::string BuildAnswer();
+  void ReportError(const std::string& what);
+
+  Application& app_;
+  std::string id_, token_, folderName_, remoteAddress_;
+  bool secure_;
+  std::mutex lock_;
+  std::atomic<long long> lastAccess_;
+  std::unique_ptr<TUniGUIMainModule> module_;
+  std::vector<std::unique_ptr<TUniForm>> forms_;
+  std::map<std::type_index, TUniForm*> byType_;
+  TUniForm* mainPage_ = nullptr;
+  TUniForm* loginPage_ = nullptr;
+  std::vector<TUniForm*> windows_;        // modal pages in opening order
+  std::vector<TUniForm*> closing_;
+  std::vector<std::string> openedIds_;    // pages shown since the last answer
+  std::vector<std::string> closedIds_;    // rendered pages closed since the last answer
+  bool mainChanged_ = false, ending_ = false, started_ = false, ended_ = false;
+  std::vector<std::string> commands_, lastCommands_;
+  std::map<int, TDialogCallback> dialogs_;
+  std::vector<PendingDialog> pendingDialogs_;
+  int dialogCounter_ = 0, formCounter_ = 0;
+  long long lastSeq_ = 0;
+  std::string lastAnswer_;
+  std::map<std::string, std::string> requestCookies_;
+  std::vector<CookieOut> outCookies_;
+  mutable std::mutex sharedLock_;   // /temp/ asks without the session's lock
+  std::set<std::string> sharedFolders_;
+  int screenWidth_ = 0, screenHeight_ = 0;
+};
+
+// The session whose request the calling thread serves; throws std::logic_error outside a session's request.
+Session& CurrentSession();
+Session* CurrentSessionOrNull();
+// The session module of the current session, as the application's class.
+template <class M> M& CurrentModuleAs() { return static_cast<M&>(CurrentSession().MainModule()); }
+// The current session's open instance of page class F, or a new one.
+template <class F> F& FormInstance() { return CurrentSession().FormOf<F>(); }
+
+// Marks the thread with a session for a scope (the framework does this around every request).
+class SessionScope {
+ public:
+  explicit SessionScope(Session& s);
+  ~SessionScope();
+  SessionScope(const SessionScope&) = delete;
+  SessionScope& operator=(const SessionScope&) = delete;
+
+ private:
+  Session* previous_;
+};
+
+// Session operations on the current session, as pages call them.
+void ShowMessage(std::string text, TDialogCallback callback = {});
+void MessageDlg(std::string text, TMsgDlgType type, TMsgDlgButtons buttons, TDialogCallback callback);
+
+// A file name that came from the browser or the database, reduced to its last component; nullopt when nothing
+// usable is left ("", ".", "..", control characters).
+std::optional<std::string> SafeFileName(std::string_view name);
+
+}  // namespace web

@@ -1,0 +1,42 @@
+#pragma once
+// The sessions of the server: creation under [Restrictions] MaxSessions and SessionRestrictions, lookup by the
+// session cookie, the end of a session (time-out, replacement, close).
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace web {
+
+class Application;
+class Session;
+
+class SessionManager {
+ public:
+  explicit SessionManager(Application& app) : app_(app) {}
+
+  std::shared_ptr<Session> Find(const std::string& id) const;
+  // A new session for a client. With SessionRestrictions 2 an older session of the same browser id ends, with any
+  // value but 0 and 2 an older session of the same address. Null with `refusal` set when MaxSessions are running.
+  std::shared_ptr<Session> Create(const std::string& address, const std::string& browserId, bool secure,
+                                  std::string& refusal);
+  // Ends the session: waits for its running request, frees its pages, module and folder.
+  void End(const std::shared_ptr<Session>& s);
+  void EndAll();
+  // Ends the sessions idle for longer than SessionTimeout.
+  void Sweep();
+  std::size_t Count() const;
+
+  struct Info { std::string Address; std::chrono::steady_clock::duration Idle; std::string Page; };
+  std::vector<Info> Snapshot() const;
+
+ private:
+  Application& app_;
+  mutable std::mutex lock_;
+  std::map<std::string, std::shared_ptr<Session>> sessions_;
+};
+
+}  // namespace web

@@ -1,0 +1,296 @@
+#include "platform/web/StdCtrls.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/web/Application.h"
+#include "platform/web/DateText.h"
+#include "platform/web/ExtCtrls.h"
+#include "platform/web/Form.h"
+#include "platform/web/Html.h"
+#include "platform/web/Session.h"
+
+namespace web {
+namespace {
+
+std::string Attr(const char* name, const std::string& value) {
+  return std::string(" ") + name + "=\"" + Escape(value) + "\"";
+}
+
+TShiftState ShiftOf(const ControlEvent& e) { return {e.Flag("shift"), e.Flag("ctrl"), e.Flag("alt")}; }
+
+}  // namespace
+
+// Label
+void TUniLabel::SetCaption(std::string v) { if (caption_ != v) { caption_ = std::move(v); Changed(); } }
+void TUniLabel::RenderControl(std::string& out) const {
+  out += OpenTag("div", "label") + Escape(caption_) + "</div>";
+}
+void TUniLabel::HandleEvent(const ControlEvent& e) {
+  if (e.Type == "click" && OnClick) OnClick();
+}
+
+// Field base
+void TUniFormField::SetFieldLabel(std::string v) { if (fieldLabel_ != v) { fieldLabel_ = std::move(v); Changed(); } }
+void TUniFormField::SetEmptyText(std::string v) { if (emptyText_ != v) { emptyText_ = std::move(v); Changed(); } }
+void TUniFormField::SetReadOnly(bool v) { if (readOnly_ != v) { readOnly_ = v; Changed(); } }
+
+std::string TUniFormField::ClientEvents() const {
+  std::string ev;
+  auto add = [&](const char* n) { if (!ev.empty()) ev += ' '; ev += n; };
+  if (OnChange) add("change");
+  if (OnKeyUp) add("keyup");
+  if (OnDblClick) add("dblclick");
+  return ev;
+}
+
+void TUniFormField::HandleEvent(const ControlEvent& e) {
+  if (e.Type == "change" && OnChange) OnChange();
+  else if (e.Type == "keyup" && OnKeyUp) OnKeyUp(e.Int("key", 0), ShiftOf(e));
+  else if (e.Type == "dblclick" && OnDblClick) OnDblClick();
+}
+
+std::string TUniFormField::LabelHtml() const {
+  if (fieldLabel_.empty()) return {};
+  return "<label class=\"kr-fl\" for=\"" + Escape(Id()) + "-in\">" + Escape(fieldLabel_) + "</label>";
+}
+
+std::string TUniFormField::InputAttrs() const {
+  std::string a = " id=\"" + Escape(Id()) + "-in\" class=\"kr-in\"";
+  if (!emptyText_.empty()) a += Attr("placeholder", emptyText_);
+  if (readOnly_) a += " readonly";
+  if (!EnabledInChain()) a += " disabled";
+  return a;
+}
+
+// Edit
+void TUniEdit::SetText(std::string v) { if (text_ != v) { text_ = std::move(v); Changed(); } }
+void TUniEdit::SetPasswordChar(char c) { if (passwordChar_ != c) { passwordChar_ = c; Changed(); } }
+void TUniEdit::SetMaxLength(int v) { if (maxLength_ != v) { maxLength_ = v; Changed(); } }
+void TUniEdit::ApplyValue(const std::string& v) {
+  text_ = maxLength_ > 0 && static_cast<int>(v.size()) > maxLength_ ? v.substr(0, static_cast<size_t>(maxLength_)) : v;
+}
+void TUniEdit::RenderControl(std::string& out) const {
+  out += OpenTag("div", "edit", " data-val=\"text\"") + LabelHtml();
+  out += std::string("<input type=\"") + (passwordChar_ ? "password" : "text") + "\"" + InputAttrs() +
+         Attr("value", text_);
+  if (maxLength_ > 0) out += " maxlength=\"" + std::to_string(maxLength_) + "\"";
+  if (passwordChar_) out += " autocomplete=\"off\"";
+  out += "></div>";
+}
+
+// Number edit
+void TUniNumberEdit::SetValue(double v) { if (value_ != v) { value_ = v; Changed(); } }
+void TUniNumberEdit::SetDecimalPrecision(int digits) {
+  digits = std::max(0, std::min(digits, 15));
+  if (precision_ != digits) { precision_ = digits; Changed(); }
+}
+void TUniNumberEdit::SetDecimalSeparator(char c) { if (separator_ != c) { separator_ = c; Changed(); } }
+
+std::string TUniNumberEdit::Text() const {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", precision_, value_);
+  std::string s = buf;
+  if (s.find('.') != std::string::npos) {
+    while (!s.empty() && s.back() == '0') s.pop_back();
+    if (!s.empty() && s.back() == '.') s.pop_back();
+  }
+  if (s == "-0") s = "0";
+  for (char& c : s)
+    if (c == '.') c = separator_;
+  return s;
+}
+
+void TUniNumberEdit::ApplyValue(const std::string& v) {
+  std::string t;
+  for (char c : v)
+    if (c != ' ') t += c == ',' ? '.' : c;
+  if (t.empty()) {
+    value_ = 0;
+    return;
+  }
+  char* end = nullptr;
+  const double parsed = std::strtod(t.c_str(), &end);
+  if (end != t.c_str() + t.size() || !std::isfinite(parsed)) {
+    Changed();  // not a number: show the value that stands
+    return;
+  }
+  const double scale = std::pow(10.0, precision_);
+  value_ = std::round(parsed * scale) / scale;
+}
+
+void TUniNumberEdit::RenderControl(std::string& out) const {
+  out += OpenTag("div", "edit kr-number", " data-val=\"text\"") + LabelHtml();
+  out += "<input type=\"text\" inputmode=\"decimal\"" + InputAttrs() + Attr("value", Text()) + "></div>";
+}
+
+// Memo
+TUniMemo::TUniMemo(TUniContainer* parent, std::string name)
+    : TUniFormField(parent, std::move(name)), Lines([this] { Changed(); }) {}
+void TUniMemo::ApplyValue(const std::string& v) { Lines.SetText(v, false); }
+void TUniMemo::RenderControl(std::string& out) const {
+  out += OpenTag("div", "memo", " data-val=\"text\"") + LabelHtml();
+  out += "<textarea" + InputAttrs() + ">" + Escape(Lines.Text()) + "</textarea></div>";
+}
+
+// Date-time picker
+void TUniDateTimePicker::SetDateTime(double v) { if (empty_ || value_ != v) { value_ = v; empty_ = false; Changed(); } }
+void TUniDateTimePicker::Clear() { if (!empty_) { empty_ = true; Changed(); } }
+void TUniDateTimePicker::SetKind(TUniDateTimeKind k) { if (kind_ != k) { kind_ = k; Changed(); } }
+void TUniDateTimePicker::SetDateFormat(std::string f) { if (dateFormat_ != f) { dateFormat_ = std::move(f); Changed(); } }
+void TUniDateTimePicker::SetTimeFormat(std::string f) { if (timeFormat_ != f) { timeFormat_ = std::move(f); Changed(); } }
+std::string TUniDateTimePicker::Format() const {
+  return kind_ == dtkDate ? dateFormat_ : kind_ == dtkTime ? timeFormat_ : dateFormat_ + " " + timeFormat_;
+}
+std::string TUniDateTimePicker::Text() const { return empty_ ? std::string() : FormatPickerText(value_, Format()); }
+void TUniDateTimePicker::ApplyValue(const std::string& v) {
+  std::string t = v;
+  while (!t.empty() && t.back() == ' ') t.pop_back();
+  while (!t.empty() && t.front() == ' ') t.erase(t.begin());
+  if (t.empty()) {
+    empty_ = true;
+    return;
+  }
+  auto parsed = ParsePickerText(t, Format());
+  if (!parsed) {
+    Changed();
+    return;
+  }
+  if (kind_ == dtkTime) *parsed -= std::floor(*parsed);
+  value_ = *parsed;
+  empty_ = false;
+}
+void TUniDateTimePicker::RenderControl(std::string& out) const {
+  out += OpenTag("div", "edit kr-date", " data-val=\"text\" data-format=\"" + Escape(Format()) + "\"") + LabelHtml();
+  out += "<input type=\"text\"" + InputAttrs() + Attr("value", Text());
+  if (EmptyText().empty()) out += Attr("placeholder", Format());
+  out += "></div>";
+}
+
+// Button
+void TUniButton::SetCaption(std::string v) { if (caption_ != v) { caption_ = std::move(v); Changed(); } }
+void TUniButton::SetImages(const TUniImageList* list) { images_ = list; Changed(); }
+void TUniButton::SetImageIndex(int i) { if (imageIndex_ != i) { imageIndex_ = i; Changed(); } }
+void TUniButton::SetPicture(std::string bytes) {
+  const std::string mime = PictureMimeType(bytes);
+  pictureUrl_ = Form().GetSession().App().Images().Add(std::move(bytes), mime);
+  Changed();
+}
+void TUniButton::HandleEvent(const ControlEvent& e) {
+  if (e.Type == "click" && OnClick) OnClick();
+}
+void TUniButton::RenderControl(std::string& out) const {
+  std::string extra;
+  if (!EnabledInChain()) extra += " disabled";
+  out += OpenTag("button", "button", " type=\"button\"" + extra);
+  std::string url = pictureUrl_;
+  if (url.empty() && images_) url = images_->Url(imageIndex_);
+  if (!url.empty()) out += "<img class=\"kr-icon\" alt=\"\" src=\"" + Escape(url) + "\">";
+  out += "<span>" + Escape(caption_) + "</span></button>";
+}
+
+// Check box
+void TUniCheckBox::SetCaption(std::string v) { if (caption_ != v) { caption_ = std::move(v); Changed(); } }
+void TUniCheckBox::SetChecked(bool v) { if (checked_ != v) { checked_ = v; Changed(); } }
+void TUniCheckBox::ApplyValue(const std::string& v) { checked_ = v == "1" || v == "true"; }
+std::string TUniCheckBox::ClientEvents() const {
+  if (OnClick && OnChange) return "click change";
+  return OnClick ? "click" : OnChange ? "change" : "";
+}
+void TUniCheckBox::HandleEvent(const ControlEvent& e) {
+  if (e.Type == "click" && OnClick) OnClick();
+  else if (e.Type == "change" && OnChange) OnChange();
+}
+void TUniCheckBox::RenderControl(std::string& out) const {
+  out += OpenTag("label", "check", " data-val=\"check\"");
+  out += "<input type=\"checkbox\" class=\"kr-in\"";
+  if (checked_) out += " checked";
+  if (!EnabledInChain()) out += " disabled";
+  out += "><span>" + Escape(Caption()) + "</span></label>";
+}
+
+// Radio button
+void TUniRadioButton::SetGroup(std::string group) { group_ = std::move(group); Changed(); }
+std::string TUniRadioButton::Group() const { return group_.empty() ? (Parent() ? Parent()->Id() : Id()) : group_; }
+void TUniRadioButton::UncheckOthers(bool mark) {
+  for (TUniComponent* c : Form().Components()) {
+    auto* r = dynamic_cast<TUniRadioButton*>(c);
+    if (r && r != this && r->checked_ && r->Group() == Group()) {
+      r->checked_ = false;
+      if (mark) r->Changed();
+    }
+  }
+}
+void TUniRadioButton::SetChecked(bool v) {
+  if (checked_ == v) return;
+  checked_ = v;
+  Changed();
+  if (v) UncheckOthers(true);
+}
+void TUniRadioButton::ApplyValue(const std::string& v) {
+  const bool on = v == "1" || v == "true";
+  if (on == checked_) return;
+  checked_ = on;
+  if (on) UncheckOthers(false);  // the browser has unchecked them already
+}
+void TUniRadioButton::RenderControl(std::string& out) const {
+  out += OpenTag("label", "check kr-radio", " data-val=\"check\"");
+  out += "<input type=\"radio\" class=\"kr-in\" name=\"" + Escape(Form().Id() + ":" + Group()) + "\"";
+  if (checked_) out += " checked";
+  if (!EnabledInChain()) out += " disabled";
+  out += "><span>" + Escape(Caption()) + "</span></label>";
+}
+
+// Combo box
+TUniComboBox::TUniComboBox(TUniContainer* parent, std::string name)
+    : TUniFormField(parent, std::move(name)), Items([this] {
+        if (itemIndex_ >= Items.Count()) itemIndex_ = -1;
+        Changed();
+      }) {}
+void TUniComboBox::SetItemIndex(int i) {
+  if (i < -1 || i >= Items.Count()) i = -1;
+  if (itemIndex_ != i) { itemIndex_ = i; Changed(); }
+}
+std::string TUniComboBox::Text() const { return itemIndex_ >= 0 ? Items[itemIndex_] : std::string(); }
+void TUniComboBox::ApplyValue(const std::string& v) {
+  char* end = nullptr;
+  const long i = std::strtol(v.c_str(), &end, 10);
+  if (v.empty() || *end != '\0' || i < -1 || i >= Items.Count()) return;  // not an index of the list
+  itemIndex_ = static_cast<int>(i);
+}
+std::string TUniComboBox::ClientEvents() const { return OnChange ? "change" : ""; }
+void TUniComboBox::RenderControl(std::string& out) const {
+  out += OpenTag("div", "edit kr-combo", " data-val=\"index\"") + LabelHtml();
+  out += "<select" + InputAttrs() + ">";
+  if (itemIndex_ < 0) out += "<option value=\"-1\" selected></option>";
+  for (int i = 0; i < Items.Count(); ++i) {
+    out += "<option value=\"" + std::to_string(i) + "\"";
+    if (i == itemIndex_) out += " selected";
+    out += ">" + Escape(Items[i]) + "</option>";
+  }
+  out += "</select></div>";
+}
+
+// List box
+std::string TUniListBox::ClientEvents() const {
+  std::string ev = TUniFormField::ClientEvents();
+  if (OnClick) ev += ev.empty() ? "click" : " click";
+  return ev;
+}
+void TUniListBox::HandleEvent(const ControlEvent& e) {
+  if (e.Type == "click" && OnClick) OnClick();
+  else TUniFormField::HandleEvent(e);
+}
+void TUniListBox::RenderControl(std::string& out) const {
+  out += OpenTag("div", "edit kr-list", " data-val=\"index\"") + LabelHtml();
+  out += "<select size=\"" + std::to_string(std::max(2, std::min(Items.Count(), 12))) + "\"" + InputAttrs() + ">";
+  for (int i = 0; i < Items.Count(); ++i) {
+    out += "<option value=\"" + std::to_string(i) + "\"";
+    if (i == ItemIndex()) out += " selected";
+    out += ">" + Escape(Items[i]) + "</option>";
+  }
+  out += "</select></div>";
+}
+
+}  // namespace web

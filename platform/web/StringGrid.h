@@ -1,0 +1,70 @@
+#pragma once
+// A grid of texts kept on the server. Hidden columns (width 0) never reach the browser; clicks carry the row and
+// column indices (and the grid's version).
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/web/Component.h"
+
+namespace web {
+
+class TUniImageList;
+
+// What OnDrawCell may change for one cell.
+struct TUniCellAttribs {
+  TUniFont Font;
+  TColor Color = clNone;   // background
+  int ImageIndex = -1;     // a picture of the grid's image list before the text
+};
+
+class TUniStringGrid : public TUniControl {
+ public:
+  using TUniControl::TUniControl;
+  int ColCount() const { return colCount_; }
+  void SetColCount(int n);
+  int RowCount() const { return rowCount_; }
+  void SetRowCount(int n);
+  const std::string& Cells(int col, int row) const;   // "" outside the grid
+  void SetCells(int col, int row, std::string text);
+  int ColWidths(int col) const;
+  void SetColWidths(int col, int width);              // 0 hides the column
+  const std::string& ColumnTitle(int col) const;
+  void SetColumnTitle(int col, std::string title);
+  void SetShowTitles(bool v);
+  void SetRowSelect(bool v);                           // the whole row is selected
+  void SetStriped(bool v);
+  void SetImages(const TUniImageList* images);
+  // The current row, -1 for none.
+  int Row() const { return row_; }
+  void SetRow(int r);
+  int Col() const { return col_; }
+  void Clear();                                        // no rows, columns kept
+  void BeginUpdate() { ++updating_; }
+  void EndUpdate() { if (updating_ > 0) --updating_; }
+
+  // Asked for every cell while the grid is drawn.
+  std::function<void(int ACol, int ARow, TUniCellAttribs& Attribs)> OnDrawCell;
+  TNotifyEvent OnClick, OnDblClick;
+
+  void ApplyValue(const std::string& v) override;
+  bool AcceptsEvent(const ControlEvent& e) const override;
+  void HandleEvent(const ControlEvent& e) override;
+  int Version() const { return version_; }
+
+ protected:
+  void RenderControl(std::string& out) const override;
+  std::string ClientEvents() const override;
+
+ private:
+  void Content();
+  int colCount_ = 0, rowCount_ = 0, row_ = -1, col_ = 0, version_ = 1, updating_ = 0;
+  std::vector<std::vector<std::string>> cells_;   // [row][col]
+  std::vector<int> widths_;
+  std::vector<std::string> titles_;
+  bool showTitles_ = true, rowSelect_ = true, striped_ = true;
+  const TUniImageList* images_ = nullptr;
+};
+
+}  // namespace web

@@ -1,0 +1,185 @@
+#include "platform/web/TestSession.h"
+
+#include <cstdlib>
+#include <Poco/JSON/Parser.h>
+
+#include <fstream>
+
+namespace web {
+namespace {
+
+ServerOptions WithTemp(ServerOptions o, std::filesystem::path& own) {
+  if (o.TempPath.empty()) {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "kr-test-session-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) throw std::runtime_error("cannot create a temporary folder");
+    own = tmpl;
+    o.TempPath = own;
+  }
+  return o;
+}
+
+}  // namespace
+
+TestSession::TestSession(AppClasses classes, ServerOptions options, std::string remoteAddress) {
+  app_ = std::make_unique<Application>(WithTemp(std::move(options), ownTemp_), std::move(classes));
+  std::string refusal;
+  session_ = app_->Sessions().Create(remoteAddress, "test-browser", false, refusal);
+  if (!session_) throw std::runtime_error(refusal);
+}
+
+TestSession::~TestSession() {
+  app_.reset();
+  if (!ownTemp_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(ownTemp_, ec);
+  }
+}
+
+void TestSession::Start() { Document(); }
+
+std::string TestSession::Document() {
+  std::string html;
+  {
+    std::lock_guard running(session_->Lock());
+    SessionScope scope(*session_);
+    session_->SetRequestCookies(cookies_);
+    html = session_->RenderDocument();
+  }
+  AfterAnswer();
+  return html;
+}
+
+void TestSession::AfterAnswer() {
+  if (session_->Ending() && !ended_) {
+    ended_ = true;
+    app_->Sessions().End(session_);
+  }
+}
+
+std::string TestSession::Post(EventRequest e) {
+  if (ended_) throw std::logic_error("the session has ended");
+  if (e.Seq == 0) e.Seq = ++seq_;
+  for (auto& v : values_) e.Values.push_back(std::move(v));
+  values_.clear();
+  {
+    std::lock_guard running(session_->Lock());
+    SessionScope scope(*session_);
+    session_->SetRequestCookies(cookies_);
+    lastAnswer_ = session_->HandleEvent(e);
+  }
+  AfterAnswer();
+  return lastAnswer_;
+}
+
+std::string TestSession::Fire(TUniComponent& c, const std::string& type, std::map<std::string, std::string> args) {
+  EventRequest e;
+  e.Form = c.Form().Id();
+  e.Control = c.Id();
+  e.Type = type;
+  e.Args = std::move(args);
+  return Post(std::move(e));
+}
+
+std::string TestSession::KeyUp(TUniComponent& c, int key, TShiftState shift) {
+  return Fire(c, "keyup", {{"key", std::to_string(key)}, {"shift", shift.Shift ? "1" : "0"},
+                           {"ctrl", shift.Ctrl ? "1" : "0"}, {"alt", shift.Alt ? "1" : "0"}});
+}
+
+void TestSession::SelectNode(TUniTreeView& t, int index) {
+  values_.emplace_back(t.Id(), std::to_string(t.Version()) + ":" + std::to_string(index));
+}
+
+void TestSession::SelectRow(TUniStringGrid& g, int row) {
+  values_.emplace_back(g.Id(), std::to_string(g.Version()) + ":" + std::to_string(row));
+}
+
+std::string TestSession::NodeEvent(TUniTreeView& t, int index, const std::string& type) {
+  SelectNode(t, index);
+  return Fire(t, type, {{"node", std::to_string(index)}, {"v", std::to_string(t.Version())}});
+}
+
+std::string TestSession::CellEvent(TUniStringGrid& g, int col, int row, const std::string& type) {
+  SelectRow(g, row);
+  return Fire(g, type, {{"row", std::to_string(row)}, {"col", std::to_string(col)}, {"v", std::to_string(g.Version())}});
+}
+
+std::string TestSession::ActivateTab(TUniTabSheet& sheet) {
+  TUniPageControl& pages = sheet.PageControl();
+  int index = -1;
+  for (int i = 0; i < pages.PageCount(); ++i)
+    if (pages.Pages(i) == &sheet) index = i;
+  return Fire(pages, "tab", {{"index", std::to_string(index)}});
+}
+
+std::string TestSession::Resize(int width, int height) {
+  EventRequest e;
+  e.Type = "resize";
+  e.Args = {{"w", std::to_string(width)}, {"h", std::to_string(height)}};
+  return Post(std::move(e));
+}
+
+std::string TestSession::CloseBox(TUniForm& f) {
+  EventRequest e;
+  e.Form = f.Id();
+  e.Type = "close";
+  return Post(std::move(e));
+}
+
+std::string TestSession::Answer(TModalResult result) {
+  const auto dialogs = Dialogs();
+  if (dialogs.empty()) throw std::logic_error("no message box is open");
+  EventRequest e;
+  e.Type = "dialog";
+  e.Args = {{"id", std::to_string(dialogs.front().Id)}, {"result", std::to_string(static_cast<int>(result))}};
+  return Post(std::move(e));
+}
+
+std::string TestSession::Upload(TUniFileUpload& u, const std::string& fileName, const std::string& bytes) {
+  EventRequest e;
+  e.Seq = ++seq_;
+  e.Form = u.Form().Id();
+  e.Control = u.Id();
+  {
+    std::lock_guard running(session_->Lock());
+    SessionScope scope(*session_);
+    TUploadedFile file;
+    std::string refusal;
+    const auto name = SafeFileName(fileName);
+    if (!u.Awaiting()) {
+      refusal.clear();  // the server refuses an upload nobody asked for; the page hears nothing
+    } else if (bytes.size() > u.MaxFileSize()) {
+      refusal = u.MaxSizeText();
+    } else if (!name) {
+      refusal = "The file name \"" + fileName + "\" cannot be used.";
+    } else {
+      const auto folder = session_->EnsureFolder();
+      file = {*name, folder / *name, bytes.size()};
+      std::ofstream(file.Path, std::ios::binary | std::ios::trunc) << bytes;
+    }
+    lastAnswer_ = session_->HandleUpload(e, file, refusal);
+  }
+  AfterAnswer();
+  return lastAnswer_;
+}
+
+std::string TestSession::AnswerHtml() const {
+  std::string html;
+  Poco::JSON::Parser parser;
+  auto obj = parser.parse(lastAnswer_).extract<Poco::JSON::Object::Ptr>();
+  if (obj->has("main")) html += obj->getValue<std::string>("main");
+  for (const char* list : {"open", "updates"}) {
+    auto arr = obj->getArray(list);
+    if (!arr) continue;
+    for (size_t i = 0; i < arr->size(); ++i) html += arr->getObject(static_cast<unsigned>(i))->getValue<std::string>("html");
+  }
+  return html;
+}
+
+bool TestSession::HasCommand(const std::string& type) const {
+  const std::string key = "\"t\":\"" + type + "\"";
+  for (const auto& c : Commands())
+    if (c.find(key) != std::string::npos) return true;
+  return false;
+}
+
+}  // namespace web

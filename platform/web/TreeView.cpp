@@ -1,0 +1,176 @@
+#include "platform/web/TreeView.h"
+
+#include <algorithm>
+#include <set>
+#include <sstream>
+
+#include "platform/web/ExtCtrls.h"
+#include "platform/web/Html.h"
+
+namespace web {
+
+void TUniTreeNode::SetText(std::string v) { if (text_ != v) { text_ = std::move(v); tree_->NodeChanged(); } }
+void TUniTreeNode::SetImageIndex(int v) { if (imageIndex_ != v) { imageIndex_ = v; tree_->NodeChanged(); } }
+void TUniTreeNode::SetEnabled(bool v) { if (enabled_ != v) { enabled_ = v; tree_->NodeChanged(); } }
+void TUniTreeNode::SetExpanded(bool v) { if (expanded_ != v) { expanded_ = v; tree_->NodeChanged(); } }
+int TUniTreeNode::AbsoluteIndex() const { return tree_->Items.IndexOf(this); }
+
+void TUniTreeNodes::Clear() {
+  if (nodes_.empty()) return;
+  tree_.selected_ = nullptr;
+  nodes_.clear();
+  tree_.Structure();
+}
+
+TUniTreeNode* TUniTreeNodes::Add(TUniTreeNode* sibling, std::string text) {
+  return AddChild(sibling ? sibling->parent_ : nullptr, std::move(text));
+}
+
+TUniTreeNode* TUniTreeNodes::AddChild(TUniTreeNode* parent, std::string text) {
+  auto node = std::make_unique<TUniTreeNode>();
+  node->tree_ = &tree_;
+  node->parent_ = parent;
+  node->text_ = std::move(text);
+  TUniTreeNode* raw = node.get();
+  if (parent) parent->children_.push_back(raw);
+  nodes_.push_back(std::move(node));
+  tree_.Structure();
+  return raw;
+}
+
+void TUniTreeNodes::Delete(TUniTreeNode* node) {
+  if (!node || IndexOf(node) < 0) return;
+  std::set<const TUniTreeNode*> doomed;
+  std::vector<const TUniTreeNode*> stack{node};
+  while (!stack.empty()) {
+    const TUniTreeNode* n = stack.back();
+    stack.pop_back();
+    doomed.insert(n);
+    for (auto* c : n->children_) stack.push_back(c);
+  }
+  if (node->parent_) {
+    auto& siblings = node->parent_->children_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), node), siblings.end());
+  }
+  if (doomed.count(tree_.selected_)) tree_.selected_ = nullptr;
+  nodes_.erase(std::remove_if(nodes_.begin(), nodes_.end(), [&](const auto& p) { return doomed.count(p.get()) > 0; }),
+               nodes_.end());
+  tree_.Structure();
+}
+
+TUniTreeNode* TUniTreeNodes::Item(int i) const {
+  return i >= 0 && i < Count() ? nodes_[static_cast<size_t>(i)].get() : nullptr;
+}
+
+int TUniTreeNodes::IndexOf(const TUniTreeNode* n) const {
+  for (size_t i = 0; i < nodes_.size(); ++i)
+    if (nodes_[i].get() == n) return static_cast<int>(i);
+  return -1;
+}
+
+std::vector<TUniTreeNode*> TUniTreeNodes::Roots() const {
+  std::vector<TUniTreeNode*> out;
+  for (const auto& n : nodes_)
+    if (!n->parent_) out.push_back(n.get());
+  return out;
+}
+
+TUniTreeView::TUniTreeView(TUniContainer* parent, std::string name)
+    : TUniControl(parent, std::move(name)), Items(*this) {}
+
+void TUniTreeView::Structure() {
+  ++version_;
+  Changed();
+}
+
+void TUniTreeView::SetSelected(TUniTreeNode* node) {
+  if (node && Items.IndexOf(node) < 0) return;
+  if (selected_ != node) {
+    selected_ = node;
+    Changed();
+  }
+}
+
+void TUniTreeView::SetImages(const TUniImageList* images) { images_ = images; Changed(); }
+
+void TUniTreeView::FullExpand() {
+  for (const auto& n : Items.nodes_) n->expanded_ = true;
+  Changed();
+}
+
+void TUniTreeView::FullCollapse() {
+  for (const auto& n : Items.nodes_) n->expanded_ = false;
+  Changed();
+}
+
+// "<version>:<selected index>:<expanded indices, comma separated>"
+void TUniTreeView::ApplyValue(const std::string& v) {
+  std::vector<std::string> parts;
+  std::stringstream s(v);
+  for (std::string p; std::getline(s, p, ':');) parts.push_back(p);
+  if (parts.size() < 2 || parts[0] != std::to_string(version_)) return;  // made for an older tree
+  try {
+    const int sel = std::stoi(parts[1]);
+    TUniTreeNode* n = Items.Item(sel);
+    if (sel == -1 || (n && n->enabled_)) selected_ = n;
+  } catch (const std::exception&) {
+    return;
+  }
+  if (parts.size() >= 3) {
+    std::set<int> open;
+    std::stringstream e(parts[2]);
+    for (std::string p; std::getline(e, p, ',');) {
+      try { open.insert(std::stoi(p)); } catch (const std::exception&) {}
+    }
+    for (int i = 0; i < Items.Count(); ++i) Items.nodes_[static_cast<size_t>(i)]->expanded_ = open.count(i) > 0;
+  }
+}
+
+bool TUniTreeView::AcceptsEvent(const ControlEvent& e) const {
+  if (!TUniControl::AcceptsEvent(e)) return false;
+  if (e.Int("v", 0) != version_) return false;
+  const TUniTreeNode* n = Items.Item(e.Int("node"));
+  return n && n->enabled_;
+}
+
+void TUniTreeView::HandleEvent(const ControlEvent& e) {
+  selected_ = Items.Item(e.Int("node"));
+  if (e.Type == "click" && OnClick) OnClick();
+  else if (e.Type == "dblclick" && OnDblClick) OnDblClick();
+}
+
+std::string TUniTreeView::ClientEvents() const {
+  if (OnClick && OnDblClick) return "click dblclick";
+  return OnClick ? "click" : OnDblClick ? "dblclick" : "";
+}
+
+void TUniTreeView::RenderNode(std::string& out, const TUniTreeNode* n) const {
+  std::string cls = "kr-node";
+  if (n == selected_) cls += " kr-sel";
+  if (!n->enabled_) cls += " kr-off";
+  if (n->expanded_) cls += " kr-open";
+  if (!n->children_.empty()) cls += " kr-parent";
+  out += "<li class=\"" + cls + "\" data-i=\"" + std::to_string(Items.IndexOf(n)) + "\"><span class=\"kr-nrow\">";
+  out += "<span class=\"kr-tw\"></span>";
+  if (images_ && n->imageIndex_ >= 0) {
+    const std::string url = images_->Url(n->imageIndex_);
+    if (!url.empty()) out += "<img class=\"kr-icon\" alt=\"\" src=\"" + Escape(url) + "\">";
+  }
+  out += "<span class=\"kr-nt\">" + Escape(n->text_) + "</span></span>";
+  if (!n->children_.empty()) {
+    out += "<ul>";
+    for (const auto* c : n->children_) RenderNode(out, c);
+    out += "</ul>";
+  }
+  out += "</li>";
+}
+
+void TUniTreeView::RenderControl(std::string& out) const {
+  out += OpenTag("div", "tree", " data-val=\"tree\" data-v=\"" + std::to_string(version_) + "\"");
+  out += "<ul>";
+  for (const auto& n : Items.nodes_)
+    if (!n->parent_) RenderNode(out, n.get());
+  out += "</ul></div>";
+}
+
+}  // namespace web
