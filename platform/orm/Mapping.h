@@ -199,7 +199,7 @@ class Table : public TableInfo {
     c.Set = [member, kind](void* e, const Value& v) {
       M& m = static_cast<E*>(e)->*member;
       if constexpr (detail::IsOptional<M>::value) {
-        if (IsNull(v)) m.reset();
+        if (IsNullValue(v)) m.reset();
         else m = detail::FromValue<typename M::value_type>(v, kind);
       } else {
         m = detail::FromValue<M>(v, kind);

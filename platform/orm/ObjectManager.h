@@ -28,7 +28,8 @@ class Connection;
 
 namespace orm {
 
-class TSQLGenerator;
+class TAnsiSQLGenerator;
+using TSQLGenerator = TAnsiSQLGenerator;
 
 // A misuse of the manager: UniqueResult() over several rows, Update() of an object without a key.
 class EObjectManagerError : public std::runtime_error {

@@ -30,6 +30,6 @@ struct TDateTimeValue {
 // std::monostate is NULL.
 using Value = std::variant<std::monostate, int, std::int64_t, double, bool, std::string, TDateTimeValue, TBlob>;
 
-inline bool IsNull(const Value& v) { return std::holds_alternative<std::monostate>(v); }
+inline bool IsNullValue(const Value& v) { return std::holds_alternative<std::monostate>(v); }
 
 }  // namespace orm

@@ -153,7 +153,7 @@ TEST(Mapping, GetAndSetThroughTheTable) {
   w.WorkerInfoData.Data = std::string("\0\xff", 2);
   EXPECT_EQ(t.ColumnByName("WorkerName").Get(&w), orm::Value(std::string("Иванов")));
   EXPECT_EQ(t.ColumnByName("ActionDateTime").Get(&w), orm::Value(orm::TDateTimeValue{45000.25}));
-  EXPECT_TRUE(orm::IsNull(t.ColumnByName("Level").Get(&w)));
+  EXPECT_TRUE(orm::IsNullValue(t.ColumnByName("Level").Get(&w)));
   EXPECT_EQ(std::get<orm::TBlob>(t.ColumnByName("WorkerInfoData").Get(&w)).Data.size(), 2u);
 
   // NULL in a member that cannot hold it reads as the type's empty value.

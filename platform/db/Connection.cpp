@@ -1,0 +1,489 @@
+#include "platform/db/Connection.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <ctime>
+#include <deque>
+
+#include <soci/soci.h>
+
+#include "platform/db/ConnectString.h"
+#include "platform/db/ConnectionImpl.h"
+
+namespace db {
+
+namespace {
+
+bool BlobsAsSociBlob(Provider k) { return k == Provider::SQLite || k == Provider::InterBase; }
+
+std::string Hex(std::string_view bytes) {
+  static const char digits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (unsigned char c : bytes) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string Unhex(std::string_view hex) {
+  std::string out;
+  out.reserve(hex.size() / 2);
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+    const int hi = HexDigit(hex[i]), lo = HexDigit(hex[i + 1]);
+    if (hi < 0 || lo < 0) break;
+    out += static_cast<char>(hi * 16 + lo);
+  }
+  return out;
+}
+
+// PostgreSQL sends BYTEA as text: "\x" + hex (the default), or the older escape form with "\ooo" and "\\".
+std::string FromByteaText(const std::string& s) {
+  if (s.size() >= 2 && s[0] == '\\' && s[1] == 'x') return Unhex(std::string_view(s).substr(2));
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\\' && i + 1 < s.size() && s[i + 1] == '\\') {
+      out += '\\';
+      ++i;
+    } else if (s[i] == '\\' && i + 3 < s.size()) {
+      out += static_cast<char>((s[i + 1] - '0') * 64 + (s[i + 2] - '0') * 8 + (s[i + 3] - '0'));
+      i += 3;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+std::string TmToIso(const std::tm& t) {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
+                t.tm_hour, t.tm_min, t.tm_sec);
+  return buf;
+}
+
+}  // namespace
+
+// Storage for the values a statement exchanges: SOCI keeps pointers to them until the statement ends, so
+// they live in deques (stable addresses) and die after the statement.
+struct Exchange {
+  soci::session& session;
+  Provider kind;
+  std::deque<long long> ints;
+  std::deque<double> doubles;
+  std::deque<std::string> texts;
+  std::deque<soci::indicator> inds;
+  std::deque<soci::blob> blobs;
+
+  struct Out {
+    FieldType type;
+    soci::indicator* ind;
+    void* value;
+    bool sociBlob;
+  };
+  std::vector<Out> outs;
+  std::unique_ptr<soci::row> row;
+
+  Exchange(soci::session& s, Provider k) : session(s), kind(k) {}
+
+  void Use(soci::statement& st, const Param& p) {
+    soci::indicator& ind = inds.emplace_back(soci::i_ok);
+    std::visit(
+        [&](const auto& v) {
+          using V = std::decay_t<decltype(v)>;
+          if constexpr (std::is_same_v<V, std::monostate>) {
+            ind = soci::i_null;
+            st.exchange(soci::use(texts.emplace_back(), ind));
+          } else if constexpr (std::is_same_v<V, std::int64_t>) {
+            st.exchange(soci::use(ints.emplace_back(v), ind));
+          } else if constexpr (std::is_same_v<V, double>) {
+            st.exchange(soci::use(doubles.emplace_back(v), ind));
+          } else if constexpr (std::is_same_v<V, std::string>) {
+            st.exchange(soci::use(texts.emplace_back(v), ind));
+          } else {  // Binary
+            if (BlobsAsSociBlob(kind)) {
+              soci::blob& b = blobs.emplace_back(session);
+              if (!v.Bytes.empty()) b.write(0, v.Bytes.data(), v.Bytes.size());
+              st.exchange(soci::use(b, ind));
+            } else if (kind == Provider::PostgreSQL) {
+              st.exchange(soci::use(texts.emplace_back("\\x" + Hex(v.Bytes)), ind));
+            } else if (kind == Provider::MySQL) {
+              st.exchange(soci::use(texts.emplace_back(v.Bytes), ind));
+            } else {  // ODBC converts character data to binary columns from hex
+              st.exchange(soci::use(texts.emplace_back(Hex(v.Bytes)), ind));
+            }
+          }
+        },
+        p.V);
+  }
+
+  void Into(soci::statement& st, FieldType type) {
+    soci::indicator* ind = &inds.emplace_back(soci::i_ok);
+    switch (type) {
+      case FieldType::Int64:
+        outs.push_back({type, ind, &ints.emplace_back(0), false});
+        st.exchange(soci::into(*static_cast<long long*>(outs.back().value), *ind));
+        break;
+      case FieldType::Double:
+        outs.push_back({type, ind, &doubles.emplace_back(0), false});
+        st.exchange(soci::into(*static_cast<double*>(outs.back().value), *ind));
+        break;
+      case FieldType::Binary:
+        if (BlobsAsSociBlob(kind)) {
+          outs.push_back({type, ind, &blobs.emplace_back(session), true});
+          st.exchange(soci::into(*static_cast<soci::blob*>(outs.back().value), *ind));
+          break;
+        }
+        [[fallthrough]];
+      default:
+        outs.push_back({type, ind, &texts.emplace_back(), false});
+        st.exchange(soci::into(*static_cast<std::string*>(outs.back().value), *ind));
+        break;
+    }
+  }
+
+  Row Collect() {
+    Row r;
+    if (row) {
+      r.reserve(row->size());
+      for (std::size_t i = 0; i < row->size(); ++i) {
+        if (row->get_indicator(i) == soci::i_null) {
+          r.emplace_back();
+          continue;
+        }
+        switch (row->get_properties(i).get_data_type()) {
+          case soci::dt_string:
+          case soci::dt_xml: r.emplace_back(row->get<std::string>(i)); break;
+          case soci::dt_double: r.emplace_back(row->get<double>(i)); break;
+          case soci::dt_integer: r.emplace_back(std::int64_t{row->get<int>(i)}); break;
+          case soci::dt_long_long: r.emplace_back(std::int64_t{row->get<long long>(i)}); break;
+          case soci::dt_unsigned_long_long:
+            r.emplace_back(static_cast<std::int64_t>(row->get<unsigned long long>(i)));
+            break;
+          case soci::dt_date: r.emplace_back(TmToIso(row->get<std::tm>(i))); break;
+          default: r.emplace_back(row->get<std::string>(i)); break;
+        }
+      }
+      return r;
+    }
+    r.reserve(outs.size());
+    for (const Out& o : outs) {
+      if (*o.ind == soci::i_null) {
+        r.emplace_back();
+        continue;
+      }
+      switch (o.type) {
+        case FieldType::Int64: r.emplace_back(std::int64_t{*static_cast<long long*>(o.value)}); break;
+        case FieldType::Double: r.emplace_back(*static_cast<double*>(o.value)); break;
+        case FieldType::Binary:
+          if (o.sociBlob) {
+            auto& b = *static_cast<soci::blob*>(o.value);
+            std::string bytes(b.get_len(), '\0');
+            if (!bytes.empty()) bytes.resize(b.read(0, bytes.data(), bytes.size()));
+            r.emplace_back(std::move(bytes));
+          } else if (kind == Provider::PostgreSQL) {
+            r.emplace_back(FromByteaText(*static_cast<std::string*>(o.value)));
+          } else if (kind == Provider::MySQL) {
+            r.emplace_back(*static_cast<std::string*>(o.value));
+          } else {
+            r.emplace_back(Unhex(*static_cast<std::string*>(o.value)));
+          }
+          break;
+        default: r.emplace_back(*static_cast<std::string*>(o.value)); break;
+      }
+    }
+    return r;
+  }
+};
+
+// ---- field readers -----------------------------------------------------------------------------------------
+
+std::int64_t AsInt64(const Field& f) {
+  if (auto* i = std::get_if<std::int64_t>(&f)) return *i;
+  if (auto* d = std::get_if<double>(&f)) return static_cast<std::int64_t>(*d);
+  if (auto* s = std::get_if<std::string>(&f)) {
+    try {
+      size_t used = 0;
+      const long long v = std::stoll(*s, &used);
+      return v;
+    } catch (const std::exception&) {
+      return 0;
+    }
+  }
+  return 0;
+}
+
+double AsDouble(const Field& f) {
+  if (auto* d = std::get_if<double>(&f)) return *d;
+  if (auto* i = std::get_if<std::int64_t>(&f)) return static_cast<double>(*i);
+  if (auto* s = std::get_if<std::string>(&f)) {
+    try {
+      return std::stod(*s);
+    } catch (const std::exception&) {
+      return 0;
+    }
+  }
+  return 0;
+}
+
+std::string AsText(const Field& f) {
+  if (auto* s = std::get_if<std::string>(&f)) return *s;
+  if (auto* i = std::get_if<std::int64_t>(&f)) return std::to_string(*i);
+  if (auto* d = std::get_if<double>(&f)) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.17g", *d);
+    return buf;
+  }
+  return {};
+}
+
+// A password file readable by this user only, in a folder of its own, gone when the connection is made.
+class TemporaryPasswordFile {
+ public:
+  TemporaryPasswordFile() = default;
+  TemporaryPasswordFile(const TemporaryPasswordFile&) = delete;
+  TemporaryPasswordFile& operator=(const TemporaryPasswordFile&) = delete;
+  ~TemporaryPasswordFile() { Remove(); }
+
+  std::string Write(const std::string& content) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "kr-pgpass-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw DbError("cannot make a folder for the PostgreSQL password file");
+    dir_ = pattern;
+    const std::string file = dir_ + "/pgpass";
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd < 0) throw DbError("cannot write the PostgreSQL password file");
+    const bool ok = ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
+    ::close(fd);
+    if (!ok) throw DbError("cannot write the PostgreSQL password file");
+    return file;
+  }
+  void Remove() noexcept {
+    if (dir_.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+    dir_.clear();
+  }
+
+ private:
+  std::string dir_;
+};
+
+// ---- connection --------------------------------------------------------------------------------------------
+
+Connection::Connection() = default;
+Connection::Connection(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Connection::Connection(Connection&&) noexcept = default;
+Connection& Connection::operator=(Connection&& other) noexcept {
+  if (this != &other) {
+    Close();
+    impl_ = std::move(other.impl_);
+  }
+  return *this;
+}
+Connection::~Connection() { Close(); }
+
+std::unique_ptr<soci::session> OpenSession(const ConnectTarget& t, const std::string& password) {
+  auto scrub = [&](std::string text) {
+    text = Replace(std::move(text), t.ConnectString, "<connection string>");
+    if (password.size() >= 4) text = Replace(std::move(text), password, "***");
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    return text;
+  };
+  try {
+    std::string connectString = t.ConnectString;
+    TemporaryPasswordFile passFile;
+    if (!t.PgPassLine.empty()) connectString += " passfile=" + passFile.Write(t.PgPassLine);
+    auto s = std::make_unique<soci::session>(t.Backend, connectString);
+    passFile.Remove();
+    for (const auto& sql : t.AfterOpen) *s << sql;
+    return s;
+  } catch (const DbError&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw DbError("cannot open " + t.Description + ": " + scrub(ErrorText(e)));
+  }
+}
+
+Connection Connection::Open(const ConnectionParams& params) {
+  auto impl = std::make_unique<Impl>();
+  impl->target = BuildConnectTarget(params);
+  impl->password = params.Password;
+  impl->session = OpenSession(impl->target, impl->password);
+  return Connection(std::move(impl));
+}
+
+bool Connection::IsOpen() const { return impl_ && impl_->session; }
+
+void Connection::Close() {
+  if (!IsOpen()) {
+    impl_.reset();
+    return;
+  }
+  auto impl = std::move(impl_);
+  bool healthy = true;
+  try {
+    if (impl->inTransaction) impl->session->rollback();
+    else if (impl->target.Kind == Provider::InterBase) impl->session->commit();
+  } catch (...) {
+    healthy = false;  // a connection that cannot end its transaction is not given to anyone else
+  }
+  if (healthy) {
+    if (auto pool = impl->pool.lock()) {
+      pool->GiveBack(impl->poolKey, std::move(impl->session));
+      return;
+    }
+  }
+  try {
+    impl->session.reset();
+  } catch (...) {
+    // Closing a broken connection has nothing left to report.
+  }
+}
+
+Provider Connection::Kind() const {
+  if (!impl_) throw DbError("the database connection is not open");
+  return impl_->target.Kind;
+}
+
+const std::string& Connection::Description() const {
+  static const std::string closed = "closed connection";
+  return impl_ ? impl_->target.Description : closed;
+}
+
+soci::session& Connection::Session() {
+  if (!IsOpen()) throw DbError("the database connection is not open");
+  return *impl_->session;
+}
+
+std::vector<Row> Connection::Query(std::string_view sql, const std::vector<Param>& params,
+                                   const std::vector<FieldType>& types) {
+  if (!IsOpen()) throw DbError("the database connection is not open (statement: " + std::string(sql) + ")");
+  Impl& im = *impl_;
+  std::vector<Row> rows;
+  try {
+    {
+      Exchange x(*im.session, im.target.Kind);
+      soci::statement st(*im.session);
+      for (const auto& p : params) x.Use(st, p);
+      if (types.empty()) {
+        x.row = std::make_unique<soci::row>();
+        st.exchange(soci::into(*x.row));
+      } else {
+        for (FieldType t : types) x.Into(st, t == FieldType::Auto ? FieldType::Text : t);
+      }
+      st.alloc();
+      st.prepare(std::string(sql));
+      st.define_and_bind();
+      bool got = st.execute(true);
+      while (got) {
+        rows.push_back(x.Collect());
+        got = st.fetch();
+      }
+    }
+    im.EndStatement();
+  } catch (const DbError&) {
+    im.AbortStatement();
+    throw;
+  } catch (const std::exception& e) {
+    im.AbortStatement();
+    im.Fail(sql, e);
+  }
+  return rows;
+}
+
+std::optional<Field> Connection::QueryValue(std::string_view sql, const std::vector<Param>& params, FieldType type) {
+  auto rows = type == FieldType::Auto ? Query(sql, params) : Query(sql, params, {type});
+  if (rows.empty() || rows.front().empty()) return std::nullopt;
+  return std::move(rows.front().front());
+}
+
+std::int64_t Connection::Execute(std::string_view sql, const std::vector<Param>& params) {
+  if (!IsOpen()) throw DbError("the database connection is not open (statement: " + std::string(sql) + ")");
+  Impl& im = *impl_;
+  std::int64_t affected = -1;
+  try {
+    {
+      Exchange x(*im.session, im.target.Kind);
+      soci::statement st(*im.session);
+      for (const auto& p : params) x.Use(st, p);
+      st.alloc();
+      st.prepare(std::string(sql));
+      st.define_and_bind();
+      st.execute(true);
+      try {
+        affected = st.get_affected_rows();
+      } catch (const soci::soci_error&) {
+        affected = -1;
+      }
+    }
+    im.EndStatement();
+  } catch (const std::exception& e) {
+    im.AbortStatement();
+    im.Fail(sql, e);
+  }
+  return affected;
+}
+
+std::int64_t Connection::NextSequenceValue(const std::string& sequence) {
+  if (!IsOpen()) throw DbError("the database connection is not open");
+  Impl& im = *impl_;
+  long long value = 0;
+  bool ok = false;
+  try {
+    ok = im.session->get_next_sequence_value(sequence, value);
+    im.EndStatement();
+  } catch (const std::exception& e) {
+    im.AbortStatement();
+    im.Fail("next value of sequence " + sequence, e);
+  }
+  if (!ok) throw DbError(im.target.Description + ": the database has no sequences (sequence " + sequence + ")");
+  return value;
+}
+
+void Connection::Begin() {
+  if (!IsOpen()) throw DbError("the database connection is not open");
+  if (impl_->inTransaction) throw DbError(impl_->target.Description + ": a transaction is already open");
+  try {
+    // Firebird's always-open transaction becomes the explicit one; commit what ran before it first.
+    if (impl_->target.Kind == Provider::InterBase) impl_->session->commit();
+    else impl_->session->begin();
+  } catch (const std::exception& e) {
+    impl_->Fail("begin transaction", e);
+  }
+  impl_->inTransaction = true;
+}
+
+void Connection::Commit() {
+  if (!IsOpen() || !impl_->inTransaction) throw DbError(Description() + ": no transaction is open to commit");
+  impl_->inTransaction = false;
+  try {
+    impl_->session->commit();
+  } catch (const std::exception& e) {
+    impl_->Fail("commit", e);
+  }
+}
+
+void Connection::Rollback() {
+  if (!IsOpen() || !impl_->inTransaction) return;
+  impl_->inTransaction = false;
+  try {
+    impl_->session->rollback();
+  } catch (const std::exception& e) {
+    impl_->Fail("rollback", e);
+  }
+}
+
+bool Connection::InTransaction() const { return IsOpen() && impl_->inTransaction; }
+
+}  // namespace db

@@ -1,0 +1,135 @@
+#pragma once
+// One open database connection, over SOCI (the backend is loaded by name at run time).
+//
+// Statements take their values as bound parameters, never as SQL text: placeholders are ":name" words, bound
+// in the order they appear (each placeholder once). SQL text given here must be a constant of the program.
+//
+//   auto rows = c.Query("SELECT ID, WORKER_NAME FROM LITE_WORKER WHERE WORKER_USER_ID = :u", {userId});
+//   c.Execute("UPDATE LITE_USERS_LIST SET USER_ONLINE_STATUS = :s WHERE ID = :id", {0, id});
+//
+// Every failure is a DbError that names the database and the statement and carries the backend's message.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "platform/db/ConnectionParams.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Provider.h"
+
+namespace soci {
+class session;
+}
+
+namespace db {
+
+// Bytes for a binary column; bound the way the backend stores blobs (SQLite and Firebird as blobs, MySQL as
+// a binary string, PostgreSQL BYTEA in its hex text form, ODBC as hex).
+struct Binary {
+  std::string Bytes;
+};
+
+// A parameter: NULL, an integer, a float, a text or bytes. Booleans go as 0 and 1.
+struct Param {
+  std::variant<std::monostate, std::int64_t, double, std::string, Binary> V;
+  Param() = default;
+  Param(std::nullptr_t) {}
+  Param(int v) : V(std::int64_t{v}) {}
+  Param(long v) : V(std::int64_t{v}) {}
+  Param(long long v) : V(std::int64_t{v}) {}
+  Param(bool v) : V(std::int64_t{v ? 1 : 0}) {}
+  Param(double v) : V(v) {}
+  Param(const char* v) : V(std::string(v)) {}
+  Param(std::string v) : V(std::move(v)) {}
+  Param(std::string_view v) : V(std::string(v)) {}
+  Param(Binary v) : V(std::move(v)) {}
+};
+
+// How a result column is read. Auto takes what the backend reports (dates as ISO text, whole seconds).
+enum class FieldType { Auto, Int64, Double, Text, Binary };
+
+// A result value: NULL, an integer, a float, or text (bytes of a Binary column are text too).
+using Field = std::variant<std::monostate, std::int64_t, double, std::string>;
+using Row = std::vector<Field>;
+
+// Field readers for raw rows: NULL and values of another shape give the empty value; numbers in text convert.
+std::int64_t AsInt64(const Field& f);
+double AsDouble(const Field& f);
+std::string AsText(const Field& f);
+inline bool IsNull(const Field& f) { return std::holds_alternative<std::monostate>(f); }
+
+class ConnectionPool;
+
+class Connection {
+ public:
+  Connection();  // closed
+  // Opens a connection of its own (not pooled). Throws DbError.
+  static Connection Open(const ConnectionParams& params);
+  Connection(Connection&&) noexcept;
+  Connection& operator=(Connection&&) noexcept;
+  ~Connection();
+
+  bool IsOpen() const;
+  // Rolls back an open transaction; a pooled connection goes back to its pool.
+  void Close();
+  Provider Kind() const;
+  // "PostgreSQL database "kr" at 127.0.0.1:5432"
+  const std::string& Description() const;
+
+  // Runs a statement that returns rows. `types` says how to read each column (missing entries: Auto).
+  std::vector<Row> Query(std::string_view sql, const std::vector<Param>& params = {},
+                         const std::vector<FieldType>& types = {});
+  // The first column of the first row, or nullopt when there is no row.
+  std::optional<Field> QueryValue(std::string_view sql, const std::vector<Param>& params = {},
+                                  FieldType type = FieldType::Auto);
+  // Runs a statement without rows; returns the number of rows it changed (-1 when the backend cannot say).
+  std::int64_t Execute(std::string_view sql, const std::vector<Param>& params = {});
+
+  // The next value of a sequence (Firebird, Oracle, DB2, PostgreSQL).
+  std::int64_t NextSequenceValue(const std::string& sequence);
+
+  // Explicit transactions (see Transaction). Outside one, every statement is committed when it ends.
+  void Begin();
+  void Commit();
+  void Rollback();
+  bool InTransaction() const;
+
+  // The SOCI session, for code of this layer that needs more than the calls above.
+  soci::session& Session();
+
+ private:
+  friend class ConnectionPool;
+  struct Impl;
+  explicit Connection(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+// Commits on Commit(); rolls back when it goes out of scope uncommitted (an exception on the way).
+class Transaction {
+ public:
+  explicit Transaction(Connection& c) : c_(c) { c_.Begin(); }
+  ~Transaction() {
+    if (!done_) {
+      try {
+        c_.Rollback();
+      } catch (...) {
+        // A rollback that fails leaves nothing to undo; the first error is the one the caller sees.
+      }
+    }
+  }
+  void Commit() {
+    c_.Commit();
+    done_ = true;
+  }
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+
+ private:
+  Connection& c_;
+  bool done_ = false;
+};
+
+}  // namespace db
