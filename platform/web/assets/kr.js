@@ -1,1 +1,550 @@
-/* client */
+// The portal's browser client. Pages live on the server; this script posts the user's events (with the values
+// of the inputs that changed since the last post), applies each answer (changed controls by id, page windows,
+// message boxes, masks, timers, downloads, scripts) and keeps one request of the session running at a time.
+'use strict';
+(() => {
+  const boot = JSON.parse(document.getElementById('kr-boot').textContent);
+  const root = document.getElementById('kr-root');
+  const layers = document.getElementById('kr-layers');
+  const RESULT = { ok: 1, cancel: 2, yes: 6, no: 7 };
+  const LABEL = { ok: 'OK', cancel: 'Cancel', yes: 'Yes', no: 'No' };
+
+  let seq = boot.seq || 0;
+  let busy = false;
+  let leaving = false;
+  const queue = [];
+  const changed = new Set();   // ids of controls whose value the user changed
+  const timers = new Map();    // timer id -> { handle, interval, pending }
+  const masks = new Map();     // form id -> { text, byEvent }
+  const debounce = new Map();
+
+  // ---- values -------------------------------------------------------------------------------------------------
+  function valueOf(el) {
+    const input = el.querySelector('.kr-in');
+    switch (el.dataset.val) {
+      case 'text': return input ? input.value : '';
+      case 'check': return input && input.checked ? '1' : '0';
+      case 'index': return input ? input.value : '-1';
+      case 'collapse': return el.classList.contains('kr-collapsed') ? '1' : '0';
+      case 'tree': {
+        const sel = el.querySelector('li.kr-sel');
+        const open = [...el.querySelectorAll('li.kr-open')].map((li) => li.dataset.i);
+        return `${el.dataset.v}:${sel ? sel.dataset.i : -1}:${open.join(',')}`;
+      }
+      case 'grid': {
+        const cur = el.querySelector('tr.kr-cur');
+        return `${el.dataset.v}:${cur ? cur.dataset.r : -1}`;
+      }
+      default: return '';
+    }
+  }
+
+  function takeValues() {
+    const values = {};
+    for (const id of changed) {
+      const el = document.getElementById(id);
+      if (el && el.dataset.val) values[id] = valueOf(el);
+    }
+    changed.clear();
+    return values;
+  }
+
+  const wants = (el, type) => (el.dataset.ev || '').split(' ').includes(type);
+  const formOf = (el) => el.closest('.kr-form');
+
+  // ---- events -------------------------------------------------------------------------------------------------
+  function post(ev) {
+    queue.push(ev);
+    pump();
+  }
+
+  function fire(el, type, args) {
+    const form = formOf(el);
+    post({ form: form ? form.id : '', control: el.id, event: type, args: args || {}, mask: el.dataset.mask });
+  }
+
+  async function pump() {
+    if (busy || queue.length === 0) return;
+    busy = true;
+    const ev = queue.shift();
+    const n = ++seq;
+    if (ev.mask && ev.form) showMask(ev.form, ev.mask, true);
+    try {
+      let answer;
+      if (ev.file) {
+        const body = new FormData();
+        body.append('file', ev.file, ev.file.name);
+        const q = new URLSearchParams({ f: ev.form, c: ev.control, s: String(n) });
+        answer = await send(`/upload?${q}`, body, null);
+      } else {
+        const body = JSON.stringify({ seq: n, form: ev.form || '', control: ev.control || '', event: ev.event,
+                                      args: ev.args || {}, values: takeValues() });
+        answer = await send('/ajax', body, 'application/json');
+      }
+      apply(answer);
+    } catch (e) {
+      console.error(e);
+    } finally {
+      if (ev.form && masks.get(ev.form)?.byEvent) hideMask(ev.form);
+      busy = false;
+      if (ev.done) ev.done();
+      pump();
+    }
+  }
+
+  const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+  // Sends one request; on a failure or a time-out shows "Connection Error" / "Retrying..." and sends it again
+  // (the server answers a repeated event from its last answer).
+  async function send(url, body, type) {
+    for (let attempt = 1; ; attempt++) {
+      const abort = new AbortController();
+      const timer = setTimeout(() => abort.abort(), boot.ajaxTimeout || 300000);
+      try {
+        const headers = { 'X-KR-Token': boot.token };
+        if (type) headers['Content-Type'] = type;
+        const r = await fetch(url, { method: 'POST', headers, body, signal: abort.signal, credentials: 'same-origin' });
+        clearTimeout(timer);
+        if (r.status === 403 || r.status === 400 || r.status === 413) return {};
+        if (!r.ok) throw new Error(`HTTP ${r.status}`);
+        const answer = await r.json();
+        connection(false);
+        return answer;
+      } catch (e) {
+        clearTimeout(timer);
+        if (leaving) return {};
+        connection(true);
+        await sleep(Math.min(500 * attempt, 5000));
+      }
+    }
+  }
+
+  function connection(failed) {
+    let box = document.getElementById('kr-conn');
+    if (!failed) {
+      if (box) box.remove();
+      return;
+    }
+    if (box) return;
+    box = document.createElement('div');
+    box.id = 'kr-conn';
+    box.setAttribute('role', 'alert');
+    const title = document.createElement('strong');
+    title.textContent = 'Connection Error';
+    const line = document.createElement('div');
+    line.textContent = 'Retrying...';
+    box.append(title, line);
+    document.body.appendChild(box);
+  }
+
+  // ---- answers ------------------------------------------------------------------------------------------------
+  function fragment(html) {
+    const t = document.createElement('template');
+    t.innerHTML = html;
+    return t.content;
+  }
+
+  function replace(id, html) {
+    const old = document.getElementById(id);
+    if (!old) return;
+    const active = document.activeElement;
+    const keep = active && old.contains(active) && active.id ? active.id : null;
+    const caret = keep && typeof active.selectionStart === 'number' ? [active.selectionStart, active.selectionEnd] : null;
+    const scroll = [...old.querySelectorAll('.kr-tree, .kr-grid, .kr-html')].map((e) => [e.id, e.scrollTop]);
+    const node = fragment(html).firstElementChild;
+    if (!node) return;
+    old.replaceWith(node);
+    if (old.scrollTop && node.id === old.id) node.scrollTop = old.scrollTop;
+    for (const [sid, top] of scroll) {
+      const e = document.getElementById(sid);
+      if (e) e.scrollTop = top;
+    }
+    if (keep) {
+      const again = document.getElementById(keep);
+      if (again) {
+        again.focus();
+        if (caret) try { again.setSelectionRange(caret[0], caret[1]); } catch (e) { /* not a text input */ }
+      }
+    }
+  }
+
+  function apply(a) {
+    if (!a || a.stale) return;
+    if (a.end) {
+      leaving = true;
+      location.reload();
+      return;
+    }
+    for (const id of a.close || []) {
+      const layer = document.getElementById(`L${id}`);
+      (layer || document.getElementById(id))?.remove();
+      masks.delete(id);
+    }
+    if (a.main !== undefined) root.innerHTML = a.main;
+    for (const o of a.open || []) {
+      const layer = document.createElement('div');
+      layer.className = 'kr-layer';
+      layer.id = `L${o.id}`;
+      layer.append(fragment(o.html));
+      layers.appendChild(layer);
+      focusFirst(layer);
+    }
+    for (const u of a.updates || []) replace(u.id, u.html);
+    afterRender();
+    for (const c of a.commands || []) command(c);
+  }
+
+  function focusFirst(layer) {
+    const f = layer.querySelector('input:not([disabled]):not([readonly]), textarea, select, button:not(.kr-close)');
+    if (f) f.focus();
+  }
+
+  function afterRender() {
+    syncTimers();
+    for (const el of document.querySelectorAll('.kr-html[data-scroll="end"]')) el.scrollTop = el.scrollHeight;
+    for (const [form, m] of masks) paintMask(form, m.text);
+  }
+
+  function command(c) {
+    switch (c.t) {
+      case 'msg': messageBox(c); break;
+      case 'mask': if (c.on) showMask(c.f, c.text, false); else hideMask(c.f); break;
+      case 'js':
+        try { new Function(c.code)(); } catch (e) { console.error(e); }
+        break;
+      case 'open': window.open(c.url, '_blank', 'noopener'); break;
+      case 'download': {
+        const a = document.createElement('a');
+        a.href = c.url;
+        a.download = c.name || '';
+        document.body.appendChild(a);
+        a.click();
+        a.remove();
+        break;
+      }
+      case 'upload': uploadWindow(c); break;
+      case 'tab': showSheet(c.id, c.sheet); break;
+      default: break;
+    }
+  }
+
+  // ---- masks, boxes, upload window ----------------------------------------------------------------------------
+  function paintMask(formId, text) {
+    const form = document.getElementById(formId);
+    if (!form) return;
+    let m = form.querySelector(':scope > .kr-mask');
+    if (!m) {
+      m = document.createElement('div');
+      m.className = 'kr-mask';
+      m.setAttribute('data-mask-of', form.dataset.name || '');
+      m.appendChild(document.createElement('span'));
+      form.appendChild(m);
+    }
+    m.firstChild.textContent = text || 'Loading...';
+  }
+
+  function showMask(formId, text, byEvent) {
+    const had = masks.get(formId);
+    masks.set(formId, { text, byEvent: byEvent && !(had && !had.byEvent) });
+    paintMask(formId, text);
+  }
+
+  function hideMask(formId) {
+    masks.delete(formId);
+    document.getElementById(formId)?.querySelector(':scope > .kr-mask')?.remove();
+  }
+
+  function layer(cls) {
+    const l = document.createElement('div');
+    l.className = `kr-layer ${cls}`;
+    layers.appendChild(l);
+    return l;
+  }
+
+  function messageBox(c) {
+    const l = layer('kr-msglayer');
+    const box = document.createElement('div');
+    box.className = `kr-msgbox kr-${c.kind || 'info'}`;
+    box.setAttribute('role', 'alertdialog');
+    box.dataset.dialog = String(c.id);
+    const text = document.createElement('div');
+    text.className = 'kr-msgtext';
+    text.textContent = c.text;   // text, never markup
+    const buttons = document.createElement('div');
+    buttons.className = 'kr-msgbuttons';
+    const names = Array.isArray(c.buttons) ? c.buttons : [c.buttons === 'yesno' ? 'yes' : 'ok'].concat(c.buttons === 'yesno' ? ['no'] : []);
+    for (const name of names) {
+      const b = document.createElement('button');
+      b.type = 'button';
+      b.textContent = LABEL[name] || name;
+      b.dataset.result = String(RESULT[name] || 1);
+      b.addEventListener('click', () => {
+        l.remove();
+        post({ event: 'dialog', args: { id: String(c.id), result: b.dataset.result } });
+      });
+      buttons.appendChild(b);
+    }
+    box.append(text, buttons);
+    l.appendChild(box);
+    buttons.firstChild?.focus();
+  }
+
+  function uploadWindow(c) {
+    const l = layer('kr-uploadlayer');
+    const box = document.createElement('div');
+    box.className = 'kr-msgbox kr-upload';
+    box.dataset.upload = c.c;
+    const title = document.createElement('div');
+    title.className = 'kr-title';
+    title.textContent = c.title || 'Upload';
+    const input = document.createElement('input');
+    input.type = 'file';
+    if (c.accept) input.accept = c.accept;
+    const buttons = document.createElement('div');
+    buttons.className = 'kr-msgbuttons';
+    const ok = document.createElement('button');
+    ok.type = 'button';
+    ok.textContent = 'Upload';
+    ok.dataset.result = '1';
+    const cancel = document.createElement('button');
+    cancel.type = 'button';
+    cancel.textContent = 'Cancel';
+    cancel.dataset.result = '2';
+    ok.addEventListener('click', () => {
+      const file = input.files && input.files[0];
+      if (!file) return;
+      l.remove();
+      post({ form: c.f, control: c.c, event: 'upload', file, mask: 'Loading...' });
+    });
+    cancel.addEventListener('click', () => {
+      l.remove();
+      post({ form: c.f, control: c.c, event: 'uploadcancel' });
+    });
+    buttons.append(ok, cancel);
+    box.append(title, input, buttons);
+    l.appendChild(box);
+  }
+
+  function showSheet(pagesId, sheetId) {
+    const pages = document.getElementById(pagesId);
+    if (!pages) return;
+    for (const t of pages.querySelectorAll(':scope > .kr-tabs > .kr-tab')) t.classList.toggle('kr-on', t.dataset.sheet === sheetId);
+    for (const s of pages.querySelectorAll(':scope > .kr-sheets > .kr-sheet')) s.classList.toggle('kr-on', s.id === sheetId);
+  }
+
+  // ---- timers -------------------------------------------------------------------------------------------------
+  function syncTimers() {
+    const seen = new Set();
+    for (const el of document.querySelectorAll('.kr-timer')) {
+      seen.add(el.id);
+      const interval = Math.max(1, Number(el.dataset.interval) || 1000);
+      const enabled = el.dataset.enabled === '1';
+      let t = timers.get(el.id);
+      if (!t) {
+        t = { handle: 0, interval, pending: false };
+        timers.set(el.id, t);
+      }
+      if (!enabled) {
+        clearTimeout(t.handle);
+        t.handle = 0;
+        continue;
+      }
+      if (t.pending || (t.handle && t.interval === interval)) continue;
+      clearTimeout(t.handle);
+      t.interval = interval;
+      t.handle = setTimeout(() => tick(el.id), interval);
+    }
+    for (const [id, t] of timers) {
+      if (!seen.has(id)) {
+        clearTimeout(t.handle);
+        timers.delete(id);
+      }
+    }
+  }
+
+  // A tick is an ordinary event; the next one is scheduled after its answer, if the timer is still on.
+  function tick(id) {
+    const t = timers.get(id);
+    const el = document.getElementById(id);
+    if (!t || !el) return;
+    t.handle = 0;
+    t.pending = true;
+    const form = formOf(el);
+    post({ form: form ? form.id : '', control: id, event: 'timer', done: () => { t.pending = false; syncTimers(); } });
+  }
+
+  // ---- browser events -----------------------------------------------------------------------------------------
+  const control = (target) => target.closest('[data-name][id]:not(.kr-tab)');
+
+  document.addEventListener('click', (e) => {
+    const target = e.target;
+    if (!(target instanceof Element) || target.closest('.kr-msgbox')) return;
+    const close = target.closest('[data-close]');
+    if (close) {
+      const form = formOf(close);
+      if (form) post({ form: form.id, event: 'close' });
+      return;
+    }
+    const tab = target.closest('.kr-tab');
+    if (tab) {
+      const pages = tab.closest('.kr-pages');
+      showSheet(pages.id, tab.dataset.sheet);
+      fire(pages, 'tab', { index: tab.dataset.index });
+      return;
+    }
+    const collapse = target.closest('.kr-collapse');
+    if (collapse) {
+      const panel = collapse.closest('.kr-panel');
+      panel.classList.toggle('kr-collapsed');
+      changed.add(panel.id);
+      return;
+    }
+    const tree = target.closest('.kr-tree');
+    if (tree) {
+      const li = target.closest('li.kr-node');
+      if (!li) return;
+      if (target.closest('.kr-tw')) {
+        li.classList.toggle('kr-open');
+        changed.add(tree.id);
+        return;
+      }
+      if (li.classList.contains('kr-off')) return;
+      tree.querySelectorAll('li.kr-sel').forEach((n) => n.classList.remove('kr-sel'));
+      li.classList.add('kr-sel');
+      changed.add(tree.id);
+      if (wants(tree, 'click')) fire(tree, 'click', { node: li.dataset.i, v: tree.dataset.v });
+      return;
+    }
+    const grid = target.closest('.kr-grid');
+    if (grid) {
+      const tr = target.closest('tbody tr');
+      if (!tr) return;
+      grid.querySelectorAll('tr.kr-cur').forEach((r) => r.classList.remove('kr-cur'));
+      tr.classList.add('kr-cur');
+      changed.add(grid.id);
+      const td = target.closest('td');
+      if (wants(grid, 'click')) fire(grid, 'click', { row: tr.dataset.r, col: td ? td.dataset.c : '0', v: grid.dataset.v });
+      return;
+    }
+    const el = control(target);
+    if (!el || el.dataset.val === 'check' || el.classList.contains('kr-disabled')) return;
+    if (el.tagName === 'BUTTON' && el.disabled) return;
+    if (wants(el, 'click')) fire(el, 'click');
+  });
+
+  document.addEventListener('dblclick', (e) => {
+    const target = e.target;
+    if (!(target instanceof Element) || target.closest('.kr-msgbox')) return;
+    const tree = target.closest('.kr-tree');
+    if (tree) {
+      const li = target.closest('li.kr-node');
+      if (!li || li.classList.contains('kr-off')) return;
+      if (wants(tree, 'dblclick')) fire(tree, 'dblclick', { node: li.dataset.i, v: tree.dataset.v });
+      else if (li.classList.contains('kr-parent')) { li.classList.toggle('kr-open'); changed.add(tree.id); }
+      return;
+    }
+    const grid = target.closest('.kr-grid');
+    if (grid) {
+      const tr = target.closest('tbody tr');
+      const td = target.closest('td');
+      if (tr && wants(grid, 'dblclick')) fire(grid, 'dblclick', { row: tr.dataset.r, col: td ? td.dataset.c : '0', v: grid.dataset.v });
+      return;
+    }
+    const el = control(target);
+    if (el && !el.classList.contains('kr-disabled') && wants(el, 'dblclick')) fire(el, 'dblclick');
+  });
+
+  document.addEventListener('input', (e) => {
+    const el = e.target instanceof Element ? control(e.target) : null;
+    if (!el || !el.dataset.val) return;
+    changed.add(el.id);
+    if (el.dataset.val === 'text' && wants(el, 'change')) {
+      clearTimeout(debounce.get(el.id));
+      debounce.set(el.id, setTimeout(() => fire(el, 'change'), 300));
+    }
+  });
+
+  document.addEventListener('change', (e) => {
+    const el = e.target instanceof Element ? control(e.target) : null;
+    if (!el || !el.dataset.val) return;
+    changed.add(el.id);
+    if (el.dataset.val === 'check' || el.dataset.val === 'index') {
+      if (wants(el, 'change')) fire(el, 'change');
+      if (wants(el, 'click')) fire(el, 'click');
+    }
+  });
+
+  document.addEventListener('keyup', (e) => {
+    const el = e.target instanceof Element ? control(e.target) : null;
+    if (!el || !wants(el, 'keyup')) return;
+    changed.add(el.id);
+    fire(el, 'keyup', { key: String(e.keyCode), shift: e.shiftKey ? '1' : '0', ctrl: e.ctrlKey ? '1' : '0', alt: e.altKey ? '1' : '0' });
+  });
+
+  document.addEventListener('keydown', (e) => {
+    if (boot.noRefresh && (e.key === 'F5' || ((e.ctrlKey || e.metaKey) && (e.key === 'r' || e.key === 'R')))) {
+      e.preventDefault();
+      return;
+    }
+    if (e.key !== 'Enter' || !(e.target instanceof Element)) return;
+    const box = e.target.closest('.kr-msgbox');
+    if (box) return;
+    if (e.target.tagName === 'TEXTAREA' || e.target.tagName === 'BUTTON') return;
+    const el = control(e.target);
+    if (el && wants(el, 'keyup')) return;   // the box's own key handler takes Enter
+    const form = formOf(e.target);
+    const def = form && form.dataset.default ? document.getElementById(form.dataset.default) : null;
+    if (def && !def.disabled && wants(def, 'click')) {
+      e.preventDefault();
+      if (el) changed.add(el.id);
+      fire(def, 'click');
+    }
+  });
+
+  if (boot.noContextMenu) document.addEventListener('contextmenu', (e) => e.preventDefault());
+
+  if (boot.backWarn) {
+    history.pushState({ kr: 1 }, '', location.href);
+    window.addEventListener('popstate', () => {
+      history.pushState({ kr: 1 }, '', location.href);
+      if (!document.querySelector('.kr-backwarn')) {
+        const l = layer('kr-msglayer kr-backwarn');
+        const box = document.createElement('div');
+        box.className = 'kr-msgbox kr-warning';
+        const text = document.createElement('div');
+        text.className = 'kr-msgtext';
+        text.textContent = 'Please use the buttons of the page; the browser\'s Back button would leave the portal.';
+        const ok = document.createElement('button');
+        ok.type = 'button';
+        ok.textContent = 'OK';
+        ok.addEventListener('click', () => l.remove());
+        const buttons = document.createElement('div');
+        buttons.className = 'kr-msgbuttons';
+        buttons.appendChild(ok);
+        box.append(text, buttons);
+        l.appendChild(box);
+      }
+    });
+    window.addEventListener('beforeunload', (e) => {
+      if (leaving) return;
+      e.preventDefault();
+      e.returnValue = '';
+    });
+  }
+
+  let resizeTimer = 0;
+  const reportSize = () => post({ event: 'resize', args: { w: String(window.innerWidth), h: String(window.innerHeight) } });
+  window.addEventListener('resize', () => {
+    clearTimeout(resizeTimer);
+    resizeTimer = setTimeout(reportSize, 150);
+  });
+
+  if (boot.ended) {
+    leaving = true;
+    location.reload();
+    return;
+  }
+  afterRender();
+  for (const c of boot.commands || []) command(c);
+  reportSize();
+})();

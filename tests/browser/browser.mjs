@@ -1,0 +1,70 @@
+// Shared start-up of the browser tests: a server child process on a free loopback port and Chromium.
+import { spawn } from 'node:child_process';
+import { mkdtempSync, mkdirSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { createInterface } from 'node:readline';
+
+let chromium;
+try {
+  ({ chromium } = await import('playwright-core'));
+} catch {
+  console.error('playwright-core is missing: run scripts/setup (npm ci in tests/browser)');
+  process.exit(1);
+}
+
+export const artifacts = process.env.KR_ARTIFACTS || join(tmpdir(), 'kr-browser-artifacts');
+mkdirSync(artifacts, { recursive: true });
+
+// Starts `program args...`; it prints "PORT <n>" once it listens and stops when its standard input closes.
+export async function startServer(program, args = []) {
+  const temp = mkdtempSync(join(tmpdir(), 'kr-browser-'));
+  const child = spawn(program, [temp, ...args], { stdio: ['pipe', 'pipe', 'inherit'] });
+  const port = await new Promise((resolve, reject) => {
+    const lines = createInterface({ input: child.stdout });
+    lines.on('line', (l) => { const m = /^PORT (\d+)/.exec(l); if (m) resolve(Number(m[1])); });
+    child.on('exit', (code) => reject(new Error(`server exited with ${code}`)));
+    setTimeout(() => reject(new Error('server did not start')), 15000);
+  });
+  return {
+    url: `http://127.0.0.1:${port}/`,
+    temp,
+    async stop() {
+      child.stdin.end();
+      await new Promise((r) => { child.on('exit', r); setTimeout(() => { child.kill('SIGKILL'); r(); }, 5000); });
+      rmSync(temp, { recursive: true, force: true });
+    },
+  };
+}
+
+export async function launch() {
+  return chromium.launch({
+    executablePath: process.env.KR_CHROMIUM || '/usr/bin/chromium',
+    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+           '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+  });
+}
+
+// Runs the named steps in order; the first failure saves a screenshot and ends the run with status 1.
+export async function walk(name, page, steps) {
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  page.on('console', (m) => { if (m.type() === 'error') errors.push(`${m.text()} ${m.location().url || ''}`); });
+  for (const [title, step] of steps) {
+    try {
+      await step();
+      console.log(`ok - ${title}`);
+    } catch (e) {
+      const shot = join(artifacts, `${name}-failure.png`);
+      await page.screenshot({ path: shot, fullPage: true }).catch(() => {});
+      console.error(`not ok - ${title}\n${e.stack || e}\nscreenshot: ${shot}`);
+      return false;
+    }
+  }
+  if (errors.length) {
+    console.error(`not ok - browser errors:\n${errors.join('\n')}`);
+    await page.screenshot({ path: join(artifacts, `${name}-failure.png`), fullPage: true }).catch(() => {});
+    return false;
+  }
+  return true;
+}
