@@ -198,7 +198,7 @@ class Generator {
     const int categories = std::max(3, items / 15);
     for (int c = 0; c < categories; ++c) {
       Category cat;
-      cat.CategoryParentID = c < categories / 3 ? -1 : cats[static_cast<std::size_t>(rng_.Below(std::max(1, categories / 3)))];
+      cat.CategoryParentID = c == 0 || c < categories / 3 ? -1 : cats[static_cast<std::size_t>(rng_.Below(std::max(1, categories / 3)))];
       cat.CategoryName = kind + " category " + std::to_string(c + 1);
       cat.ElementOrder = c + 1;
       cats.push_back(Put(cat));
@@ -289,7 +289,7 @@ class Generator {
     const int categories = std::max(5, s_.Documents / 100);
     for (int c = 0; c < categories; ++c)
       docCategories_.push_back(Put(TLiteDocCategories{
-          0, c < categories / 4 ? -1 : docCategories_[static_cast<std::size_t>(rng_.Below(std::max(1, c / 2)))],
+          0, c == 0 || c < categories / 4 ? -1 : docCategories_[static_cast<std::size_t>(rng_.Below(std::max(1, c / 2)))],
           "Document category " + std::to_string(c + 1), c + 1}));
     const orm::TBlob text = Blob(RtfDocument("Document", {"Generated document description."}));
     for (int d = 0; d < s_.Documents; ++d) {
@@ -311,7 +311,7 @@ class Generator {
     const int categories = std::max(3, processes / 20);
     for (int c = 0; c < categories; ++c) {
       TLiteProcessCategories cat;
-      cat.CategoryParentID = c < categories / 4 ? -1 : processCategories_[static_cast<std::size_t>(rng_.Below(std::max(1, c / 2)))];
+      cat.CategoryParentID = c == 0 || c < categories / 4 ? -1 : processCategories_[static_cast<std::size_t>(rng_.Below(std::max(1, c / 2)))];
       cat.CategoryName = "Process category " + std::to_string(c + 1);
       cat.CategoryResponsible = rng_.Pick(posts_);
       cat.CategoryResposponsibleType = 0;
