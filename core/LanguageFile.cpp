@@ -1,5 +1,7 @@
 #include "core/LanguageFile.h"
 
+#include <optional>
+
 #include "platform/ini/AtomicFile.h"
 #include "platform/ini/IniFile.h"
 
@@ -116,6 +118,14 @@ void LoadLanguageTexts(const fs::path& path, std::span<const LanguageText> texts
   // Every field has its default even when the file cannot be read at all.
   for (const LanguageText& t : texts) *t.Field = std::string(t.Default);
   std::lock_guard<std::mutex> guard(LanguageFilesLock());
+  // The configuration tool completes the same files from its own process: the folder's lock keeps its rewrite
+  // and this one from losing each other's keys.
+  std::optional<ini::FolderLock> folderLock;
+  try {
+    folderLock.emplace(path.parent_path().empty() ? fs::path(".") : path.parent_path());
+  } catch (const ini::IniError&) {
+    // No folder: nothing to lock, and the write below fails naming the file.
+  }
   LanguageFile file(path);
   CompleteLanguageTexts(file, texts);
   file.Save();

@@ -68,6 +68,7 @@ struct LanguageText {
 // or empty is written with the default; the field then takes the key's value.
 void CompleteLanguageTexts(LanguageFile& file, std::span<const LanguageText> texts);
 
-// Under LanguageFilesLock(): reads `file`, completes `texts` and writes the file back once (also when nothing was
-// added). When the write fails the fields keep what was loaded and the ini::IniError goes to the caller.
+// Under LanguageFilesLock() and the folder's ini::FolderLock (which other processes take too): reads `file`,
+// completes `texts` and writes the file back once (also when nothing was added). When the write fails the fields
+// keep what was loaded and the ini::IniError goes to the caller.
 void LoadLanguageTexts(const std::filesystem::path& file, std::span<const LanguageText> texts);
