@@ -45,22 +45,23 @@ std::string EncodeHeaderText(std::string_view utf8, std::string_view charset, si
   const std::string prefix = "=?" + name + "?B?";
   const size_t overhead = prefix.size() + 2;  // and "?="
 
-  // One word per line, each with as many whole characters as fit.
+  // One word per line, each with as many whole characters as fit. When not even one fits beside the header
+  // name, the first word starts on a line of its own.
   std::string out;
   std::string pending;
+  size_t room = kMaxLine > firstLineUsed ? kMaxLine - firstLineUsed : 0;
+  auto fits = [&](size_t bytes) { return overhead + (bytes + 2) / 3 * 4 <= std::min(room, kMaxWord); };
   auto flush = [&] {
-    if (!out.empty()) out += "\r\n ";
     out += prefix + Base64(pending) + "?=";
     pending.clear();
   };
-  auto fits = [&](size_t bytes, size_t room) {
-    return overhead + (bytes + 2) / 3 * 4 <= std::min(room, kMaxWord);
-  };
   for (const std::string& c : *chars) {
-    // The first word shares its line with the header name; later ones start a line of their own.
-    const size_t room = out.empty() ? (kMaxLine > firstLineUsed ? kMaxLine - firstLineUsed : 0) : kMaxLine - 1;
-    if (!pending.empty() && !fits(pending.size() + c.size(), room)) flush();
-    pending += c;  // a character that fits nowhere still goes in a word of its own
+    if (!fits(pending.size() + c.size())) {
+      if (!pending.empty()) flush();
+      out += "\r\n ";
+      room = kMaxLine - 1;
+    }
+    pending += c;  // a character that fits nowhere still gets a word of its own
   }
   if (!pending.empty()) flush();
   return out;

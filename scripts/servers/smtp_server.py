@@ -52,16 +52,20 @@ class Handler:
     async def auth_CRAM_MD5(self, server, args):
         challenge = f"<{secrets.token_hex(8)}@localhost>".encode()
         answer = await server.challenge_auth(challenge)
-        if not isinstance(answer, bytes) or b" " not in answer:
+        if not isinstance(answer, bytes):  # aborted or not Base64: challenge_auth has answered
             return AuthResult(success=False)
+        if b" " not in answer:
+            return AuthResult(success=False, handled=False)
         login, digest = answer.rsplit(b" ", 1)
         expected = hmac.new(self.password, challenge, "md5").hexdigest().encode()
         if hmac.compare_digest(login, self.user) and hmac.compare_digest(digest.lower(), expected):
             return AuthResult(success=True, auth_data={"login": login.decode(), "mechanism": "CRAM-MD5"})
-        return AuthResult(success=False)
+        return AuthResult(success=False, handled=False)
 
     # --- envelope -------------------------------------------------------------------------------------------
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        if address.strip("<>") == "":  # as a real MTA answers RCPT TO:<>
+            return "501 5.1.3 Bad recipient address syntax"
         if address.lower().endswith(REFUSED_DOMAIN):
             return "550 5.1.1 <%s>: Recipient address rejected: User unknown" % address
         envelope.rcpt_tos.append(address)
@@ -137,8 +141,9 @@ async def main(state):
         # name: (SMTP keyword arguments, TLS context of the listening socket)
         "plain": ({"auth_require_tls": False}, None),
         "starttls": ({"tls_context": tls, "require_starttls": True}, None),
-        "smtps": ({}, tls),
-        "smtps-other": ({}, server_context(state, "other")),
+        # aiosmtpd counts only STARTTLS as TLS for AUTH; these listeners are TLS from the first byte.
+        "smtps": ({"auth_require_tls": False}, tls),
+        "smtps-other": ({"auth_require_tls": False}, server_context(state, "other")),
     }
     servers, ports = [], {}
     for name, (kwargs, listen_tls) in listeners.items():
