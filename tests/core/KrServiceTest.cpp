@@ -1,0 +1,176 @@
+// kr_service as a program: started with --home in a temporary folder on a free port.
+#include <Poco/Net/HTTPClientSession.h>
+#include <Poco/Net/HTTPRequest.h>
+#include <Poco/Net/HTTPResponse.h>
+#include <Poco/Net/ServerSocket.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "platform/ini/IniFile.h"
+#include "tests/core/TempFolder.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+extern char** environ;
+
+namespace {
+
+fs::path ServicePath() {
+  const char* build = std::getenv("KR_BUILD_DIR");
+  return fs::path(build ? build : ".") / "programs" / "kr_service";
+}
+
+int FreePort() {
+  Poco::Net::ServerSocket s(Poco::Net::SocketAddress("127.0.0.1", 0));
+  return s.address().port();
+}
+
+// One run of kr_service with its output in files of the folder.
+class Service {
+ public:
+  Service(const TempFolder& dir, std::vector<std::string> args) : dir_(dir) {
+    std::vector<std::string> argv{ServicePath().string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> raw;
+    for (auto& a : argv) raw.push_back(a.data());
+    raw.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, (dir / "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, (dir / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (posix_spawn(&pid_, raw[0], &actions, nullptr, raw.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~Service() {
+    if (pid_ > 0 && !status_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool Started() const { return pid_ > 0; }
+  pid_t Pid() const { return pid_; }
+  // The exit status once the program has ended within `limit`; nullopt while it runs.
+  std::optional<int> Wait(std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!status_ && std::chrono::steady_clock::now() < end) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        break;
+      }
+      std::this_thread::sleep_for(5ms);
+    }
+    return status_;
+  }
+  std::string Err() const { return dir_.Read("stderr.txt"); }
+
+ private:
+  const TempFolder& dir_;
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+};
+
+bool Answers(int port, int* status) {
+  try {
+    Poco::Net::HTTPClientSession client("127.0.0.1", static_cast<Poco::UInt16>(port));
+    client.setTimeout(Poco::Timespan(2, 0));
+    Poco::Net::HTTPRequest request(Poco::Net::HTTPRequest::HTTP_GET, "/");
+    client.sendRequest(request);
+    Poco::Net::HTTPResponse response;
+    client.receiveResponse(response).ignore(1 << 20);
+    *status = response.getStatus();
+    return true;
+  } catch (const Poco::Exception&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+TEST(KrService, ServesAndStopsOnSigtermWithinSeconds) {
+  ASSERT_TRUE(fs::exists(ServicePath())) << ServicePath();
+  TempFolder home;
+  fs::create_directory(home / "Languages");
+  const int port = FreePort();
+  home.Write("Server.ini", "[Server]\nPort=" + std::to_string(port) + "\n");
+  for (int sig : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(sig);
+    Service service(home, {"--home", home.path().string()});
+    ASSERT_TRUE(service.Started());
+    int status = 0;
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (!Answers(port, &status) && std::chrono::steady_clock::now() < until) {
+      ASSERT_FALSE(service.Wait(0ms)) << service.Err();
+      std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_EQ(status, 200);
+    kill(service.Pid(), sig);
+    const auto code = service.Wait(5s);
+    ASSERT_TRUE(code) << "still running 5 s after the signal";
+    EXPECT_EQ(*code, 0) << service.Err();
+  }
+  const ini::IniFile ini(home / "Server.ini");
+  EXPECT_EQ(ini.ReadString("Config", "Language", ""), (home / "Languages" / "Russian.ini").string());
+  EXPECT_EQ(ini.ReadInteger("Settings", "DefaultStringColWidth", 0), 255);
+  EXPECT_TRUE(fs::exists(home / "Languages" / "Russian.ini"));
+}
+
+TEST(KrService, BadInputEndsWithOneLineNamingTheCause) {
+  ASSERT_TRUE(fs::exists(ServicePath())) << ServicePath();
+  TempFolder certs;
+  // A key under a pass phrase, made by the openssl command line.
+  const std::string make = "openssl req -x509 -newkey rsa:2048 -sha256 -days 2 -subj /CN=localhost -passout pass:right"
+                           " -keyout '" + (certs / "key.pem").string() + "' -out '" + (certs / "cert.pem").string() +
+                           "' >/dev/null 2>&1";
+  ASSERT_EQ(std::system(make.c_str()), 0);
+  Poco::Net::ServerSocket busy(Poco::Net::SocketAddress("127.0.0.1", 0));
+  const std::string ssl = "[SSL]\nEnableSSL=1\nCertFile=" + (certs / "cert.pem").string() +
+                          "\nKeyFile=" + (certs / "key.pem").string() + "\n";
+  const struct {
+    const char* what;
+    bool languages;
+    std::string ini;
+    std::string mentions;
+  } cases[] = {
+      {"missing language folder", false, "", "Languages"},
+      {"port in use", true, "[Server]\nPort=" + std::to_string(busy.address().port()) + "\n", "[Server] Port"},
+      {"wrong pass phrase", true, ssl + "SSLPassword=wrong\n", "[SSL] SSLPassword"},
+      {"missing certificate", true,
+       "[SSL]\nEnableSSL=1\nCertFile=" + (certs / "none.pem").string() + "\nKeyFile=" + (certs / "key.pem").string() +
+           "\nSSLPassword=right\n",
+       "[SSL] CertFile"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder home;
+    if (c.languages) fs::create_directory(home / "Languages");
+    std::string ini = c.ini;
+    if (ini.find("[Server]") == std::string::npos) ini = "[Server]\nPort=" + std::to_string(FreePort()) + "\n" + ini;
+    home.Write("Server.ini", ini);
+    Service service(home, {"--home", home.path().string()});
+    const auto code = service.Wait(10s);
+    ASSERT_TRUE(code) << "still running";
+    EXPECT_NE(*code, 0);
+    const std::string err = service.Err();
+    EXPECT_NE(err.find(c.mentions), std::string::npos) << err;
+    if (!c.languages) {
+      EXPECT_NE(err.find((home / "Languages").string()), std::string::npos) << err;
+    }
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(err.find("right"), std::string::npos) << err;
+  }
+  TempFolder none;
+  Service missingHome(none, {"--home", (none / "nowhere").string()});
+  const auto code = missingHome.Wait(5s);
+  ASSERT_TRUE(code);
+  EXPECT_NE(*code, 0);
+  EXPECT_NE(missingHome.Err().find("nowhere"), std::string::npos);
+}
