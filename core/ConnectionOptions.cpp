@@ -8,11 +8,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Shorthands for the tables: T text or number, B Boolean, C choice. A = the option reaches the connection.
+// Table rows: name, default, and A when the option reaches the connection. Booleans whose default is true are
+// not written at creation.
 constexpr bool A = true;
 constexpr bool K = false;  // kept in the file only
 constexpr ConnectionOption O(std::string_view name, std::string_view def, bool applied = K) {
-  return {name, def, def == "True" ? Skipped : def, applied};
+  return {name, def, def == "True" ? std::nullopt : std::optional<std::string_view>(def), applied};
 }
 
 // UseUnicode is written True at creation while completion writes the layer's default, False; the portal speaks
@@ -142,6 +143,7 @@ db::ProviderOptions Collect(const ini::IniFile& file, const ProviderTable& p) {
   }
   if (p.Odbc) {
     std::string driver = file.ReadString(p.Name, OdbcDriverKey, "");
+    if (driver == EmptyStr) driver.clear();
     if (driver.empty() && p.Name == "SQL Server") driver = DefaultSQLServerDriver;
     if (!driver.empty()) options[std::string(OdbcDriverKey)] = std::move(driver);
   }
@@ -173,7 +175,7 @@ bool CreateLocked(const fs::path& path) {
   file.Update([](ini::IniFile& f) {
     for (const ProviderTable& p : kProviders)
       for (const ConnectionOption& o : p.Options)
-        if (o.Created != Skipped) f.WriteString(p.Name, o.Name, o.Created);
+        if (o.Created) f.WriteString(p.Name, o.Name, *o.Created);
   });
   return true;
 }

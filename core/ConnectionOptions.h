@@ -21,14 +21,13 @@ struct ConnectionOption {
   // What completion writes for a missing key: the database layer's default as text ("True" for a true Boolean),
   // except where keeping that default would be unsafe (see the SQLite table).
   std::string_view Default;
-  // Written when the file is created; Skipped for the options whose default is true (they are added by the first
-  // completion).
-  std::string_view Created;
+  // Written when the file is created; nullopt for the options whose default is true, which the first completion
+  // adds.
+  std::optional<std::string_view> Created;
   // Whether this system's database layer gives the option a meaning. The others are kept in the file (the tool and
   // the report generator may use them) and never reach the connection.
   bool Applied = false;
 };
-inline constexpr std::string_view Skipped = "\x01";
 
 // The providers' sections in file order.
 std::span<const std::string_view> ConnectionIniSections();

@@ -1,0 +1,44 @@
+// Connection.ini options reach the client settings of the real PostgreSQL and MariaDB test servers.
+#include <gtest/gtest.h>
+
+#include "core/ConnectionOptions.h"
+#include "platform/db/Connection.h"
+#include "platform/db/TestServers.h"
+#include "platform/ini/IniFile.h"
+#include "tests/core/TempFolder.h"
+
+namespace {
+
+std::optional<db::ConnectionParams> Server(db::Provider p) {
+  auto params = db::TestServerParams(p);
+  if (!params && db::TestServersRequired()) ADD_FAILURE() << db::ProviderName(p) << " test server missing";
+  return params;
+}
+
+}  // namespace
+
+TEST(ConnectionOptionsDb, PostgreSQLClientSettings) {
+  auto params = Server(db::Provider::PostgreSQL);
+  if (!params) GTEST_SKIP() << "no PostgreSQL test server";
+  TempFolder dir;
+  ini::IniFile ini(ConnectionIniPath(dir.path()));
+  ASSERT_TRUE(CreateConnectionIni(ini.Path()));
+  ini.Reload();
+  ini.WriteString("PostgreSQL", "ApplicationName", "kr portal's test");
+  ini.WriteString("PostgreSQL", "Charset", "LATIN1");
+  ApplyConnectionOptions(dir.path(), *params);
+  db::Connection c = db::Connection::Open(*params);
+  EXPECT_EQ(db::AsText(*c.QueryValue("SHOW application_name")), "kr portal's test");
+  EXPECT_EQ(db::AsText(*c.QueryValue("SHOW client_encoding")), "LATIN1");
+}
+
+TEST(ConnectionOptionsDb, MySQLClientSettings) {
+  auto params = Server(db::Provider::MySQL);
+  if (!params) GTEST_SKIP() << "no MariaDB test server";
+  TempFolder dir;
+  dir.Write("Connection.ini", "[MySQL]\nCharset=latin1\nConnectionTimeout=7\n");
+  ApplyConnectionOptions(dir.path(), *params);
+  EXPECT_EQ(params->Options.at("ConnectionTimeout"), "7");
+  db::Connection c = db::Connection::Open(*params);
+  EXPECT_EQ(db::AsText(*c.QueryValue("SELECT @@character_set_client")), "latin1");
+}
