@@ -182,9 +182,24 @@ void SmtpClient::Connect() {
     Open();
   } catch (const MailError& e) {
     connectError_ = e.what();
-    session_.reset();
+    Drop();
     throw;
   }
+}
+
+// Closes the socket without QUIT: after a failed handshake or a lost connection a QUIT would only wait for
+// an answer that never comes.
+void SmtpClient::Drop() noexcept {
+  if (session_) {
+    try {
+      session_->Socket().close();
+    } catch (...) {
+      // already closed
+    }
+  }
+  session_.reset();
+  loggedIn_ = false;
+  extensions_.clear();
 }
 
 void SmtpClient::Open() {
@@ -328,6 +343,15 @@ void SmtpClient::Send(const Message& message) {
   if (!session_)
     throw ConnectionError("not connected to " + Where() + (connectError_.empty() ? "" : " (" + connectError_ + ")"));
 
+  try {
+    Transmit(message, text);
+  } catch (const ConnectionError&) {
+    Drop();  // the session is gone; Connected() says so
+    throw;
+  }
+}
+
+void SmtpClient::Transmit(const Message& message, const std::string& text) {
   Guarded([&] {
     LogIn();
     std::string reply;
@@ -367,9 +391,7 @@ void SmtpClient::Disconnect() noexcept {
   } catch (...) {
     // QUIT on a connection that is already gone: nothing more to do.
   }
-  session_.reset();
-  loggedIn_ = false;
-  extensions_.clear();
+  Drop();
 }
 
 void SendMail(const Settings& settings, const Message& message) {

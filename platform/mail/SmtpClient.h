@@ -36,6 +36,8 @@ class SmtpClient {
  private:
   class Session;
   void Open();
+  void Drop() noexcept;
+  void Transmit(const Message& message, const std::string& text);
   void LogIn();
   void LogInByLogin();
   std::string Hello();
