@@ -1,0 +1,129 @@
+#pragma once
+// Names where the database keeps Ids, worker summaries and the walks up the org tree. Every lookup reads by
+// primary key and gives the empty text (or -1) when the row is missing. A current post of a worker is a
+// TLiteWorkerStaff row of the worker with WorkerStatus 0 (in Id order); its post is the org element of its
+// staff row. Summaries join their pieces as "A; B;".
+//
+// TNameLookups reads at each call. TOrgTreeSnapshot and TWorkerSummaries answer the same questions for one
+// page load from one read of the org tree and of the workers' posts and roles.
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/SessionDatabase.h"
+
+// Joins summary pieces: the first as "name;", each further one as " name;".
+void AppendSummaryPiece(std::string& text, const std::string& name);
+
+class TNameLookups {
+ public:
+  explicit TNameLookups(TSessionDatabase database) : db_(std::move(database)) {}
+
+  std::string GetOrgNameByID(int Id) const;
+  std::string GetUserNameByID(int Id) const;
+  std::string GetWorkerNameByID(int WorkerId) const;
+  std::string GetDocNameByID(int Id) const;
+  std::string GetSubjectNameByID(int Id) const;
+  std::string GetSoftNameByID(int Id) const;
+  std::string GetResourceNameByID(int Id) const;
+  // Empty for a role group (RoleType other than 1).
+  std::string GetRoleNameByID(int Id) const;
+  std::string GetProcessNameByID(int Id) const;
+  std::string GetCompetenceNameByID(int Id) const;
+  std::string GetInfoNameByID(int Id) const;
+  std::string GetExternalEnvironmentNameByID(int Id) const;
+  std::string GetResponsibleGroupNameByID(int Id) const;
+  std::string GetInteractionNameByID(int Id) const;
+  std::string GetMovementNameByID(int Id) const;
+  std::string GetOrgChartNameByID(int Id) const;
+  std::string GetProfessionNameByID(int Id) const;
+  std::string GetPersonalQualityNameByID(int Id) const;
+  std::string GetElementNameById(int ElementID) const;
+  // The name of the element's stored ElementSubdivisionID / ElementCompanyID (no walk).
+  std::string GetPostSubdivisionName(int OrgElementId) const;
+  std::string GetPostOrSubdivisionCompanyName(int OrgElementId) const;
+
+  // CategoryId of the process; -1 when there is none.
+  int GetProcessCategoryId(int ProcessId) const;
+  // The 0-based position, among the process's blocks ordered by FunctionName (then Id), of the last block
+  // whose FunctionID equals FunctionId; -1 when none does.
+  int GetFunctionOrderId(int ProcessId, const std::string& FunctionId) const;
+
+  std::string GetWorkerFirtsPostName(int WorkerId) const;
+  std::string GetWorkerPostsNames(int WorkerId) const;
+  std::string GetWorkerRolesNames(int WorkerId) const;
+  // Empty names are left out, and so is a name equal to the one piece written so far.
+  std::string GetWorkerSubdivisionNames(int WorkerId) const;
+  std::string GetWorkerCompanyNames(int WorkerId) const;
+  bool IsWorkerInSubdivision(int WorkerId, int SubdivisionId) const;
+
+  // The subdivision of an element by the tree: itself for a subdivision, through posts only; -1 otherwise.
+  int GetPostSubdivisionId(int OrgElementId) const;
+  // The company above an element (itself for a company), through posts and subdivisions; -1 when none.
+  // Both walks end with -1 on an element they have already passed (a damaged tree).
+  int GetPostOrSubdivisionCompanyId(int OrgElementId) const;
+
+  const TSessionDatabase& Database() const { return db_; }
+
+ private:
+  struct Post {
+    bool StaffFound = false;
+    std::optional<int> Element;  // the org element, when it exists
+    std::string Name;
+    int SubdivisionId = -1, CompanyId = -1;
+  };
+  std::vector<Post> CurrentPosts(int WorkerId) const;
+
+  TSessionDatabase db_;
+};
+
+// The whole org tree, read once for a load.
+class TOrgTreeSnapshot {
+ public:
+  explicit TOrgTreeSnapshot(const TSessionDatabase& database);
+
+  std::string GetOrgNameByID(int Id) const;
+  std::string GetPostSubdivisionName(int OrgElementId) const;
+  std::string GetPostOrSubdivisionCompanyName(int OrgElementId) const;
+  int GetPostSubdivisionId(int OrgElementId) const;
+  int GetPostOrSubdivisionCompanyId(int OrgElementId) const;
+
+  struct Element {
+    int ParentId = -1, Type = 0, CompanyId = -1, SubdivisionId = -1;
+    std::string Name;
+  };
+  const Element* Find(int Id) const;
+
+ private:
+  std::unordered_map<int, Element> elements_;
+};
+
+// The summaries of a set of workers, from one read of their current posts, their staff rows, the org tree,
+// their role rows and those roles. A worker outside the set is answered by single reads.
+class TWorkerSummaries {
+ public:
+  TWorkerSummaries(const TNameLookups& single, std::span<const int> workerIds);
+
+  std::string GetWorkerFirtsPostName(int WorkerId) const;
+  std::string GetWorkerPostsNames(int WorkerId) const;
+  std::string GetWorkerRolesNames(int WorkerId) const;
+  std::string GetWorkerSubdivisionNames(int WorkerId) const;
+  std::string GetWorkerCompanyNames(int WorkerId) const;
+  bool IsWorkerInSubdivision(int WorkerId, int SubdivisionId) const;
+
+  const TOrgTreeSnapshot& OrgTree() const { return tree_; }
+
+ private:
+  // The org element of each current post, in order; nullopt when its staff row is missing.
+  const std::vector<std::optional<int>>* PostsOf(int WorkerId) const;
+  std::string StoredNames(int WorkerId, bool company) const;
+
+  const TNameLookups& single_;
+  TOrgTreeSnapshot tree_;
+  std::unordered_map<int, std::vector<std::optional<int>>> posts_;
+  std::unordered_map<int, std::vector<int>> roles_;                 // worker -> RoleId per role row
+  std::unordered_map<int, std::string> roleNames_;                  // role -> name (empty for a group)
+};
