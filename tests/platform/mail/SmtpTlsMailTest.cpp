@@ -73,6 +73,9 @@ TEST_F(SmtpTlsMailTest, ServerIsRefusedWhenItsCertificateIsNotTrustedOrNamesAnot
       // The system's trusted certificates don't include the test CA.
       {"STARTTLS, system CAs", "localhost", server_->StartTlsPort, TlsMode::StartTlsRequired, false, "issuer"},
       {"implicit, system CAs", "localhost", server_->SmtpsPort, TlsMode::Implicit, false, "issuer"},
+      // A refused certificate is no reason to go on in plain text.
+      {"STARTTLS when offered, system CAs", "localhost", server_->StartTlsPort, TlsMode::StartTlsWhenOffered, false,
+       "issuer"},
       // A trusted certificate for "mail.other.test" is no good for 127.0.0.1 or localhost.
       {"other name by address", "127.0.0.1", server_->OtherNamePort, TlsMode::Implicit, true, "mismatch"},
       {"other name by host name", "localhost", server_->OtherNamePort, TlsMode::Implicit, true, "mismatch"},
