@@ -67,8 +67,9 @@ struct ColumnInfo {
   std::size_t Offset = 0;  // of the member inside the entity; finds the column of a member pointer
   // Reads the member of an entity; NULL for an empty optional.
   std::function<Value(const void* entity)> Get;
-  // Writes the member of an entity; NULL gives an optional no value and anything else the type's empty value.
-  std::function<void(void* entity, const Value& v)> Set;
+  // Writes the member of an entity (taking texts and bytes over); NULL gives an optional no value and
+  // anything else the type's empty value.
+  std::function<void(void* entity, Value&& v)> Set;
 
   int Width() const { return DeclaredWidth > 0 ? DeclaredWidth : DefaultStringColWidth(); }
   bool IsKey() const;
@@ -120,7 +121,7 @@ constexpr std::optional<ColumnKind> KindOf() {
 // Converts a column value to the member type T (not optional); NULL and values of another shape give
 // T's empty value, numbers convert between each other.
 template <class T>
-T FromValue(const Value& v, ColumnKind kind);
+T FromValue(Value& v, ColumnKind kind);
 
 template <class T>
 Value ToValue(const T& m, ColumnKind kind);
@@ -196,7 +197,7 @@ class Table : public TableInfo {
         return detail::ToValue(m, kind);
       }
     };
-    c.Set = [member, kind](void* e, const Value& v) {
+    c.Set = [member, kind](void* e, Value&& v) {
       M& m = static_cast<E*>(e)->*member;
       if constexpr (detail::IsOptional<M>::value) {
         if (IsNullValue(v)) m.reset();
@@ -218,15 +219,15 @@ const Table<E>& MappingOf();
 namespace detail {
 
 template <class T>
-T FromValue(const Value& v, ColumnKind kind) {
+T FromValue(Value& v, ColumnKind kind) {
   (void)kind;
   if constexpr (std::is_same_v<T, std::string>) {
-    if (auto* s = std::get_if<std::string>(&v)) return *s;
-    if (auto* b = std::get_if<TBlob>(&v)) return b->Data;
+    if (auto* s = std::get_if<std::string>(&v)) return std::move(*s);
+    if (auto* b = std::get_if<TBlob>(&v)) return std::move(b->Data);
     return {};
   } else if constexpr (std::is_same_v<T, TBlob>) {
-    if (auto* b = std::get_if<TBlob>(&v)) return *b;
-    if (auto* s = std::get_if<std::string>(&v)) return TBlob{*s};
+    if (auto* b = std::get_if<TBlob>(&v)) return std::move(*b);
+    if (auto* s = std::get_if<std::string>(&v)) return TBlob{std::move(*s)};
     return {};
   } else if constexpr (std::is_same_v<T, bool>) {
     return std::visit(

@@ -151,14 +151,23 @@ std::vector<std::vector<Value>> TObjectManager::SelectRows(const TableInfo& t, c
     b.sql += i ? ", " : " ORDER BY ";
     b.sql += t.ColumnByName(orders[i].Member).ColumnName + (orders[i].Ascending ? " ASC" : " DESC");
   }
-  const auto rows = connection_.Query(b.sql, b.params, types);
+  auto rows = connection_.Query(b.sql, b.params, types);
   std::vector<std::vector<Value>> out;
   out.reserve(rows.size());
-  for (const auto& r : rows) {
+  for (auto& r : rows) {
     std::vector<Value> vs;
     vs.reserve(cols.size());
-    for (size_t i = 0; i < cols.size() && i < r.size(); ++i)
-      vs.push_back(dialect_->FromField(cols[i]->Kind, r[i], t.TableName() + "." + cols[i]->ColumnName));
+    for (size_t i = 0; i < cols.size() && i < r.size(); ++i) {
+      const ColumnKind kind = cols[i]->Kind;
+      // Texts and blobs move on without a copy; photos and files are the big values.
+      if (auto* s = std::get_if<std::string>(&r[i]); s && kind == ColumnKind::String) {
+        vs.emplace_back(std::move(*s));
+      } else if (s && kind == ColumnKind::Blob) {
+        vs.emplace_back(TBlob{std::move(*s)});
+      } else {
+        vs.push_back(dialect_->FromField(kind, r[i], t.TableName() + "." + cols[i]->ColumnName));
+      }
+    }
     out.push_back(std::move(vs));
   }
   return out;

@@ -56,7 +56,7 @@ class TObjectManager {
     const TCondition key = KeyIs(t, id);
     auto rows = SelectRows(t, &key, {}, {});
     if (rows.empty()) return std::nullopt;
-    return Materialise<E>(t, rows.front(), {});
+    return Materialise<E>(SelectedColumns(t, {}), std::move(rows.front()));
   }
 
   template <class E>
@@ -97,10 +97,9 @@ class TObjectManager {
   void DeleteRow(const TableInfo& table, int id);
 
   template <class E>
-  static E Materialise(const TableInfo& t, const std::vector<Value>& row, const std::vector<std::string>& members) {
+  static E Materialise(const std::vector<const ColumnInfo*>& cols, std::vector<Value> row) {
     E e{};
-    const auto cols = SelectedColumns(t, members);
-    for (size_t i = 0; i < cols.size() && i < row.size(); ++i) cols[i]->Set(&e, row[i]);
+    for (size_t i = 0; i < cols.size() && i < row.size(); ++i) cols[i]->Set(&e, std::move(row[i]));
     return e;
   }
   // Id first, then the named members in mapping order; every column when `members` is empty.
@@ -143,9 +142,10 @@ class TCriteria {
   std::vector<E> List() {
     const auto& t = MappingOf<E>();
     auto rows = manager_.SelectRows(t, where_.get(), orders_, members_);
+    const auto cols = TObjectManager::SelectedColumns(t, members_);
     std::vector<E> out;
     out.reserve(rows.size());
-    for (const auto& r : rows) out.push_back(TObjectManager::Materialise<E>(t, r, members_));
+    for (auto& r : rows) out.push_back(TObjectManager::Materialise<E>(cols, std::move(r)));
     return out;
   }
   // No row: nullopt; more than one: EObjectManagerError.

@@ -371,6 +371,51 @@ TEST_P(DataDbTest, APasswordThatNeedsQuotingConnects) {
   }
 }
 
+TEST_P(DataDbTest, SQLiteDateTimesInEveryStoredForm) {
+  if (std::string(GetParam().provider) != "SQLite") GTEST_SKIP() << "SQLite only";
+  Recreate<TLiteSampleRecord>(/*allowNulls=*/true);
+  const struct {
+    const char* stored;
+    datetime::TDateTime expected;
+  } cases[] = {
+      {"'2024-03-05 10:20:30'", EncodeDateTime(2024, 3, 5, 10, 20, 30)},
+      {"'2024-03-05T10:20:30.123'", EncodeDateTime(2024, 3, 5, 10, 20, 30, 123)},
+      {"'2024-03-05 10:20:30.123456'", EncodeDateTime(2024, 3, 5, 10, 20, 30, 123)},
+      {"'2024-03-05'", EncodeDateTime(2024, 3, 5)},
+      {"45356.5", 45356.5},  // a REAL day number
+  };
+  for (const auto& c : cases) conn_.Execute(std::string("INSERT INTO LITE_SAMPLE_RECORD (STAMP) VALUES (") + c.stored + ")");
+  orm::TObjectManager m(conn_, "SQLite");
+  const auto rows = m.Find<TLiteSampleRecord>().OrderBy("Id").List();
+  ASSERT_EQ(rows.size(), std::size(cases));
+  for (size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(cases[i].stored);
+    EXPECT_EQ(datetime::DecodeDateTime(rows[i].Stamp), datetime::DecodeDateTime(cases[i].expected));
+  }
+
+  // Written as ISO text, with ".mmm" only when there are milliseconds.
+  conn_.Execute("DELETE FROM LITE_SAMPLE_RECORD");
+  TLiteSampleRecord whole, fraction;
+  whole.Stamp = EncodeDateTime(2024, 3, 5, 9, 30);
+  fraction.Stamp = EncodeDateTime(2024, 3, 5, 9, 30, 0, 7);
+  m.Save(whole);
+  m.Save(fraction);
+  const auto raw = conn_.Query("SELECT STAMP, typeof(STAMP) FROM LITE_SAMPLE_RECORD ORDER BY ID", {},
+                               {db::FieldType::Text, db::FieldType::Text});
+  ASSERT_EQ(raw.size(), 2u);
+  EXPECT_EQ(db::AsText(raw[0][0]), "2024-03-05 09:30:00");
+  EXPECT_EQ(db::AsText(raw[1][0]), "2024-03-05 09:30:00.007");
+  EXPECT_EQ(db::AsText(raw[0][1]), "text");
+
+  conn_.Execute("INSERT INTO LITE_SAMPLE_RECORD (STAMP) VALUES ('yesterday')");
+  try {
+    m.Find<TLiteSampleRecord>().List();
+    FAIL() << "no error";
+  } catch (const db::DbError& e) {
+    EXPECT_NE(std::string(e.what()).find("LITE_SAMPLE_RECORD.STAMP"), std::string::npos) << e.what();
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Providers, DataDbTest,
                          ::testing::Values(Backend{"SQLite", "SQLite"}, Backend{"PostgreSQL", "PostgreSQL"},
                                            Backend{"MySQL", "MySQL"}),
