@@ -1,0 +1,930 @@
+#include "config/MainUnit.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCursor>
+#include <QDateTime>
+#include <QEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSpinBox>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <climits>
+#include <exception>
+
+#include "config/DatabaseTest.h"
+#include "config/SendMailUnit.h"
+#include "config/TestMail.h"
+#include "core/LanguageList.h"
+#include "platform/os/Autostart.h"
+#include "platform/os/LocalIp.h"
+#include "platform/os/Processes.h"
+#include "platform/os/ShellOpen.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kClientWidth = 511;
+constexpr int kClientHeight = 348;
+constexpr const char* kWindowTitle = "KR Razazi Config v.2.0";
+// The public site that shows a caller its own address (named in the portal tab's second info line too).
+constexpr const char* kPublicIpSite = "ifconfig.me";
+const QColor kNotRunningColour(0xFF, 0x00, 0x00);
+const QColor kRunningColour(0x00, 0x80, 0x00);
+const QColor kInfoColour(0xFF, 0xFF, 0xC0);
+
+constexpr int kSQLite = 6;
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+std::string S(const QString& s) { return s.toStdString(); }
+
+template <class W> W* Named(W* widget, const char* name) {
+  widget->setObjectName(name);
+  return widget;
+}
+
+// A spin edit without limits of its own; `scale` keeps the saved value (shown value x scale) inside an int.
+QSpinBox* UnlimitedSpin(QWidget* parent, const char* name, int scale = 1) {
+  auto* spin = Named(new QSpinBox(parent), name);
+  spin->setRange(INT_MIN / scale, INT_MAX / scale);
+  spin->setMinimumWidth(70);
+  return spin;
+}
+
+QComboBox* FixedList(QWidget* parent, const char* name, std::initializer_list<const char*> items) {
+  auto* box = Named(new QComboBox(parent), name);
+  for (const char* item : items) box->addItem(QString::fromLatin1(item));
+  return box;
+}
+
+// An edit with a "..." button at its end; the button and a double click open a file picker.
+QLineEdit* EditWithButton(QWidget* parent, const char* name, QObject* filter, std::function<void()> onButton) {
+  auto* edit = Named(new QLineEdit(parent), name);
+  QAction* action = edit->addAction(edit->style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition);
+  action->setObjectName(QString::fromLatin1(name) + "_Button");
+  action->setText("...");
+  QObject::connect(action, &QAction::triggered, edit, [onButton = std::move(onButton)] { onButton(); });
+  edit->installEventFilter(filter);
+  return edit;
+}
+
+QPlainTextEdit* InfoMemo(QWidget* parent, const char* name) {
+  auto* memo = Named(new QPlainTextEdit(parent), name);
+  memo->setReadOnly(true);
+  QPalette p = memo->palette();
+  p.setColor(QPalette::Base, kInfoColour);
+  memo->setPalette(p);
+  memo->setFrameShape(QFrame::Box);
+  return memo;
+}
+
+void SetList(QComboBox* box, int index) { box->setCurrentIndex(index >= 0 && index < box->count() ? index : -1); }
+
+QGridLayout* TabGrid(QWidget* tab) {
+  auto* grid = new QGridLayout(tab);
+  grid->setContentsMargins(8, 8, 8, 8);
+  grid->setHorizontalSpacing(6);
+  grid->setVerticalSpacing(5);
+  return grid;
+}
+
+}  // namespace
+
+template <class F> void TMain::Guarded(F&& handler) {
+  try {
+    handler();
+  } catch (const std::exception& e) {
+    env_.ShowError(QString::fromStdString(e.what()));
+  }
+}
+
+TMain::TMain(TConfigEnvironment environment, QWidget* parent) : QDialog(parent), env_(std::move(environment)) {
+  setObjectName("TMain");
+  if (!env_.ShowMessage)
+    env_.ShowMessage = [this](const QString& text) { QMessageBox::information(this, windowTitle(), text); };
+  if (!env_.ShowError)
+    env_.ShowError = [this](const QString& text) { QMessageBox::critical(this, windowTitle(), text); };
+  if (!env_.PickFile)
+    env_.PickFile = [this](const FilePickerRequest& r) -> std::optional<QString> {
+      QFileDialog dialog(this);
+      dialog.setFileMode(QFileDialog::ExistingFile);
+      dialog.setDirectory(r.StartFolder);
+      if (!r.Filter.isEmpty()) dialog.setNameFilter(r.Filter);
+      if (!r.DefaultExtension.isEmpty()) dialog.setDefaultSuffix(r.DefaultExtension);
+      if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+      return dialog.selectedFiles().first();
+    };
+  if (!env_.OpenUrl) env_.OpenUrl = [](const std::string& url) { os::OpenUrl(url); };
+  if (!env_.ExecSendMail)
+    env_.ExecSendMail = [](TSendMailForm& form) {
+      form.exec();
+      return form.DoSendEmail();
+    };
+  if (!env_.IsServerRunning)
+    env_.IsServerRunning = [this] {
+      return os::IsProcessRunning({env_.ServerProgramName, env_.ServerProgramName + ".exe"});
+    };
+
+  setWindowTitle(kWindowTitle);
+  QFont font(QStringLiteral("Tahoma"), 8);
+  setFont(font);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(4, 4, 4, 4);
+  layout->setSpacing(4);
+  PageControl = Named(new QTabWidget(this), "PageControl");
+  layout->addWidget(PageControl, 1);
+  Tab_Portal = Named(new QWidget, "Tab_Portal");
+  Tab_Database = Named(new QWidget, "Tab_Database");
+  Tab_Restrictions = Named(new QWidget, "Tab_Restrictions");
+  Tab_SSL = Named(new QWidget, "Tab_SSL");
+  Tab_MailServer = Named(new QWidget, "Tab_MailServer");
+  PageControl->addTab(Tab_Portal, QString());
+  PageControl->addTab(Tab_Database, QString());
+  PageControl->addTab(Tab_Restrictions, QString());
+  PageControl->addTab(Tab_SSL, QStringLiteral("SSL"));
+  PageControl->addTab(Tab_MailServer, QString());
+  BuildPortalTab();
+  BuildDatabaseTab();
+  BuildRestrictionsTab();
+  BuildSSLTab();
+  BuildMailTab();
+
+  auto* bar = new QHBoxLayout;
+  Button_Save = Named(new QPushButton(this), "Button_Save");
+  Button_Save->setDefault(true);
+  Button_Save->setAutoDefault(true);
+  Button_Close = Named(new QPushButton(this), "Button_Close");
+  Button_Close->setAutoDefault(false);
+  bar->addWidget(Button_Save);
+  bar->addStretch(1);
+  bar->addWidget(Button_Close);
+  layout->addLayout(bar);
+  connect(Button_Save, &QPushButton::clicked, this, [this] { Button_SaveClick(); });
+  connect(Button_Close, &QPushButton::clicked, this, [this] { Button_CloseClick(); });
+
+  ServiceCheckTimer = Named(new QTimer(this), "ServiceCheckTimer");
+  ServiceCheckTimer->setInterval(1000);
+  connect(ServiceCheckTimer, &QTimer::timeout, this, [this] { ServiceCheckTimerTimer(); });
+
+  sendMailForm_ = new TSendMailForm(texts_, this);
+
+  Localize();
+  setFixedSize(QSize(kClientWidth, kClientHeight).expandedTo(minimumSizeHint()));
+  FormCreate();
+}
+
+TMain::~TMain() = default;
+
+void TMain::BuildPortalTab() {
+  QWidget* t = Tab_Portal;
+  auto* grid = TabGrid(t);
+  Text_Language = Named(new QLabel(t), "Text_Language");
+  Box_Languages = Named(new QComboBox(t), "Box_Languages");
+  Text_PortalPort = Named(new QLabel(t), "Text_PortalPort");
+  PortalPort = Named(new QSpinBox(t), "PortalPort");
+  PortalPort->setRange(1, 65535);
+  Text_PortalStatusInfo = Named(new QLabel(t), "Text_PortalStatusInfo");
+  Text_PortalStatus = Named(new QLabel(t), "Text_PortalStatus");
+  QFont bold = Text_PortalStatus->font();
+  bold.setBold(true);
+  Text_PortalStatus->setFont(bold);
+  Button_StartService = Named(new QPushButton(t), "Button_StartService");
+  CheckBox_AutoStart = Named(new QCheckBox(t), "CheckBox_AutoStart");
+  Text_LocalAddress = Named(new QLabel(t), "Text_LocalAddress");
+  LocalAddress = Named(new QLineEdit(t), "LocalAddress");
+  LocalAddress->setReadOnly(true);
+  Button_OpenPortal = Named(new QPushButton(t), "Button_OpenPortal");
+  Text_PortalMonitor = Named(new QLabel(t), "Text_PortalMonitor");
+  LocalMonitor = Named(new QLineEdit(t), "LocalMonitor");
+  LocalMonitor->setReadOnly(true);
+  Button_OpenMonitor = Named(new QPushButton(t), "Button_OpenMonitor");
+  Text_RemoteAddress = Named(new QLabel(t), "Text_RemoteAddress");
+  PublicAddress = Named(new QLineEdit(t), "PublicAddress");
+  PublicAddress->setReadOnly(true);
+  Link_PublicIp = Named(new QLabel(t), "Link_PublicIp");
+  Link_PublicIp->setText(QStringLiteral("<a href=\"https://%1\">%1</a>").arg(kPublicIpSite));
+  Link_PublicIp->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+  Info = InfoMemo(t, "Info");
+
+  grid->addWidget(Text_Language, 0, 0);
+  grid->addWidget(Box_Languages, 0, 1);
+  grid->addWidget(Text_PortalPort, 1, 0);
+  grid->addWidget(PortalPort, 1, 1);
+  grid->addWidget(Text_PortalStatusInfo, 2, 0);
+  grid->addWidget(Text_PortalStatus, 2, 1);
+  grid->addWidget(Button_StartService, 2, 2);
+  grid->addWidget(CheckBox_AutoStart, 3, 1, 1, 2);
+  grid->addWidget(Text_LocalAddress, 4, 0);
+  grid->addWidget(LocalAddress, 4, 1);
+  grid->addWidget(Button_OpenPortal, 4, 2);
+  grid->addWidget(Text_PortalMonitor, 5, 0);
+  grid->addWidget(LocalMonitor, 5, 1);
+  grid->addWidget(Button_OpenMonitor, 5, 2);
+  grid->addWidget(Text_RemoteAddress, 6, 0);
+  grid->addWidget(PublicAddress, 6, 1);
+  grid->addWidget(Link_PublicIp, 6, 2);
+  grid->addWidget(Info, 7, 0, 1, 3);
+  grid->setColumnStretch(1, 1);
+  grid->setRowStretch(7, 1);
+
+  connect(Box_Languages, &QComboBox::currentIndexChanged, this, [this] { Box_LanguagesPropertiesChange(); });
+  connect(Button_StartService, &QPushButton::clicked, this, [this] { Button_StartServiceClick(); });
+  connect(Button_OpenPortal, &QPushButton::clicked, this, [this] { Button_OpenPortalClick(); });
+  connect(Button_OpenMonitor, &QPushButton::clicked, this, [this] { Button_OpenMonitorClick(); });
+  connect(Link_PublicIp, &QLabel::linkActivated, this,
+          [this](const QString& url) { Guarded([&] { env_.OpenUrl(S(url)); }); });
+}
+
+void TMain::BuildDatabaseTab() {
+  QWidget* t = Tab_Database;
+  auto* grid = TabGrid(t);
+  auto info = [&](const char* name) {
+    auto* b = Named(new QToolButton(t), name);
+    b->setAutoRaise(true);
+    b->setFixedSize(25, 25);
+    b->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
+    b->setIconSize(QSize(16, 16));
+    b->installEventFilter(this);
+    return b;
+  };
+  Button_DatabaseInfo = info("Button_DatabaseInfo");
+  Button_DatabaseUserNameInfo = info("Button_DatabaseUserNameInfo");
+  Button_PasswordInfo = info("Button_PasswordInfo");
+  Button_ServerInfo = info("Button_ServerInfo");
+  Button_PortInfo = info("Button_PortInfo");
+  Button_DatabaseNameInfo = info("Button_DatabaseNameInfo");
+
+  Text_DatabaseType = Named(new QLabel(t), "Text_DatabaseType");
+  Box_Databases = Named(new QComboBox(t), "Box_Databases");
+  for (const char* name : DatabaseTypeNames) Box_Databases->addItem(QString::fromLatin1(name));
+  Text_UserName = Named(new QLabel(t), "Text_UserName");
+  DatabaseUserName = Named(new QLineEdit(t), "DatabaseUserName");
+  Text_DBPassword = Named(new QLabel(t), "Text_DBPassword");
+  DBPassword = Named(new QLineEdit(t), "DBPassword");
+  DBPassword->setEchoMode(QLineEdit::Password);
+  Text_Server = Named(new QLabel(t), "Text_Server");
+  Server = Named(new QLineEdit(t), "Server");
+  Text_Port = Named(new QLabel(t), "Text_Port");
+  Port = Named(new QLineEdit(t), "Port");
+  Port->setValidator(new QIntValidator(INT_MIN, INT_MAX, Port));
+  Text_DatabaseName = Named(new QLabel(t), "Text_DatabaseName");
+  DatabaseName = EditWithButton(t, "DatabaseName", this, [this] { DatabaseNamePropertiesButtonClick(); });
+  Button_Connect = Named(new QPushButton(t), "Button_Connect");
+  CheckBox_EnableDBCache = Named(new QCheckBox(t), "CheckBox_EnableDBCache");
+
+  QToolButton* buttons[] = {Button_DatabaseInfo, Button_DatabaseUserNameInfo, Button_PasswordInfo,
+                            Button_ServerInfo,   Button_PortInfo,             Button_DatabaseNameInfo};
+  QLabel* labels[] = {Text_DatabaseType, Text_UserName, Text_DBPassword, Text_Server, Text_Port, Text_DatabaseName};
+  QWidget* fields[] = {Box_Databases, DatabaseUserName, DBPassword, Server, Port, DatabaseName};
+  for (int row = 0; row < 6; ++row) {
+    grid->addWidget(buttons[row], row, 0);
+    grid->addWidget(labels[row], row, 1);
+    grid->addWidget(fields[row], row, 2);
+  }
+  auto* bottom = new QHBoxLayout;
+  bottom->addWidget(Button_Connect);
+  bottom->addSpacing(12);
+  bottom->addWidget(CheckBox_EnableDBCache);
+  bottom->addStretch(1);
+  grid->addLayout(bottom, 6, 0, 1, 3);
+  grid->setColumnStretch(2, 1);
+  grid->setRowStretch(7, 1);
+
+  connect(Box_Databases, &QComboBox::currentIndexChanged, this, [this] { Box_DatabasesPropertiesChange(); });
+  connect(Button_Connect, &QPushButton::clicked, this, [this] { Button_ConnectClick(); });
+}
+
+void TMain::BuildRestrictionsTab() {
+  QWidget* t = Tab_Restrictions;
+  auto* grid = TabGrid(t);
+  Text_MaxConnections = Named(new QLabel(t), "Text_MaxConnections");
+  MaxConnections = UnlimitedSpin(t, "MaxConnections");
+  Text_MaxSessions = Named(new QLabel(t), "Text_MaxSessions");
+  MaxSessions = UnlimitedSpin(t, "MaxSessions");
+  Text_SessionRestrictions = Named(new QLabel(t), "Text_SessionRestrictions");
+  Box_SessionRestrictions = FixedList(t, "Box_SessionRestrictions", {"None", "1 per IP", "1 per PC"});
+  Text_AjaxTimeout = Named(new QLabel(t), "Text_AjaxTimeout");
+  AjaxTimeout = UnlimitedSpin(t, "AjaxTimeout", 1000);
+  Text_AjaxTimeoutSecs = Named(new QLabel(t), "Text_AjaxTimeoutSecs");
+  Text_ConnectionTimeout = Named(new QLabel(t), "Text_ConnectionTimeout");
+  ConnectionTimeout = UnlimitedSpin(t, "ConnectionTimeout");
+  Text_ConnectionTimeoutSecs = Named(new QLabel(t), "Text_ConnectionTimeoutSecs");
+  Text_SessionTimeout = Named(new QLabel(t), "Text_SessionTimeout");
+  SessionTimeout = UnlimitedSpin(t, "SessionTimeout", 1000);
+  Text_SessionTimeoutSecs = Named(new QLabel(t), "Text_SessionTimeoutSecs");
+
+  grid->addWidget(Text_MaxConnections, 0, 0);
+  grid->addWidget(MaxConnections, 0, 1);
+  grid->addWidget(Text_MaxSessions, 1, 0);
+  grid->addWidget(MaxSessions, 1, 1);
+  grid->addWidget(Text_SessionRestrictions, 2, 0);
+  grid->addWidget(Box_SessionRestrictions, 2, 1);
+  grid->addWidget(Text_AjaxTimeout, 3, 0);
+  grid->addWidget(AjaxTimeout, 3, 1);
+  grid->addWidget(Text_AjaxTimeoutSecs, 3, 2);
+  grid->addWidget(Text_ConnectionTimeout, 4, 0);
+  grid->addWidget(ConnectionTimeout, 4, 1);
+  grid->addWidget(Text_ConnectionTimeoutSecs, 4, 2);
+  grid->addWidget(Text_SessionTimeout, 5, 0);
+  grid->addWidget(SessionTimeout, 5, 1);
+  grid->addWidget(Text_SessionTimeoutSecs, 5, 2);
+  grid->setColumnStretch(3, 1);
+  grid->setRowStretch(6, 1);
+}
+
+void TMain::BuildSSLTab() {
+  QWidget* t = Tab_SSL;
+  auto* grid = TabGrid(t);
+  CheckBox_EnableSSL = Named(new QCheckBox(t), "CheckBox_EnableSSL");
+  Text_CertFile = Named(new QLabel(t), "Text_CertFile");
+  CertFile = EditWithButton(t, "CertFile", this, [this] { CertFilePropertiesButtonClick(); });
+  Text_RootCertFile = Named(new QLabel(t), "Text_RootCertFile");
+  RootCertFile = EditWithButton(t, "RootCertFile", this, [this] { RootCertFilePropertiesButtonClick(); });
+  Text_KeyFile = Named(new QLabel(t), "Text_KeyFile");
+  KeyFile = EditWithButton(t, "KeyFile", this, [this] { KeyFilePropertiesButtonClick(); });
+  Text_SSLPassword = Named(new QLabel(t), "Text_SSLPassword");
+  SSLPassword = Named(new QLineEdit(t), "SSLPassword");
+  SSLPassword->setEchoMode(QLineEdit::Password);
+  Text_SSLVersion = Named(new QLabel(t), "Text_SSLVersion");
+  Box_SSLVersion = FixedList(t, "Box_SSLVersion",
+                             {"sslvTLSv1", "sslvTLSv1_1", "sslvTLSv1_2", "sslvSSLv2", "sslvSSLv23", "sslvSSLv3"});
+  SSLInfo = InfoMemo(t, "SSLInfo");
+
+  grid->addWidget(CheckBox_EnableSSL, 0, 0, 1, 2);
+  grid->addWidget(Text_CertFile, 1, 0);
+  grid->addWidget(CertFile, 1, 1);
+  grid->addWidget(Text_RootCertFile, 2, 0);
+  grid->addWidget(RootCertFile, 2, 1);
+  grid->addWidget(Text_KeyFile, 3, 0);
+  grid->addWidget(KeyFile, 3, 1);
+  grid->addWidget(Text_SSLPassword, 4, 0);
+  grid->addWidget(SSLPassword, 4, 1);
+  grid->addWidget(Text_SSLVersion, 5, 0);
+  grid->addWidget(Box_SSLVersion, 5, 1);
+  grid->addWidget(SSLInfo, 6, 0, 1, 2);
+  grid->setColumnStretch(1, 1);
+  grid->setRowStretch(6, 1);
+}
+
+void TMain::BuildMailTab() {
+  QWidget* t = Tab_MailServer;
+  auto* columns = new QHBoxLayout(t);
+  columns->setContentsMargins(8, 8, 8, 8);
+  columns->setSpacing(10);
+  auto* left = new QGridLayout;
+  auto* right = new QGridLayout;
+  left->setVerticalSpacing(5);
+  right->setVerticalSpacing(3);
+  columns->addLayout(left, 1);
+  columns->addLayout(right, 1);
+
+  CheckBox_CheckMessages = Named(new QCheckBox(t), "CheckBox_CheckMessages");
+  CheckMessagesMinutes = UnlimitedSpin(t, "CheckMessagesMinutes", 60000);
+  CheckMessagesMinutes->setMinimumWidth(50);
+  Text_Minutes = Named(new QLabel(t), "Text_Minutes");
+  Text_FromAddress = Named(new QLabel(t), "Text_FromAddress");
+  FromAddress = Named(new QLineEdit(t), "FromAddress");
+  Text_Login = Named(new QLabel(t), "Text_Login");
+  Username = Named(new QLineEdit(t), "Username");
+  Text_Password = Named(new QLabel(t), "Text_Password");
+  Password = Named(new QLineEdit(t), "Password");
+  Password->setEchoMode(QLineEdit::Password);
+  Button_SendEmail = Named(new QPushButton(t), "Button_SendEmail");
+
+  auto* reminder = new QHBoxLayout;
+  reminder->addWidget(CheckBox_CheckMessages);
+  reminder->addWidget(CheckMessagesMinutes);
+  reminder->addWidget(Text_Minutes);
+  reminder->addStretch(1);
+  left->addLayout(reminder, 0, 0);
+  left->addWidget(Text_FromAddress, 1, 0);
+  left->addWidget(FromAddress, 2, 0);
+  left->addWidget(Text_Login, 3, 0);
+  left->addWidget(Username, 4, 0);
+  left->addWidget(Text_Password, 5, 0);
+  left->addWidget(Password, 6, 0);
+  left->setRowStretch(7, 1);
+  left->addWidget(Button_SendEmail, 8, 0, Qt::AlignLeft);
+
+  auto fixedLabel = [&](const char* name, const char* text) {
+    auto* label = Named(new QLabel(QString::fromLatin1(text), t), name);
+    return label;
+  };
+  Text_ContentType = fixedLabel("Text_ContentType", "ContentType:");
+  ContentType = Named(new QLineEdit(t), "ContentType");
+  Text_CharSet = fixedLabel("Text_CharSet", "CharSet:");
+  CharSet = Named(new QLineEdit(t), "CharSet");
+  Text_SMTPHost = fixedLabel("Text_SMTPHost", "SMTP Host:");
+  SMTPHost = Named(new QLineEdit(t), "SMTPHost");
+  Text_SMTPPort = fixedLabel("Text_SMTPPort", "SMTP Port:");
+  SMTPPort = UnlimitedSpin(t, "SMTPPort");
+  Text_SMTPAuthType = fixedLabel("Text_SMTPAuthType", "AuthType:");
+  Box_SMTPAuthType = FixedList(t, "Box_SMTPAuthType", {"satDefault", "satNone", "satSASL"});
+  Text_OpenSSLDefaultPort = fixedLabel("Text_OpenSSLDefaultPort", "SSL Port:");
+  OpenSSLDefaultPort = UnlimitedSpin(t, "OpenSSLDefaultPort");
+  Text_SSLMode = fixedLabel("Text_SSLMode", "SSL Mode:");
+  Box_SSLMode = FixedList(t, "Box_SSLMode", {"sslmUnassigned", "sslmClient", "sslmServer", "sslmBoth"});
+  Text_SSLMethod = fixedLabel("Text_SSLMethod", "SSL Method:");
+  Box_SSLMethod = FixedList(t, "Box_SSLMethod",
+                            {"sslvSSLv23", "sslvTLSv1", "sslvTLSv1_1", "sslvTLSv1_2", "sslvSSLv2", "sslvSSLv3"});
+  Text_UseTLS = fixedLabel("Text_UseTLS", "Use TLS:");
+  Box_UseTLS = FixedList(t, "Box_UseTLS",
+                         {"utUseImplicitTLS", "utNoTLSSupport", "utUseRequireTLS", "utUseExplicitTLS"});
+  QLabel* labels[] = {Text_ContentType, Text_CharSet,            Text_SMTPHost, Text_SMTPPort, Text_SMTPAuthType,
+                      Text_OpenSSLDefaultPort, Text_SSLMode, Text_SSLMethod, Text_UseTLS};
+  QWidget* fields[] = {ContentType,      CharSet,     SMTPHost,      SMTPPort,  Box_SMTPAuthType,
+                       OpenSSLDefaultPort, Box_SSLMode, Box_SSLMethod, Box_UseTLS};
+  for (int row = 0; row < 9; ++row) {
+    right->addWidget(labels[row], row, 0);
+    right->addWidget(fields[row], row, 1);
+  }
+  right->setColumnStretch(1, 1);
+
+  connect(Button_SendEmail, &QPushButton::clicked, this, [this] { Button_SendEmailClick(); });
+}
+
+fs::path TMain::ServerProgram() const { return env_.ToolFolder / env_.ServerProgramName; }
+fs::path TMain::ServerIni() const { return ServerIniPath(env_.ToolFolder); }
+
+int TMain::PortValue() const {
+  bool ok = false;
+  const int value = Port->text().toInt(&ok);
+  return ok ? value : 0;
+}
+
+// ---- creation, showing, closing ----
+
+void TMain::FormCreate() {
+  Guarded([&] {
+    ini::IniFile ini(ServerIni());
+    ApplyFirstRunDefaults(ini, env_.ToolFolder, FirstRunLocaleOf(env_.Locale));
+  });
+  FillLanguageList();
+  ServiceCheckTimer->start();
+}
+
+void TMain::FillLanguageList() {
+  const QSignalBlocker block(Box_Languages);
+  Box_Languages->clear();
+  for (const std::string& name : ListLanguageFiles(LanguagesFolder(env_.ToolFolder))) Box_Languages->addItem(Q(name));
+  Box_Languages->setCurrentIndex(-1);
+}
+
+void TMain::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (!event->spontaneous()) FormShow();
+}
+
+void TMain::FormShow() {
+  PageControl->setCurrentIndex(0);
+  Guarded([&] {
+    ini::IniFile ini(ServerIni());
+    if (ini.ReadString("Config", "Language", "").empty())
+      ini.WriteString("Config", "Language", (LanguagesFolder(env_.ToolFolder) / "Russian.ini").string());
+    loaded_ = ReadServerSettings(ini, ProtectionKeyPath(env_.ToolFolder));
+  });
+  const ServerSettings& s = loaded_;
+
+  // The language first, so that the captions are there whatever the rest brings.
+  std::vector<std::string> names;
+  for (int i = 0; i < Box_Languages->count(); ++i) names.push_back(S(Box_Languages->itemText(i)));
+  const std::optional<std::string> language = FindLanguageName(names, LanguageFileName(s.Config.Language));
+  {
+    const QSignalBlocker block(Box_Languages);
+    Box_Languages->setCurrentIndex(language ? Box_Languages->findText(Q(*language)) : -1);
+  }
+  Guarded([&] { LoadLanguage(language.value_or(std::string())); });
+
+  PortalPort->setValue(s.Server.Port);
+  {
+    const QSignalBlocker block(Box_Databases);
+    SetList(Box_Databases, s.DB.DatabaseType);
+  }
+  Box_DatabasesPropertiesChange();
+  DatabaseUserName->setText(Q(s.DB.DatabaseUserName));
+  DBPassword->setText(Q(s.DB.DBPassword));
+  Server->setText(Q(s.DB.Server));
+  Port->setText(s.DB.Port == 0 && !Port->isEnabled() ? QString() : QString::number(s.DB.Port));
+  DatabaseName->setText(Q(s.DB.DatabaseName));
+  CheckBox_EnableDBCache->setChecked(s.DB.EnableDBCache);
+
+  MaxConnections->setValue(s.Restrictions.MaxConnections);
+  MaxSessions->setValue(s.Restrictions.MaxSessions);
+  SetList(Box_SessionRestrictions, s.Restrictions.SessionRestrictions);
+  AjaxTimeout->setValue(s.Restrictions.AjaxTimeout / 1000);
+  ConnectionTimeout->setValue(s.Restrictions.ConnectionTimeout);
+  SessionTimeout->setValue(s.Restrictions.SessionTimeout / 1000);
+
+  CheckBox_EnableSSL->setChecked(s.SSL.EnableSSL);
+  CertFile->setText(Q(s.SSL.CertFile));
+  RootCertFile->setText(Q(s.SSL.RootCertFile));
+  KeyFile->setText(Q(s.SSL.KeyFile));
+  SSLPassword->setText(Q(s.SSL.SSLPassword));
+  SetList(Box_SSLVersion, s.SSL.SSLVersion);
+
+  CheckBox_CheckMessages->setChecked(s.Mail.CheckMessages);
+  CheckMessagesMinutes->setValue(s.Mail.CheckMessagesMinutes / 60000);
+  FromAddress->setText(Q(s.Mail.FromAddress));
+  Username->setText(Q(s.Mail.Username));
+  Password->setText(Q(s.Mail.Password));
+  ContentType->setText(Q(s.Mail.ContentType));
+  CharSet->setText(Q(s.Mail.CharSet));
+  SMTPHost->setText(Q(s.Mail.SMTPHost));
+  SMTPPort->setValue(s.Mail.SMTPPort);
+  SetList(Box_SMTPAuthType, s.Mail.SMTPAuthType);
+  OpenSSLDefaultPort->setValue(s.Mail.OpenSSLDefaultPort);
+  SetList(Box_SSLMode, s.Mail.SSLMode);
+  SetList(Box_SSLMethod, s.Mail.SSLMethod);
+  SetList(Box_UseTLS, s.Mail.UseTLS);
+
+  // The addresses keep the port of this showing; the scheme follows [SSL] EnableSSL.
+  const QString port = QString::number(s.Server.Port);
+  LocalAddress->setText("localhost:" + port);
+  LocalMonitor->setText("localhost:" + port + "/server");
+  PublicAddress->setText(Q(os::LocalIp()) + ":" + port);
+  httpsPortal_ = s.SSL.EnableSSL;
+  CheckBox_AutoStart->setChecked(false);
+  Guarded([&] { CheckBox_AutoStart->setChecked(os::IsAutostartRegistered(env_.AutostartEntry, ServerProgram())); });
+
+  // A password that does not open on this machine shows empty; say so, naming the key.
+  if (!s.Problems.empty()) {
+    QString text;
+    for (const ServerSettings::Problem& p : s.Problems) text += Q(p.Message) + "\n";
+    env_.ShowError(text.trimmed());
+  }
+  ServiceCheckTimerTimer();
+}
+
+void TMain::done(int result) {
+  FormClose();
+  QDialog::done(result);
+}
+
+void TMain::FormClose() {
+  ServiceCheckTimer->stop();
+  QToolTip::hideText();
+  hintVisible_ = false;
+}
+
+void TMain::Button_CloseClick() { close(); }
+
+// ---- texts ----
+
+void TMain::LoadLanguage(const std::string& languageFile) {
+  if (languageFile.empty()) {
+    texts_ = TConfigTexts{};
+    Localize();
+    return;
+  }
+  try {
+    texts_.Load(LanguagesFolder(env_.ToolFolder) / languageFile);
+  } catch (...) {
+    // The texts were taken over; the captions show them even when the file could not be written back.
+    Localize();
+    throw;
+  }
+  Localize();
+}
+
+void TMain::Box_LanguagesPropertiesChange() {
+  if (Box_Languages->currentIndex() < 0) return;
+  Guarded([&] { LoadLanguage(S(Box_Languages->currentText())); });
+}
+
+void TMain::Localize() {
+  const TConfigTexts& t = texts_;
+  PageControl->setTabText(0, Q(t.Lng_Portal));
+  PageControl->setTabText(1, Q(t.Lng_Database));
+  PageControl->setTabText(2, Q(t.Lng_Restrictions));
+  PageControl->setTabText(4, Q(t.Lng_MailServer));
+  Button_Save->setText(Q(t.Lng_Save));
+  Button_Close->setText(Q(t.Lng_Close));
+
+  Text_Language->setText(Q(t.Lng_Language));
+  Text_PortalPort->setText(Q(t.Lng_PortalPort));
+  Text_PortalStatusInfo->setText(Q(t.Lng_PortalStatus));
+  Button_StartService->setText(Q(t.Lng_StartService));
+  CheckBox_AutoStart->setText(Q(t.Lng_AutoStart));
+  Text_LocalAddress->setText(Q(t.Lng_LocalAddress));
+  Button_OpenPortal->setText(Q(t.Lng_OpenPortal));
+  Text_PortalMonitor->setText(Q(t.Lng_PortalMonitor));
+  Button_OpenMonitor->setText(Q(t.Lng_OpenMonitor));
+  Text_RemoteAddress->setText(Q(t.Lng_RemoteAddress));
+  Info->clear();
+  Info->setPlainText(Q(t.Lng_PortalInfo1) + "\n" + Q(t.Lng_PortalInfo2) + "\n" + Q(t.Lng_PortalInfo3));
+
+  Text_DatabaseType->setText(Q(t.Lng_DatabaseType) + ":");
+  Text_UserName->setText(Q(t.Lng_DBUserName) + ":");
+  Text_DBPassword->setText(Q(t.Lng_DBPassword) + ":");
+  Text_Server->setText(Q(t.Lng_Server) + ":");
+  Text_Port->setText(Q(t.Lng_Port) + ":");
+  Text_DatabaseName->setText(Q(t.Lng_DatabaseName) + ":");
+  Button_Connect->setText(Q(t.Lng_Connect));
+  CheckBox_EnableDBCache->setText(Q(t.Lng_EnableDBCache));
+
+  Text_MaxConnections->setText(Q(t.Lng_MaxConnections));
+  Text_MaxSessions->setText(Q(t.Lng_MaxSessions));
+  Text_SessionRestrictions->setText(Q(t.Lng_SessionRestrict));
+  Text_AjaxTimeout->setText(Q(t.Lng_AjaxTimeout));
+  Text_ConnectionTimeout->setText(Q(t.Lng_ConnectionTimeout));
+  Text_SessionTimeout->setText(Q(t.Lng_SessionTimeout));
+  for (QLabel* secs : {Text_AjaxTimeoutSecs, Text_ConnectionTimeoutSecs, Text_SessionTimeoutSecs})
+    secs->setText(Q(t.Lng_Secs));
+
+  CheckBox_EnableSSL->setText(Q(t.Lng_EnableSSL));
+  Text_CertFile->setText(Q(t.Lng_CertFile));
+  Text_RootCertFile->setText(Q(t.Lng_RootCertFile));
+  Text_KeyFile->setText(Q(t.Lng_KeyFile));
+  Text_SSLPassword->setText(Q(t.Lng_SSLPassword));
+  Text_SSLVersion->setText(Q(t.Lng_SSLVersion));
+  SSLInfo->clear();
+  SSLInfo->setPlainText(Q(t.Lng_SSLInfo1) + "\n" + Q(t.Lng_SSLInfo2));
+
+  CheckBox_CheckMessages->setText(Q(t.Lng_CheckMessages));
+  Text_Minutes->setText(Q(t.Lng_Minutes));
+  Text_FromAddress->setText(Q(t.Lng_FromAddress));
+  Text_Login->setText(Q(t.Lng_Login));
+  Text_Password->setText(Q(t.Lng_Password));
+  Button_SendEmail->setText(Q(t.Lng_SendEmail));
+
+  // The status text is in the new language at once; the colour stays until the next check.
+  Text_PortalStatus->setText(Q(t.Lng_NotStarted));
+}
+
+// ---- saving ----
+
+void TMain::Button_SaveClick() {
+  Guarded([&] {
+    ServerSettings s = loaded_;
+    // A list without a selection keeps the value it was loaded with.
+    auto listIndex = [](const QComboBox* box, int keep) { return box->currentIndex() >= 0 ? box->currentIndex() : keep; };
+    s.Server.Port = PortalPort->value();
+    s.Config.Language = Box_Languages->currentIndex() >= 0
+                            ? (LanguagesFolder(env_.ToolFolder) / S(Box_Languages->currentText())).string()
+                            : std::string();
+    s.DB.DatabaseType = listIndex(Box_Databases, loaded_.DB.DatabaseType);
+    s.DB.DatabaseUserName = S(DatabaseUserName->text());
+    s.DB.DBPassword = S(DBPassword->text());
+    s.DB.Server = S(Server->text());
+    s.DB.Port = PortValue();
+    s.DB.DatabaseName = S(DatabaseName->text());
+    s.DB.EnableDBCache = CheckBox_EnableDBCache->isChecked();
+
+    s.Restrictions.MaxConnections = MaxConnections->value();
+    s.Restrictions.MaxSessions = MaxSessions->value();
+    s.Restrictions.SessionRestrictions = listIndex(Box_SessionRestrictions, loaded_.Restrictions.SessionRestrictions);
+    s.Restrictions.AjaxTimeout = AjaxTimeout->value() * 1000;
+    s.Restrictions.ConnectionTimeout = ConnectionTimeout->value();
+    s.Restrictions.SessionTimeout = SessionTimeout->value() * 1000;
+
+    s.SSL.EnableSSL = CheckBox_EnableSSL->isChecked();
+    s.SSL.CertFile = S(CertFile->text());
+    s.SSL.RootCertFile = S(RootCertFile->text());
+    s.SSL.KeyFile = S(KeyFile->text());
+    s.SSL.SSLPassword = S(SSLPassword->text());
+    s.SSL.SSLVersion = listIndex(Box_SSLVersion, loaded_.SSL.SSLVersion);
+
+    s.Mail.CheckMessages = CheckBox_CheckMessages->isChecked();
+    s.Mail.CheckMessagesMinutes = CheckMessagesMinutes->value() * 60000;
+    s.Mail.FromAddress = S(FromAddress->text());
+    s.Mail.Username = S(Username->text());
+    s.Mail.Password = S(Password->text());
+    s.Mail.ContentType = S(ContentType->text());
+    s.Mail.CharSet = S(CharSet->text());
+    s.Mail.SMTPHost = S(SMTPHost->text());
+    s.Mail.SMTPPort = SMTPPort->value();
+    s.Mail.SMTPAuthType = listIndex(Box_SMTPAuthType, loaded_.Mail.SMTPAuthType);
+    s.Mail.OpenSSLDefaultPort = OpenSSLDefaultPort->value();
+    s.Mail.SSLMode = listIndex(Box_SSLMode, loaded_.Mail.SSLMode);
+    s.Mail.SSLMethod = listIndex(Box_SSLMethod, loaded_.Mail.SSLMethod);
+    s.Mail.UseTLS = listIndex(Box_UseTLS, loaded_.Mail.UseTLS);
+
+    // One atomic write: a failure leaves the old file whole and ends the save here.
+    ini::IniFile ini(ServerIni());
+    WriteServerSettings(ini, s, ProtectionKeyPath(env_.ToolFolder));
+    if (!s.Config.Language.empty()) loaded_.Config.Language = s.Config.Language;
+    loaded_.DB.DatabaseType = s.DB.DatabaseType;
+    loaded_.Restrictions.SessionRestrictions = s.Restrictions.SessionRestrictions;
+    loaded_.SSL.SSLVersion = s.SSL.SSLVersion;
+    loaded_.Mail.SMTPAuthType = s.Mail.SMTPAuthType;
+    loaded_.Mail.SSLMode = s.Mail.SSLMode;
+    loaded_.Mail.SSLMethod = s.Mail.SSLMethod;
+    loaded_.Mail.UseTLS = s.Mail.UseTLS;
+
+    os::RemoveAutostart(env_.AutostartEntry);
+    if (CheckBox_AutoStart->isChecked()) os::RegisterAutostart(env_.AutostartEntry, ServerProgram());
+
+    env_.ShowMessage(Q(texts_.Lng_SettingsSaved));
+  });
+}
+
+// ---- database tab ----
+
+void TMain::Box_DatabasesPropertiesChange() {
+  for (QLineEdit* e : {DatabaseUserName, DBPassword, Server, Port, DatabaseName}) e->clear();
+  for (QLineEdit* e : {DatabaseUserName, DBPassword, Server, Port}) e->setEnabled(false);
+  const int type = Box_Databases->currentIndex();
+  const bool clientServer = type >= 0 && type <= 5;
+  DatabaseUserName->setEnabled(clientServer);
+  DBPassword->setEnabled(clientServer);
+  Server->setEnabled(clientServer);
+  switch (type) {
+    case 0: Port->setText("50000"); break;
+    case 2: Port->setText("3306"); break;
+    case 5: Port->setText("5432"); break;
+    default: break;
+  }
+  Port->setEnabled(type == 0 || type == 2 || type == 5);
+  Button_DatabaseUserNameInfo->setEnabled(DatabaseUserName->isEnabled());
+  Button_PasswordInfo->setEnabled(DBPassword->isEnabled());
+  Button_ServerInfo->setEnabled(Server->isEnabled());
+  Button_PortInfo->setEnabled(Port->isEnabled());
+}
+
+void TMain::InfoButtonMouseEnter(QToolButton* button) {
+  if (!button->isEnabled()) return;
+  const TConfigTexts& t = texts_;
+  const int type = Box_Databases->currentIndex();
+  QString caption, text;
+  if (button == Button_DatabaseInfo) {
+    if (type < 0) return;
+    caption = Box_Databases->currentText() + " [" + Q(type == kSQLite ? t.Lng_DatabaseInfo2 : t.Lng_DatabaseInfo1) + "]";
+    const std::string* texts[] = {&t.Lng_DB2Info,    &t.Lng_InterbaseInfo,   &t.Lng_MySQLInfo, &t.Lng_MSSQLServerInfo,
+                                  &t.Lng_OracleInfo, &t.Lng_PostgreSQLInfo, &t.Lng_SQLiteInfo};
+    text = Q(*texts[type]);
+  } else if (button == Button_DatabaseUserNameInfo) {
+    caption = Q(t.Lng_DBUserName);
+    text = Q(t.Lng_DBUserNameInfo);
+  } else if (button == Button_PasswordInfo) {
+    caption = Q(t.Lng_DBPassword);
+    text = Q(t.Lng_DBPasswordInfo);
+  } else if (button == Button_ServerInfo) {
+    caption = Q(t.Lng_Server);
+    text = Q(t.Lng_ServerInfo);
+  } else if (button == Button_PortInfo) {
+    caption = Q(t.Lng_Port);
+    if (type == 0) text = Q(t.Lng_PortInfo1);
+    else if (type == 2) text = Q(t.Lng_PortInfo2);
+    else if (type == 5) text = Q(t.Lng_PortInfo3);
+    else return;
+  } else if (button == Button_DatabaseNameInfo) {
+    caption = Q(t.Lng_DatabaseName);
+    text = Q(t.Lng_DatabaseNameInfo2);
+  } else {
+    return;
+  }
+  hintCaption_ = caption;
+  hintText_ = text;
+  hintVisible_ = true;
+  QToolTip::showText(QCursor::pos(), "<b>" + caption.toHtmlEscaped() + "</b><br>" + text.toHtmlEscaped(), button,
+                     QRect(), -1);
+}
+
+void TMain::InfoButtonMouseLeave(QToolButton*) {
+  hintVisible_ = false;
+  QToolTip::hideText();
+}
+
+bool TMain::eventFilter(QObject* watched, QEvent* event) {
+  if (auto* button = qobject_cast<QToolButton*>(watched)) {
+    if (event->type() == QEvent::Enter) InfoButtonMouseEnter(button);
+    else if (event->type() == QEvent::Leave) InfoButtonMouseLeave(button);
+  } else if (event->type() == QEvent::MouseButtonDblClick) {
+    if (watched == DatabaseName) DatabaseNameDblClick();
+    else if (watched == CertFile) CertFileDblClick();
+    else if (watched == RootCertFile) RootCertFileDblClick();
+    else if (watched == KeyFile) KeyFileDblClick();
+    else return QDialog::eventFilter(watched, event);
+    return true;
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+db::Connection TMain::ConnectToDB(const std::string& providerName, const std::string& server,
+                                  const std::string& userName, const std::string& password, int port,
+                                  const std::string& database) {
+  const ConnectionTestInput input{providerName, server, userName, password, port, database};
+  return OpenTestConnection(ConnectionTestParams(input, env_.ToolFolder));
+}
+
+void TMain::Button_ConnectClick() {
+  if (DatabaseName->text().isEmpty()) return;
+  Guarded([&] {
+    db::Connection c = ConnectToDB(S(Box_Databases->currentText()), S(Server->text()), S(DatabaseUserName->text()),
+                                   S(DBPassword->text()), PortValue(), S(DatabaseName->text()));
+    if (c.IsOpen()) {
+      c.Close();
+      env_.ShowMessage(Q(texts_.Lng_ConnectedSuccessfuly));
+    } else {
+      env_.ShowMessage(Q(texts_.Lng_FailedToConnect));
+    }
+  });
+}
+
+void TMain::DatabaseNamePropertiesButtonClick() {
+  if (Box_Databases->currentIndex() != kSQLite) return;
+  Guarded([&] {
+    const FilePickerRequest request{Q(env_.ToolFolder.string()), "SQLite database (*.sqlite);;All files (*)", "sqlite"};
+    if (const std::optional<QString> file = env_.PickFile(request))
+      DatabaseName->setText(QFileInfo(*file).absoluteFilePath());
+  });
+}
+
+void TMain::DatabaseNameDblClick() { DatabaseNamePropertiesButtonClick(); }
+
+void TMain::PickCertificate(QLineEdit* edit) {
+  Guarded([&] {
+    const FilePickerRequest request{Q(env_.ToolFolder.string()), QString(), QString()};
+    const std::optional<QString> file = env_.PickFile(request);
+    if (file && !file->isEmpty() && QFileInfo(*file).isFile()) edit->setText(*file);
+  });
+}
+
+void TMain::CertFilePropertiesButtonClick() { PickCertificate(CertFile); }
+void TMain::CertFileDblClick() { PickCertificate(CertFile); }
+void TMain::RootCertFilePropertiesButtonClick() { PickCertificate(RootCertFile); }
+void TMain::RootCertFileDblClick() { PickCertificate(RootCertFile); }
+void TMain::KeyFilePropertiesButtonClick() { PickCertificate(KeyFile); }
+void TMain::KeyFileDblClick() { PickCertificate(KeyFile); }
+
+// ---- mail tab ----
+
+void TMain::Button_SendEmailClick() {
+  Guarded([&] {
+    if (!env_.ExecSendMail(*sendMailForm_)) return;
+    TestMailInput input;
+    input.FromAddress = S(FromAddress->text());
+    input.Username = S(Username->text());
+    input.Password = S(Password->text());
+    input.ContentType = S(ContentType->text());
+    input.CharSet = S(CharSet->text());
+    input.SMTPHost = S(SMTPHost->text());
+    input.SMTPPort = SMTPPort->value();
+    input.SMTPAuthType = Box_SMTPAuthType->currentIndex();
+    input.OpenSSLDefaultPort = OpenSSLDefaultPort->value();
+    input.SSLMode = Box_SSLMode->currentIndex();
+    input.SSLMethod = Box_SSLMethod->currentIndex();
+    input.UseTLS = Box_UseTLS->currentIndex();
+    input.CAFile = env_.MailCAFile;
+    mail::Message message;
+    message.To = S(sendMailForm_->UserEmail->text());
+    message.Subject = S(sendMailForm_->MessageTitle->text());
+    message.Body = S(sendMailForm_->MessageText->toPlainText());
+    message.Date = std::chrono::system_clock::now();
+    SendTestMail(input, message);
+    env_.ShowMessage(Q(texts_.Lng_MessageSent));
+  });
+}
+
+// ---- portal tab: the server ----
+
+void TMain::Button_StartServiceClick() {
+  Guarded([&] { started_.push_back(os::SpawnDetached(ServerProgram())); });
+}
+
+void TMain::SetServerStatus(bool running) {
+  Text_PortalStatus->setText(Q(running ? texts_.Lng_Started : texts_.Lng_NotStarted));
+  QPalette p = Text_PortalStatus->palette();
+  p.setColor(QPalette::WindowText, running ? kRunningColour : kNotRunningColour);
+  Text_PortalStatus->setPalette(p);
+  Button_StartService->setEnabled(!running);
+  Button_OpenPortal->setEnabled(running);
+  Button_OpenMonitor->setEnabled(running);
+}
+
+void TMain::ServiceCheckTimerTimer() {
+  std::erase_if(started_, [](pid_t pid) { return os::ReapIfExited(pid); });
+  bool running = false;
+  try {
+    running = env_.IsServerRunning();
+  } catch (const std::exception&) {
+    running = false;  // no process list: nothing matches
+  }
+  SetServerStatus(running);
+}
+
+void TMain::Button_OpenPortalClick() {
+  Guarded([&] { env_.OpenUrl(std::string(httpsPortal_ ? "https://" : "http://") + S(LocalAddress->text())); });
+}
+
+void TMain::Button_OpenMonitorClick() {
+  Guarded([&] { env_.OpenUrl(std::string(httpsPortal_ ? "https://" : "http://") + S(LocalMonitor->text())); });
+}
