@@ -1,5 +1,6 @@
 #include "core/AccessRights.h"
 
+#include <iterator>
 #include <unordered_set>
 
 #include "core/Entities.h"
@@ -85,6 +86,21 @@ std::unordered_map<int, int> AllParentsOf(orm::TObjectManager& m, TAccessKind ki
 }
 
 }  // namespace
+
+int TModuleAccessLevels::*ModuleLevelField(int moduleId) {
+  using L = TModuleAccessLevels;
+  static constexpr int L::*fields[] = {
+      &L::OrgStructureAccess,   &L::WorkersAccess,          &L::CompetenciesAccess,      &L::InfoAccess,
+      &L::EnvironmentsAccess,   &L::ProcessesAccess,        &L::DocumentsAccess,         &L::RolesAccess,
+      &L::ResponsibleGroupsAccess, &L::SubjectsAccess,      &L::SoftDBAccess,            &L::ResourcesAccess,
+      &L::InteractionsAccess,   &L::LocationsAccess,        &L::ActivitiesAccess,        &L::CurrencyAccess,
+      &L::DocumentTypesAccess,  &L::SubjectTypesAccess,     &L::SoftDBTypesAccess,       &L::ResourcesTypesAccess,
+      &L::ProcessesTypesAccess, &L::ReportsAccess,          &L::HistoryAccess,           &L::MovementsAccess,
+      &L::OrgChartsAccess,      &L::UserFieldsAccess,       &L::ProfessionsAccess,       &L::PersonalQualitiesAccess,
+      &L::CandidatesStatusesAccess};
+  static_assert(std::size(fields) == 29);
+  return moduleId >= 1 && moduleId <= 29 ? fields[moduleId - 1] : nullptr;
+}
 
 int ModuleLevelOf(const TModuleAccessLevels& l, TAccessKind kind) {
   switch (kind) {

@@ -47,6 +47,9 @@ struct TModuleAccessLevels {
   int UserFieldsAccess = 0;
 };
 
+// The session field of a module number (TLiteUsersAccess.ModuleID, 1 to 29); nullptr for any other number.
+int TModuleAccessLevels::*ModuleLevelField(int moduleId);
+
 // The signed-in user as the access functions see it; -1 until sign-in. UserType 1 is the administrator.
 struct TAccessUser {
   int CurrentUserId = -1;
