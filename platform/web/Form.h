@@ -88,4 +88,11 @@ class TUniForm : public TUniContainer {
   std::string maskText_;
 };
 
+// The login page's base: registered apart, shown before any other page; closing it with mrOk shows the main
+// page, closing it otherwise ends the session.
+class TUniLoginForm : public TUniForm {
+ public:
+  using TUniForm::TUniForm;
+};
+
 }  // namespace web

@@ -2,6 +2,8 @@
 // safety rules for what the browser may post.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "platform/web/TestSession.h"
 #include "tests/platform/web/demo/DemoPages.h"
 
@@ -307,4 +309,42 @@ TEST(Pages, ControlValuesAsTheBrowserPostsThem) {
   s.t.Click(d.Edit_Value);
   EXPECT_TRUE(picker->IsEmpty());
   s.t.CloseBox(d);
+}
+
+TEST(Pages, SessionCommandsTakeDataNotScript) {
+  SignedIn s;
+  auto& session = s.t.GetSession();
+  s.t.Run([&] {
+    const auto folder = session.EnsureFolder();
+    std::ofstream(folder / "doc 1.txt") << "x";
+    session.SendFile(folder / "doc 1.txt", "Report \"Q1\".txt");
+    session.OpenWindow("https://example.org/help?a=1&b=2");
+    session.OpenWindow("/temp/" + session.FolderName() + "/doc%201.txt");
+    session.AddJS("window.krTest = 1;");
+    for (const char* url : {"javascript:alert(1)", "//evil.example/", "data:text/html,x", "vbscript:x", ""})
+      EXPECT_THROW(session.OpenWindow(url), std::invalid_argument) << url;
+    EXPECT_THROW(session.SendFile("/etc/passwd", "p"), std::invalid_argument);
+    EXPECT_THROW(session.SendFile(folder / ".." / "x", "p"), std::invalid_argument);
+    return 0;
+  });
+  s.t.Resize(800, 600);  // the next answer carries the queued commands
+  const auto& c = s.t.Commands();
+  ASSERT_GE(c.size(), 4u);
+  EXPECT_TRUE(Contains(c[0], "\"t\":\"download\""));
+  EXPECT_TRUE(Contains(c[0], "/temp/" + session.FolderName() + "/doc%201.txt?download=Report%20%22Q1%22.txt"));
+  EXPECT_TRUE(Contains(c[1], "\"url\":\"https://example.org/help?a=1\\u0026b=2\""));
+  EXPECT_TRUE(s.t.HasCommand("js"));
+}
+
+TEST(Pages, SafeFileNames) {
+  const struct { const char* in; const char* out; } cases[] = {
+      {"report.pdf", "report.pdf"}, {"C:\\Users\\a\\photo.JPG", "photo.JPG"}, {"../../etc/passwd", "passwd"},
+      {"dir/", nullptr}, {"..", nullptr}, {".", nullptr}, {"", nullptr}, {"a\nb", nullptr}, {"tab\there", nullptr},
+      {"\xD0\x9E\xD1\x82\xD1\x87\xD1\x91\xD1\x82.docx", "\xD0\x9E\xD1\x82\xD1\x87\xD1\x91\xD1\x82.docx"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.in);
+    const auto got = SafeFileName(c.in);
+    if (c.out) EXPECT_EQ(got, std::optional<std::string>(c.out));
+    else EXPECT_EQ(got, std::nullopt);
+  }
 }
