@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "core/LanguageFile.h"
+#include "core/Oracle12SQLGenerator.h"
 #include "platform/datetime/Clock.h"
 #include "platform/ini/IniFile.h"
 #include "platform/orm/Mapping.h"
@@ -189,7 +190,7 @@ void TUniServerModule::UniGUIServerModuleCreate() {
   defaultStringColWidth_ = 255;
 
   // 2. The "Oracle12" dialect and its schema importer.
-  // ORACLE12-REGISTRATION: call the data layer's registration (core/Oracle12SQLGenerator.h) here once it exists.
+  RegisterOracle12SQLGenerator();
 
   // 3. [Settings] DefaultStringColWidth: written back when missing or 0, then taken as it stands.
   ini::IniFile ini(ServerIniPath(startPath_));

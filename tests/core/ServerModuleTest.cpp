@@ -14,6 +14,7 @@
 #include "platform/crypto/ProtectedValue.h"
 #include "platform/ini/IniFile.h"
 #include "platform/orm/Mapping.h"
+#include "platform/orm/SQLGeneratorRegister.h"
 #include "tests/core/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -118,6 +119,11 @@ TEST_F(ServerModuleTest, EmptyFolderGivesDefaultsAndWritesOnlyItsTwoKeys) {
   EXPECT_EQ(datetime::FormatDateTime(datetime::EncodeDate(2024, 2, 29), f), "29.02.2024");
   EXPECT_EQ(f.DecimalSeparator, '.');
   EXPECT_EQ(f.ThousandSeparator, '\0');
+
+  // The create handler registers "Oracle12"; "Oracle" still names the base dialect.
+  const auto& dialects = orm::TSQLGeneratorRegister::Instance();
+  EXPECT_EQ(dialects.GetGenerator("Oracle12")->DialectName(), "Oracle12");
+  EXPECT_EQ(dialects.GetGenerator("Oracle")->DialectName(), "Oracle");
 }
 
 TEST_F(ServerModuleTest, DefaultStringColWidth) {
@@ -220,8 +226,10 @@ TEST_F(ServerModuleTest, FirstReminderRunAtOnceAfterStartUpIsComplete) {
   auto options = Options();
   options.ReminderRun = [&] {
     // What a run may rely on is in place before the first one.
-    sawCompleteStartUp = self && self->Lng_Hello == "Здравствуйте!" && self->Formats().ShortDateFormat == "dd.mm.yyyy" &&
-                         ini::IniFile(home / "Server.ini").ValueExists("Settings", "DefaultStringColWidth");
+    sawCompleteStartUp = self && self->Lng_Hello == "Здравствуйте!" &&
+                         self->Formats().ShortDateFormat == "dd.mm.yyyy" &&
+                         ini::IniFile(home / "Server.ini").ValueExists("Settings", "DefaultStringColWidth") &&
+                         orm::TSQLGeneratorRegister::Instance().HasGenerator("Oracle12");
     ++reminderRuns;
   };
   // The module is not reachable from the run until construction returns; the probe waits for it.
