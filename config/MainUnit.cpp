@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSpinBox>
@@ -95,6 +96,23 @@ QPlainTextEdit* InfoMemo(QWidget* parent, const char* name) {
   return memo;
 }
 
+// Password edits show their characters as "*".
+class StarPasswordStyle : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returnData) const override {
+    if (hint == SH_LineEdit_PasswordCharacter) return '*';
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+  }
+};
+
+QLineEdit* PasswordEdit(QWidget* parent, const char* name, QStyle* style) {
+  auto* edit = Named(new QLineEdit(parent), name);
+  edit->setEchoMode(QLineEdit::Password);
+  edit->setStyle(style);
+  return edit;
+}
+
 void SetList(QComboBox* box, int index) { box->setCurrentIndex(index >= 0 && index < box->count() ? index : -1); }
 
 QGridLayout* TabGrid(QWidget* tab) {
@@ -145,6 +163,9 @@ TMain::TMain(TConfigEnvironment environment, QWidget* parent) : QDialog(parent),
   setWindowTitle(kWindowTitle);
   QFont font(QStringLiteral("Tahoma"), 8);
   setFont(font);
+
+  passwordStyle_ = new StarPasswordStyle;
+  passwordStyle_->setParent(this);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
@@ -278,8 +299,7 @@ void TMain::BuildDatabaseTab() {
   Text_UserName = Named(new QLabel(t), "Text_UserName");
   DatabaseUserName = Named(new QLineEdit(t), "DatabaseUserName");
   Text_DBPassword = Named(new QLabel(t), "Text_DBPassword");
-  DBPassword = Named(new QLineEdit(t), "DBPassword");
-  DBPassword->setEchoMode(QLineEdit::Password);
+  DBPassword = PasswordEdit(t, "DBPassword", passwordStyle_);
   Text_Server = Named(new QLabel(t), "Text_Server");
   Server = Named(new QLineEdit(t), "Server");
   Text_Port = Named(new QLabel(t), "Text_Port");
@@ -361,8 +381,7 @@ void TMain::BuildSSLTab() {
   Text_KeyFile = Named(new QLabel(t), "Text_KeyFile");
   KeyFile = EditWithButton(t, "KeyFile", this, [this] { KeyFilePropertiesButtonClick(); });
   Text_SSLPassword = Named(new QLabel(t), "Text_SSLPassword");
-  SSLPassword = Named(new QLineEdit(t), "SSLPassword");
-  SSLPassword->setEchoMode(QLineEdit::Password);
+  SSLPassword = PasswordEdit(t, "SSLPassword", passwordStyle_);
   Text_SSLVersion = Named(new QLabel(t), "Text_SSLVersion");
   Box_SSLVersion = FixedList(t, "Box_SSLVersion",
                              {"sslvTLSv1", "sslvTLSv1_1", "sslvTLSv1_2", "sslvSSLv2", "sslvSSLv23", "sslvSSLv3"});
@@ -405,8 +424,7 @@ void TMain::BuildMailTab() {
   Text_Login = Named(new QLabel(t), "Text_Login");
   Username = Named(new QLineEdit(t), "Username");
   Text_Password = Named(new QLabel(t), "Text_Password");
-  Password = Named(new QLineEdit(t), "Password");
-  Password->setEchoMode(QLineEdit::Password);
+  Password = PasswordEdit(t, "Password", passwordStyle_);
   Button_SendEmail = Named(new QPushButton(t), "Button_SendEmail");
 
   auto* reminder = new QHBoxLayout;

@@ -23,6 +23,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
+class QStyle;
 class QTabWidget;
 class QTimer;
 class QToolButton;
@@ -176,6 +177,7 @@ class TMain : public QDialog {
   TConfigEnvironment env_;
   TConfigTexts texts_;
   TSendMailForm* sendMailForm_ = nullptr;
+  QStyle* passwordStyle_ = nullptr;
   // The settings as loaded: what a list without a selection keeps at save.
   ServerSettings loaded_;
   bool httpsPortal_ = false;
