@@ -45,11 +45,21 @@ export async function launch() {
   });
 }
 
+const allowed = new WeakMap();
+// Console errors matching `pattern` are expected from now on (a step that breaks the connection on purpose).
+export function allowConsoleError(page, pattern) {
+  allowed.set(page, [...(allowed.get(page) || []), pattern]);
+}
+
 // Runs the named steps in order; the first failure saves a screenshot and ends the run with status 1.
 export async function walk(name, page, steps) {
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
-  page.on('console', (m) => { if (m.type() === 'error') errors.push(`${m.text()} ${m.location().url || ''}`); });
+  page.on('console', (m) => {
+    if (m.type() !== 'error') return;
+    const line = `${m.text()} ${m.location().url || ''}`;
+    if (!(allowed.get(page) || []).some((p) => p.test(line))) errors.push(line);
+  });
   for (const [title, step] of steps) {
     try {
       await step();

@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { artifacts, launch, startServer, walk } from './browser.mjs';
+import { allowConsoleError, artifacts, launch, startServer, walk } from './browser.mjs';
 
 const program = process.env.KR_DEMO_SERVER;
 if (!program) {
@@ -108,6 +108,18 @@ const ok = await walk('web-demo', page, [
     await named('Button_Question').click();
     await page.locator('.kr-msgbox button[data-result="6"]').click();
     await text('Text_Result', 'Answer Yes');
+  }],
+  ['a failed request shows Connection Error and is sent again', async () => {
+    allowConsoleError(page, /ERR_CONNECTION_RESET .*\/ajax/);
+    await page.route('**/ajax', (route) => route.abort('connectionreset'));
+    await named('Button_Question').click();
+    const banner = page.locator('#kr-conn');
+    await banner.waitFor();
+    assert.match(await banner.textContent(), /Connection Error\s*Retrying\.\.\./);
+    await page.unroute('**/ajax');
+    await page.locator('.kr-msgbox button[data-result="7"]').click();
+    await text('Text_Result', 'Answer No');
+    assert.equal(await banner.count(), 0);
   }],
   ['an upload reaches the page with its bytes intact', async () => {
     await named('Button_Upload').click();

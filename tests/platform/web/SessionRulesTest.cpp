@@ -379,3 +379,21 @@ TEST(SessionRules, UploadOverHttpKeepsTheBytes) {
   EXPECT_EQ(b.Send("POST", path, body, {{"Content-Type", "multipart/form-data; boundary=" + boundary},
                                         {"X-KR-Token", b.token}}).status, 403);
 }
+
+TEST(SessionRules, ServerWithoutHandlerServesTheRegisteredClasses) {
+  TempDir temp;
+  ServerOptions o;
+  o.Port = 0;
+  o.BindAddress = "127.0.0.1";
+  o.TempPath = temp.path;
+  const AppClasses saved = RegisteredClasses();
+  RegisterMainFormClass<TSlowForm>();
+  {
+    HttpServer server(o);
+    server.Start();
+    Browser b{server.Port(), {}, {}, {}};
+    EXPECT_NE(b.Open().body.find("data-form=\"TSlowForm\""), std::string::npos);
+    EXPECT_EQ(b.Click("Button_Slow").status, 200);
+  }
+  RegisteredClasses() = saved;
+}
