@@ -265,6 +265,16 @@ TEST_F(ConfigWindowGuiTest, ListWithoutSelectionKeepsTheStoredValue) {
   EXPECT_EQ(Ini().ReadString("SSL", "SSLVersion", ""), "17");
 }
 
+TEST_F(ConfigWindowGuiTest, PasswordThatDoesNotOpenShowsEmptyAndIsReported) {
+  folder_.Write("Server.ini", "[DB]\nDatabaseType=5\nDBPassword=ENC1:AAAAbrokenAAAA\n[Mail]\nPassword=clear\n");
+  auto w = Open();
+  EXPECT_EQ(w->DBPassword->text(), "");
+  EXPECT_EQ(S(w->Password->text()), "clear") << "a value without the marker is the password itself";
+  ASSERT_EQ(rec_->Errors.size(), 1u);
+  EXPECT_TRUE(rec_->Errors[0].contains("DBPassword"));
+  EXPECT_FALSE(rec_->Errors[0].contains("AAAAbroken"));
+}
+
 TEST_F(ConfigWindowGuiTest, FailedSaveLeavesTheOldFileWholeAndSaysSo) {
   folder_.Write("Server.ini", "[Server]\nPort=8077\n[DB]\nDatabaseName=old\n");
   auto w = Open();
