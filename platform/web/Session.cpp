@@ -197,6 +197,9 @@ void Session::ProcessCloses() {
         callback(form, result);
       }
     });
+    // A box that the page opened may outlive it: its answer must not call into the freed page.
+    for (auto& [id, d] : dialogs_)
+      if (d.Owner == form) d.Run = nullptr;
     // Freed on close: the accessor makes a new instance at the next opening.
     for (auto it = byType_.begin(); it != byType_.end(); ++it)
       if (it->second == form) {
@@ -322,7 +325,7 @@ void Session::Dispatch(const EventRequest& e) {
     pendingDialogs_.erase(pending);
     auto cb = dialogs_.find(id);
     if (cb != dialogs_.end()) {
-      auto f = std::move(cb->second);
+      auto f = std::move(cb->second.Run);
       dialogs_.erase(cb);
       if (f) f(static_cast<TModalResult>(result));
     }
@@ -341,6 +344,8 @@ void Session::Dispatch(const EventRequest& e) {
   // Pages under a window only hear their timers; disabled and hidden controls hear nothing.
   if (e.Type != "timer" && form != TopForm()) return;
   if (!c->AcceptsEvent(ev)) return;
+  handlingForm_ = form;
+  struct Reset { TUniForm*& f; ~Reset() { f = nullptr; } } reset{handlingForm_};
   c->HandleEvent(ev);
 }
 
@@ -487,7 +492,7 @@ void Session::MessageDlg(std::string text, TMsgDlgType type, TMsgDlgButtons butt
   if (buttons == 0) buttons = mbOK;
   const int id = ++dialogCounter_;
   pendingDialogs_.push_back({id, text, type, buttons});
-  if (callback) dialogs_[id] = std::move(callback);
+  if (callback) dialogs_[id] = {std::move(callback), handlingForm_ ? handlingForm_ : TopForm()};
   const char* kind = type == mtConfirmation ? "confirm" : type == mtError ? "error" : type == mtWarning ? "warning" : "info";
   std::string names = "[";
   const std::pair<unsigned, const char*> all[] = {{mbYes, "yes"}, {mbNo, "no"}, {mbOK, "ok"}, {mbCancel, "cancel"}};

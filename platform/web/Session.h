@@ -167,7 +167,9 @@ class Session {
   std::vector<std::string> closedIds_;    // rendered pages closed since the last answer
   bool mainChanged_ = false, ending_ = false, started_ = false, ended_ = false;
   std::vector<std::string> commands_, lastCommands_;
-  std::map<int, TDialogCallback> dialogs_;
+  struct DialogCallback { TDialogCallback Run; TUniForm* Owner; };
+  std::map<int, DialogCallback> dialogs_;
+  TUniForm* handlingForm_ = nullptr;      // the page whose event runs now
   std::vector<PendingDialog> pendingDialogs_;
   int dialogCounter_ = 0, formCounter_ = 0;
   long long lastSeq_ = 0;

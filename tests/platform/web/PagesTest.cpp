@@ -348,3 +348,20 @@ TEST(Pages, SafeFileNames) {
     else EXPECT_EQ(got, std::nullopt);
   }
 }
+
+TEST(Pages, AnAnswerAfterItsPageClosedReachesNoFreedPage) {
+  SignedIn s;
+  auto& m = *s.main;
+  s.t.Click(m.Button_Dialog);
+  auto& d = s.t.Form<TDemoDialog>();
+  bool called = false;
+  d.Button_OK.OnClick = [&] {
+    web::MessageDlg("Sure?", mtConfirmation, mbYesNo, [&](TModalResult) { called = true; });
+    d.SetModalResult(mrOk);
+  };
+  s.t.Click(d.Button_OK);
+  EXPECT_EQ(s.t.Find<TDemoDialog>(), nullptr);
+  s.t.Answer(mrYes);
+  EXPECT_FALSE(called);
+  EXPECT_TRUE(s.t.Dialogs().empty());
+}
