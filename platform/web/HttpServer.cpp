@@ -100,9 +100,6 @@ void HttpServer::Start() {
   const Poco::Net::SocketAddress address = ListenAddress(options_);
   const std::string where = "[Server] Port " + std::to_string(options_.Port);
 
-  if (options_.EnableSSL && NamesOldTlsVersion(options_.SSLVersion))
-    Poco::Logger::get("web").warning("[SSL] SSLVersion " + std::to_string(options_.SSLVersion) +
-                                     " names a protocol older than TLS 1.2; TLS 1.2 or newer is negotiated");
   Poco::Net::ServerSocket socket;
   try {
     if (options_.EnableSSL) socket = Poco::Net::SecureServerSocket(MakeServerTlsContext(options_));

@@ -362,8 +362,25 @@ std::string Session::HandleEvent(const EventRequest& e) {
     Dispatch(e);
   });
   ProcessCloses();
-  lastAnswer_ = BuildAnswer();
+  lastAnswer_ = SafeAnswer();
   return lastAnswer_;
+}
+
+std::string Session::SafeAnswer() {
+  try {
+    return BuildAnswer();
+  } catch (const std::exception& e) {
+    // A control that cannot be drawn (an OnDrawCell that throws) must not cost the session: the answer then
+    // carries the error box and no HTML.
+    ReportError(e.what());
+    for (auto* f : ShownForms()) {
+      f->rendered_ = true;
+      f->ClearAllDirty();
+    }
+    openedIds_.clear();
+    mainChanged_ = false;
+    return BuildAnswer();
+  }
 }
 
 std::string Session::HandleUpload(const EventRequest& e, const TUploadedFile& file, const std::string& refusal) {
@@ -384,7 +401,7 @@ std::string Session::HandleUpload(const EventRequest& e, const TUploadedFile& fi
     }
   });
   ProcessCloses();
-  lastAnswer_ = BuildAnswer();
+  lastAnswer_ = SafeAnswer();
   return lastAnswer_;
 }
 

@@ -149,6 +149,7 @@ class Session {
   void ProcessCloses();
   void ShowForm(TUniForm& form);
   std::string BuildAnswer();
+  std::string SafeAnswer();
   void ReportError(const std::string& what);
 
   Application& app_;

@@ -59,6 +59,14 @@
   }
 
   function fire(el, type, args) {
+    // A change still waiting for its pause goes first, as it happened first.
+    for (const [id, handle] of debounce) {
+      if (id === el.id && type === 'change') continue;
+      clearTimeout(handle);
+      debounce.delete(id);
+      const pending = document.getElementById(id);
+      if (pending) post({ form: formOf(pending)?.id || '', control: id, event: 'change', args: {} });
+    }
     const form = formOf(el);
     post({ form: form ? form.id : '', control: el.id, event: type, args: args || {}, mask: el.dataset.mask });
   }
@@ -460,7 +468,7 @@
     changed.add(el.id);
     if (el.dataset.val === 'text' && wants(el, 'change')) {
       clearTimeout(debounce.get(el.id));
-      debounce.set(el.id, setTimeout(() => fire(el, 'change'), 300));
+      debounce.set(el.id, setTimeout(() => { debounce.delete(el.id); fire(el, 'change'); }, 300));
     }
   });
 

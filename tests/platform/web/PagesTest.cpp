@@ -365,3 +365,16 @@ TEST(Pages, AnAnswerAfterItsPageClosedReachesNoFreedPage) {
   EXPECT_FALSE(called);
   EXPECT_TRUE(s.t.Dialogs().empty());
 }
+
+TEST(Pages, AControlThatCannotBeDrawnCostsOnlyAnErrorBox) {
+  SignedIn s;
+  auto& m = *s.main;
+  m.Grid.OnDrawCell = [](int, int, TUniCellAttribs&) { throw std::runtime_error("no colour"); };
+  s.t.ActivateTab(m.Tab_Grid);
+  ASSERT_EQ(s.t.Dialogs().size(), 1u);
+  EXPECT_EQ(s.t.Dialogs()[0].Text, "no colour");
+  s.t.Answer(mrOk);
+  m.Grid.OnDrawCell = nullptr;
+  s.t.DblClickCell(m.Grid, 1, 1);
+  EXPECT_EQ(m.Text_Row.Caption(), "Row 1 id 501");
+}
