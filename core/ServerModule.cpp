@@ -248,7 +248,7 @@ void TUniServerModule::MessagesServerTimerTimer() {
     options_.ReminderRun();
     return;
   }
-  // The reminder run comes with the server's mail; until then a run does nothing.
+  RunReminders();
 }
 
 void TUniServerModule::SchedulerTimerTimer() {

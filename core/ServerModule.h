@@ -12,9 +12,12 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/ServerMail.h"
 #include "core/ServerSettings.h"
 #include "core/ThreadTimer.h"
+#include "platform/datetime/Clock.h"
 #include "platform/datetime/Format.h"
+#include "platform/db/Connection.h"
 #include "platform/web/ServerOptions.h"
 
 namespace web {
@@ -53,6 +56,13 @@ struct ServerModuleOptions {
   std::function<void(const std::string&)> Log;
   // The listener's interface; empty: every interface.
   std::string BindAddress;
+  // The machine's clock (the reminder run's log times and the local date-time where the database gives none);
+  // empty: the system clock. Tests set their own.
+  std::shared_ptr<const datetime::Clock> MachineClock;
+  // Trusted authorities (PEM file) for the reminder mails' TLS; empty: the system's trusted certificates.
+  std::string MailCAFile;
+  // This process's node in a multi-process server setup; only node 0 sends reminders.
+  int NodeNumber = 0;
 };
 
 class TUniServerModule {
@@ -94,7 +104,29 @@ class TUniServerModule {
   std::string Lng_NewMessagesTitle, Lng_NewIndicatorsTitle, Lng_Hello, Lng_NewMessagesInfo, Lng_NewIndicatorsInfo,
       Lng_ViewMessagesInfo, Lng_ViewIndicatorsInfo;
 
+  // The module's own database connection, open during a reminder run only, and the dialect name of its provider.
+  db::Connection ServerConnection;
+  std::string ServerDialect;
+
+  // Server mail and queries on ServerConnection (ServerMail.cpp); only the reminder run calls them.
+  // Mails MailText under MailTitle to every e-mail contact of every worker linked to the user, one SMTP connection
+  // each. Nothing is sent with the placeholder sender or while SMTPError is set. A mail the server refuses ends
+  // the user's mailing and is reported in the result; any other failure (login, connection, database) throws.
+  TSendMailResult SendMail(int UserId, const std::string& MailTitle, const std::string& MailText);
+  // The database server's time; the machine's while ServerConnection is closed or the dialect has no query.
+  datetime::TDateTime GetCurrentDateTime();
+  // The day of GetCurrentDateTime as "2026-3-7".
+  std::string GenerateDateFileName();
+  // Whether a value is stored for the slot (false while ServerConnection is closed).
+  bool TriggerValueEntered(datetime::TDateTime TriggerDateTime, int TriggerUserId, int TriggerUserFieldId,
+                           int TriggerUserFieldObject, int TriggerElementId);
+  // The SMTP settings of every server mail, from the [Mail] fields.
+  mail::Settings MailSettings() const;
+  const datetime::Clock& MachineClock() const;
+
  private:
+  void RunReminders();  // the reminder run (ReminderRun.cpp)
+
   void StoredDefaults();
   void UniGUIServerModuleBeforeInit();
   void UniGUIServerModuleCreate();

@@ -1,0 +1,118 @@
+// The server module's own mail and queries, on its connection ServerConnection with the model "Server".
+#include <string>
+#include <vector>
+
+#include "core/Entities.h"
+#include "core/MetricValues.h"
+#include "core/ServerModule.h"
+#include "core/SessionDatabase.h"
+#include "platform/db/ServerTime.h"
+#include "platform/mail/MailError.h"
+#include "platform/mail/SmtpClient.h"
+#include "platform/orm/ObjectManager.h"
+
+namespace {
+
+// The server module reads only the tables of its model.
+template <ServerModelEntity E>
+orm::TCriteria<E> Read(orm::TObjectManager& m) {
+  return m.Find<E>();
+}
+
+constexpr int kEmailContact = 2;
+
+}  // namespace
+
+const datetime::Clock& TUniServerModule::MachineClock() const {
+  static const datetime::SystemClock system;
+  return options_.MachineClock ? *options_.MachineClock : system;
+}
+
+mail::Settings TUniServerModule::MailSettings() const {
+  mail::Settings s;
+  s.SMTPHost = MailSMTPHost;
+  s.SMTPPort = MailSMTPPort;
+  s.UseTLS = mail::TlsModeFromUseTLS(MailUseTLS);
+  s.SMTPAuthType = mail::AuthModeFromSMTPAuthType(MailSMTPAuthType);
+  s.Username = MailUsername;
+  s.Password = MailPassword;
+  s.FromAddress = MailFromAddress;
+  s.ContentType = MailContentType;
+  s.CharSet = MailCharSet;
+  s.CAFile = options_.MailCAFile;
+  return s;
+}
+
+TSendMailResult TUniServerModule::SendMail(int UserId, const std::string& MailTitle, const std::string& MailText) {
+  TSendMailResult result;
+  if (MailFromAddress == PlaceholderMailAddress) {
+    result.Skipped = true;
+    return result;
+  }
+  orm::TObjectManager m(ServerConnection, ServerDialect);
+  std::vector<std::string> addresses;
+  for (const TLiteWorker& w :
+       Read<TLiteWorker>(m).Where(orm::Eq("WorkerUserId", UserId)).OrderBy("Id").Select({"WorkerUserId"}).List())
+    for (const TLiteWorkerContact& c : Read<TLiteWorkerContact>(m).Where(orm::Eq("WorkerId", w.Id)).OrderBy("Id").List())
+      if (c.ContactType == kEmailContact && c.Contact) addresses.push_back(*c.Contact);
+  result.Addresses = static_cast<int>(addresses.size());
+  // The run's mail check found no usable mail server: nothing is attempted, but the run learns whether the user
+  // has an address to remind later.
+  if (SMTPError) {
+    result.Skipped = true;
+    return result;
+  }
+
+  const mail::Settings settings = MailSettings();
+  for (const std::string& address : addresses) {
+    mail::Message message;
+    message.To = address;
+    message.Subject = MailTitle;
+    message.Body = MailText;
+    try {
+      mail::CheckRecipient(address);  // an address that could change the dialogue is refused before connecting
+    } catch (const mail::RecipientRefused& e) {
+      result.Refusal = e.what();
+      return result;
+    }
+    mail::SmtpClient client(settings);
+    try {
+      client.Connect();
+    } catch (const mail::MailError&) {
+      // Send says why the client is not connected.
+    }
+    try {
+      client.Send(message);
+    } catch (const mail::AuthenticationError&) {
+      throw;
+    } catch (const mail::ServerRefusal& e) {
+      // This mail was refused (its address or the message); the user's later addresses are not tried.
+      result.Refusal = e.what();
+      return result;
+    }
+    ++result.Accepted;
+  }
+  return result;
+}
+
+datetime::TDateTime TUniServerModule::GetCurrentDateTime() {
+  const datetime::TDateTime local = MachineClock().Now();
+  if (!ServerConnection.IsOpen()) return local;
+  if (auto t = db::QueryServerTime(ServerConnection, ServerDialect)) return *t;
+  return local;
+}
+
+std::string TUniServerModule::GenerateDateFileName() {
+  const datetime::CivilTime c = datetime::DecodeDateTime(datetime::DateOf(GetCurrentDateTime()));
+  return std::to_string(c.Year) + "-" + std::to_string(c.Month) + "-" + std::to_string(c.Day);
+}
+
+bool TUniServerModule::TriggerValueEntered(datetime::TDateTime TriggerDateTime, int TriggerUserId,
+                                           int TriggerUserFieldId, int TriggerUserFieldObject,
+                                           int TriggerElementId) {
+  if (!ServerConnection.IsOpen()) return false;
+  // The same test as the session's, on the server's connection.
+  const TMetricValues values(TSessionDatabase(ServerConnection, ServerDialect));
+  return values.TriggerValueEntered(TriggerDateTime, TriggerUserId, TriggerUserFieldId, TriggerUserFieldObject,
+                                    TriggerElementId);
+}
