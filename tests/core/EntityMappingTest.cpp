@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "core/Entities.h"
+#include "platform/db/Connection.h"
+#include "platform/orm/SQLGeneratorRegister.h"
+#include "platform/orm/SchemaGenerator.h"
 
 namespace {
 
@@ -223,6 +226,34 @@ TEST_F(EntityMapping, EveryEntityMatchesItsTable) {
       ASSERT_NE(m, mapped.end()) << cls << " is not in the default model";
       EXPECT_EQ(m->second.first, table.Table);
       EXPECT_EQ(m->second.second, ExpectedColumns(table, width));
+    }
+  }
+}
+
+TEST_F(EntityMapping, GeneratedSchemaHasEveryColumnWithItsNullability) {
+  // The schema made from the mappings, read back from SQLite: the columns in order, NOT NULL on every column
+  // but optional texts, optional dates and blobs, and the key as the primary key.
+  db::ConnectionParams p;
+  p.ProviderName = "SQLite";
+  p.Database = ":memory:";
+  p.Options["ForceCreateDatabase"] = "True";
+  db::Connection c = db::Connection::Open(p);
+  std::vector<const orm::TableInfo*> tables;
+  TDefaultModel::ForEach([&]<class E>() { tables.push_back(&orm::MappingOf<E>()); });
+  orm::CreateTables(c, *orm::TSQLGeneratorRegister::Instance().GetGenerator("SQLite"), tables);
+  for (const auto& [cls, table] : ParseExpected()) {
+    SCOPED_TRACE(table.Table);
+    const auto info = c.Query("SELECT name, \"notnull\", pk FROM pragma_table_info('" + table.Table + "') ORDER BY cid");
+    ASSERT_EQ(info.size(), table.Columns.size());
+    for (std::size_t i = 0; i < info.size(); ++i) {
+      const ExpectedColumn& col = table.Columns[i];
+      EXPECT_EQ(db::AsText(info[i][0]), col.Name);
+      if (col.Name == "ID") {
+        EXPECT_EQ(db::AsInt64(info[i][2]), 1);
+      } else {
+        const bool nullable = col.Kind == "S?" || col.Kind == "D?" || col.Kind == "L";
+        EXPECT_EQ(db::AsInt64(info[i][1]) == 0, nullable) << col.Name;
+      }
     }
   }
 }
