@@ -188,7 +188,7 @@ TEST(IniFile, KeepsAUtf8MarkAndWritesUtf8) {
   EXPECT_EQ(ReadBytes(cp1251), "[Config]\r\nName=Да\r\nPort=1\r\n");
 
   const fs::path utf16 = dir.path() / "unicode.ini";
-  WriteBytes(utf16, std::string("\xFF\xFE[\0A\0]\0\r\0\n\0k\0=\0\x14\x04\x30\x04\r\0\n\0", 26));
+  WriteBytes(utf16, std::string("\xFF\xFE[\0A\0]\0\r\0\n\0k\0=\0\x14\x04\x30\x04\r\0\n\0", 24));
   EXPECT_EQ(IniFile(utf16).ReadString("a", "K", ""), "Да");
 }
 
