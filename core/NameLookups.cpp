@@ -1,6 +1,7 @@
 #include "core/NameLookups.h"
 
 #include <set>
+#include <type_traits>
 #include <unordered_set>
 
 #include "core/Entities.h"
@@ -217,6 +218,86 @@ int TNameLookups::GetPostOrSubdivisionCompanyId(int OrgElementId) const {
     id = e->ElementParentID;
   }
   return -1;
+}
+
+// ---- names of one load ----
+
+namespace {
+
+// Calls f with the name member of the entity of `kind`.
+template <class F>
+decltype(auto) WithNameMember(TNameKind kind, F&& f) {
+  switch (kind) {
+    case TNameKind::Org: return f(&TLiteOrgTree::ElementName);
+    case TNameKind::User: return f(&TLiteUsersList::UserName);
+    case TNameKind::Worker: return f(&TLiteWorker::WorkerName);
+    case TNameKind::Document: return f(&TLiteDocument::DocumentName);
+    case TNameKind::Subject: return f(&TLiteSubjects::SubjectName);
+    case TNameKind::Soft: return f(&TLiteSoft::SoftName);
+    case TNameKind::Resource: return f(&TLiteResources::ResourceName);
+    case TNameKind::Role: return f(&TLiteRoles::RoleName);
+    case TNameKind::Process: return f(&TLiteProcesses::ProcessName);
+    case TNameKind::Competence: return f(&TLiteCompetencies::CompetenceName);
+    case TNameKind::Info: return f(&TLiteInfo::InfoName);
+    case TNameKind::Environment: return f(&TLiteEnvironments::EnvironmentName);
+    case TNameKind::ResponsibleGroup: return f(&TLiteResponsibleGroups::ResponsibleGroupName);
+    case TNameKind::Interaction: return f(&TLiteInteractions::InteractionName);
+    case TNameKind::Movement: return f(&TLiteMovements::MovementName);
+    case TNameKind::OrgChart: return f(&TLiteOrgCharts::OrgChartName);
+    case TNameKind::Profession: return f(&TLiteProfessions::ProfessionName);
+    case TNameKind::PersonalQuality: return f(&TLitePersonalQualities::PersonalQualityName);
+    case TNameKind::Element: return f(&TLiteUserElements::ElementName);
+  }
+  return f(&TLiteOrgTree::ElementName);  // not reached: every kind is listed above
+}
+
+}  // namespace
+
+std::string NameByKind(const TNameLookups& n, TNameKind kind, int Id) {
+  switch (kind) {
+    case TNameKind::Org: return n.GetOrgNameByID(Id);
+    case TNameKind::User: return n.GetUserNameByID(Id);
+    case TNameKind::Worker: return n.GetWorkerNameByID(Id);
+    case TNameKind::Document: return n.GetDocNameByID(Id);
+    case TNameKind::Subject: return n.GetSubjectNameByID(Id);
+    case TNameKind::Soft: return n.GetSoftNameByID(Id);
+    case TNameKind::Resource: return n.GetResourceNameByID(Id);
+    case TNameKind::Role: return n.GetRoleNameByID(Id);
+    case TNameKind::Process: return n.GetProcessNameByID(Id);
+    case TNameKind::Competence: return n.GetCompetenceNameByID(Id);
+    case TNameKind::Info: return n.GetInfoNameByID(Id);
+    case TNameKind::Environment: return n.GetExternalEnvironmentNameByID(Id);
+    case TNameKind::ResponsibleGroup: return n.GetResponsibleGroupNameByID(Id);
+    case TNameKind::Interaction: return n.GetInteractionNameByID(Id);
+    case TNameKind::Movement: return n.GetMovementNameByID(Id);
+    case TNameKind::OrgChart: return n.GetOrgChartNameByID(Id);
+    case TNameKind::Profession: return n.GetProfessionNameByID(Id);
+    case TNameKind::PersonalQuality: return n.GetPersonalQualityNameByID(Id);
+    case TNameKind::Element: return n.GetElementNameById(Id);
+  }
+  return {};
+}
+
+TNameSnapshot::TNameSnapshot(const TNameLookups& single, TNameKind kind, std::span<const int> ids)
+    : single_(single), kind_(kind) {
+  const std::vector<int> wanted = Sorted(std::set<int>(ids.begin(), ids.end()));
+  read_.insert(wanted.begin(), wanted.end());
+  auto m = single.Database().Manager();
+  WithNameMember(kind, [&]<class E>(std::string E::*name) {
+    std::vector<std::string> members = {orm::MemberName(name)};
+    if constexpr (std::is_same_v<E, TLiteRoles>) members.push_back("RoleType");
+    for (auto& row : m.Find<E>().Where(orm::In("Id", wanted)).Select(members).List()) {
+      if constexpr (std::is_same_v<E, TLiteRoles>)
+        if (row.RoleType != 1) row.*name = std::string();  // a role group has no name here
+      names_[row.Id] = std::move(row.*name);
+    }
+  });
+}
+
+std::string TNameSnapshot::Name(int Id) const {
+  if (!read_.contains(Id)) return NameByKind(single_, kind_, Id);
+  const auto it = names_.find(Id);
+  return it == names_.end() ? std::string() : it->second;
 }
 
 // ---- the org tree of one load ----

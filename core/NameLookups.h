@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/SessionDatabase.h"
@@ -79,6 +80,29 @@ class TNameLookups {
 
   TSessionDatabase db_;
 };
+
+// The kinds of row that the name lookups read.
+enum class TNameKind {
+  Org, User, Worker, Document, Subject, Soft, Resource, Role, Process, Competence, Info, Environment,
+  ResponsibleGroup, Interaction, Movement, OrgChart, Profession, PersonalQuality, Element
+};
+
+// The names of many rows of one kind, from one read for a load; the answer of the matching GetXxxNameByID
+// (a role group's name is empty). An Id outside the read is answered by a single lookup.
+class TNameSnapshot {
+ public:
+  TNameSnapshot(const TNameLookups& single, TNameKind kind, std::span<const int> ids);
+  std::string Name(int Id) const;
+
+ private:
+  const TNameLookups& single_;
+  TNameKind kind_;
+  std::unordered_map<int, std::string> names_;
+  std::unordered_set<int> read_;  // every Id asked for at the read, found or not
+};
+
+// The name of one row through the single lookup of its kind.
+std::string NameByKind(const TNameLookups& lookups, TNameKind kind, int Id);
 
 // The whole org tree, read once for a load.
 class TOrgTreeSnapshot {

@@ -149,6 +149,23 @@ TEST_F(GeneratedOrganisation, OrgTreeAndWorkerSummariesAnswerAsTheOneItemForm) {
   }
 }
 
+TEST_F(GeneratedOrganisation, NameSnapshotsAnswerAsEachLookup) {
+  const TNameLookups single(Session());
+  std::vector<int> ids;
+  for (int id = 1; id <= 300; ++id) ids.push_back(id);
+  int named = 0;
+  for (int k = 0; k <= static_cast<int>(TNameKind::Element); ++k) {
+    const auto kind = static_cast<TNameKind>(k);
+    const TNameSnapshot names(single, kind, ids);
+    for (int id : ids) {
+      const std::string name = NameByKind(single, kind, id);
+      ASSERT_EQ(names.Name(id), name) << "kind " << k << " id " << id;
+      named += !name.empty();
+    }
+  }
+  EXPECT_GT(named, 1000);
+}
+
 TEST_F(GeneratedOrganisation, ValuesOfAPeriodGiveTheOneSlotDueList) {
   const TMetricValues single(Session());
   const auto formats = datetime::DefaultFormatSettings();

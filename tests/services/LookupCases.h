@@ -138,3 +138,21 @@ TEST_P(ServicesLookups, AWalkReadsOneRowPerLevel) {
   for (int id : {o.Clerk, o.Courier, o.Keeper, o.LoopA}) tree.GetPostOrSubdivisionCompanyId(id);
   EXPECT_EQ(q.Count(), 5) << "the snapshot reads the tree once";
 }
+
+TEST_P(ServicesLookups, ANameSnapshotAnswersAsEachLookup) {
+  const auto& o = Org();
+  TNameLookups n(Db().Session());
+  const std::vector<int> ids = {o.Company, o.Sales, o.Managers, o.Manager, o.Ulla, o.Anna, o.Alpha, o.ElemOne,
+                                o.ElemTwo, 1, 2, 3, 424242};
+  for (int k = 0; k <= static_cast<int>(TNameKind::Element); ++k) {
+    const auto kind = static_cast<TNameKind>(k);
+    SCOPED_TRACE(k);
+    QueryCounter q(Db().Connection);
+    TNameSnapshot names(n, kind, ids);
+    EXPECT_EQ(q.Count(), 1);
+    for (int id : ids) EXPECT_EQ(names.Name(id), NameByKind(n, kind, id)) << id;
+    EXPECT_EQ(names.Name(o.Lead), NameByKind(n, kind, o.Lead)) << "an Id outside the read";
+  }
+  EXPECT_EQ(TNameSnapshot(n, TNameKind::Role, ids).Name(o.Managers), "");
+  EXPECT_EQ(TNameSnapshot(n, TNameKind::Role, ids).Name(o.Manager), "Manager");
+}
