@@ -40,6 +40,25 @@ fs::path FolderOf(const fs::path& file) {
   return parent.empty() ? fs::path(".") : parent;
 }
 
+// Temporary files that a writer left behind when it was killed mid-write: "." + name + ".tmp" + pid + "-" + n,
+// removed once that process is gone.
+void RemoveLeftovers(const fs::path& file) {
+  const std::string prefix = "." + file.filename().string() + ".tmp";
+  std::error_code ec;
+  for (fs::directory_iterator it(FolderOf(file), ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!name.starts_with(prefix)) continue;
+    const std::string rest = name.substr(prefix.size());
+    const size_t dash = rest.find('-');
+    if (dash == 0 || dash == std::string::npos || rest.find_first_not_of("0123456789-") != std::string::npos)
+      continue;
+    const std::string pid = rest.substr(0, dash);
+    if (pid == std::to_string(::getpid()) || fs::exists("/proc/" + pid)) continue;
+    std::error_code ignored;
+    fs::remove(it->path(), ignored);
+  }
+}
+
 }  // namespace
 
 std::optional<std::string> ReadWholeFile(const fs::path& file) {
@@ -90,6 +109,7 @@ void ReplaceFileAtomically(const fs::path& requested, std::string_view bytes) {
   if (::rename(temp.c_str(), file.c_str()) != 0) fail("rename", errno);
   Fd dir{::open(FolderOf(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
   if (dir.fd >= 0) ::fsync(dir.fd);  // the rename itself reaches the disk
+  RemoveLeftovers(file);
 }
 
 FolderLock::FolderLock(const fs::path& folder) {

@@ -285,4 +285,8 @@ TEST(IniFile, CrashSafeWrite) {
     const std::string value = after.ReadString("Data", "Value", "");
     EXPECT_TRUE(value == "old" + big || value == "new" + big) << "round " << round << ": " << value.size();
   }
+  // The next write clears what the killed writers left behind.
+  IniFile(file).WriteString("Data", "Value", "done");
+  for (const auto& entry : fs::directory_iterator(dir.path()))
+    EXPECT_EQ(entry.path().filename(), "Server.ini") << entry.path();
 }
