@@ -19,8 +19,8 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& file);
 
 // Writes `bytes` to a temporary file beside `file`, flushes it to disk and renames it over `file`, then flushes
 // the folder, and removes temporary files that killed writers left there. The file keeps its permission bits; a
-// new one gets the usual ones (0666 less the umask). A link is
-// followed, so the file it points at is replaced. Throws IniError naming the file; `file` is then unchanged.
+// new one gets the usual ones (0666 less the umask). A link is followed, so the file it points at is replaced.
+// Throws IniError naming the file; `file` is then unchanged.
 void ReplaceFileAtomically(const std::filesystem::path& file, std::string_view bytes);
 
 // An exclusive advisory lock on a folder, shared by every process and thread that writes settings files there,
