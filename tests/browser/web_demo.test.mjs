@@ -129,6 +129,15 @@ const ok = await walk('web-demo', page, [
     await box.locator('button[data-result="1"]').click();
     await text('Text_Result', `Uploaded up.bin ${upload.length} bytes sum ${sum}`);
   }],
+  ['right-click and the refresh keys are held back', async () => {
+    const prevented = await page.evaluate(() => [
+      new MouseEvent('contextmenu', { bubbles: true, cancelable: true }),
+      new KeyboardEvent('keydown', { key: 'F5', bubbles: true, cancelable: true }),
+      new KeyboardEvent('keydown', { key: 'r', ctrlKey: true, bubbles: true, cancelable: true }),
+      new KeyboardEvent('keydown', { key: 'a', ctrlKey: true, bubbles: true, cancelable: true }),
+    ].map((e) => !document.body.dispatchEvent(e)));
+    assert.deepEqual(prevented, [true, true, true, false]);
+  }],
   ['the Back button brings a warning, the portal stays', async () => {
     await page.goBack({ waitUntil: 'commit' }).catch(() => {});
     await page.locator('.kr-backwarn').waitFor();

@@ -7,6 +7,8 @@
 #include <Poco/Net/HTTPCookie.h>
 #include <Poco/Net/HTTPRequest.h>
 #include <Poco/Net/HTTPResponse.h>
+#include <Poco/Net/HTTPSClientSession.h>
+#include <Poco/Net/Context.h>
 #include <Poco/Net/NameValueCollection.h>
 #include <Poco/StreamCopier.h>
 
@@ -396,4 +398,32 @@ TEST(SessionRules, ServerWithoutHandlerServesTheRegisteredClasses) {
     EXPECT_EQ(b.Click("Button_Slow").status, 200);
   }
   RegisteredClasses() = saved;
+}
+
+TEST(SessionRules, HttpsSessionCookiesAreSecure) {
+  TempDir certs;
+  const std::string cert = (certs.path / "cert.pem").string(), key = (certs.path / "key.pem").string();
+  const std::string cmd = "openssl req -x509 -newkey rsa:2048 -sha256 -days 30 -subj /CN=localhost -addext "
+                          "subjectAltName=IP:127.0.0.1 -keyout '" + key + "' -out '" + cert +
+                          "' -passout pass:pw >/dev/null 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  ServerOptions o;
+  o.EnableSSL = true;
+  o.CertFile = cert;
+  o.KeyFile = key;
+  o.KeyPassword = "pw";
+  Server s(o);
+  Poco::Net::Context::Ptr client =
+      new Poco::Net::Context(Poco::Net::Context::TLS_CLIENT_USE, "", "", cert, Poco::Net::Context::VERIFY_RELAXED);
+  Poco::Net::HTTPSClientSession c("127.0.0.1", static_cast<Poco::UInt16>(s.http->Port()), client);
+  Poco::Net::HTTPRequest req("GET", "/", Poco::Net::HTTPMessage::HTTP_1_1);
+  c.sendRequest(req);
+  Poco::Net::HTTPResponse head;
+  std::string body;
+  Poco::StreamCopier::copyToString(c.receiveResponse(head), body);
+  EXPECT_NE(body.find("data-form=\"TSlowForm\""), std::string::npos);
+  int secure = 0;
+  for (auto it = head.find("Set-Cookie"); it != head.end() && it->first == "Set-Cookie"; ++it)
+    if (it->second.find("; HttpOnly; Secure") != std::string::npos) ++secure;
+  EXPECT_EQ(secure, 2);  // the session and the browser cookie
 }
