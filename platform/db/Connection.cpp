@@ -153,8 +153,8 @@ struct Exchange {
     }
   }
 
-  Row Collect() {
-    Row r;
+  void Collect(Row& r) {
+    r.clear();
     if (row) {
       r.reserve(row->size());
       for (std::size_t i = 0; i < row->size(); ++i) {
@@ -175,7 +175,7 @@ struct Exchange {
           default: r.emplace_back(row->get<std::string>(i)); break;
         }
       }
-      return r;
+      return;
     }
     r.reserve(outs.size());
     for (const Out& o : outs) {
@@ -203,7 +203,6 @@ struct Exchange {
         default: r.emplace_back(*static_cast<std::string*>(o.value)); break;
       }
     }
-    return r;
   }
 };
 
@@ -368,9 +367,16 @@ soci::session& Connection::Session() {
 
 std::vector<Row> Connection::Query(std::string_view sql, const std::vector<Param>& params,
                                    const std::vector<FieldType>& types) {
+  std::vector<Row> rows;
+  QueryEach(sql, params, types, [&rows](Row& r) { rows.push_back(std::move(r)); });
+  return rows;
+}
+
+void Connection::QueryEach(std::string_view sql, const std::vector<Param>& params,
+                           const std::vector<FieldType>& types, const std::function<void(Row&)>& onRow) {
   if (!IsOpen()) throw DbError("the database connection is not open (statement: " + std::string(sql) + ")");
   Impl& im = *impl_;
-  std::vector<Row> rows;
+  bool inCallback = false;
   try {
     {
       Exchange x(*im.session, im.target.Kind);
@@ -386,20 +392,22 @@ std::vector<Row> Connection::Query(std::string_view sql, const std::vector<Param
       st.prepare(std::string(sql));
       st.define_and_bind();
       bool got = st.execute(true);
+      Row row;
       while (got) {
-        rows.push_back(x.Collect());
+        x.Collect(row);
+        inCallback = true;
+        onRow(row);
+        inCallback = false;
         got = st.fetch();
       }
     }
     im.EndStatement();
-  } catch (const DbError&) {
-    im.AbortStatement();
-    throw;
   } catch (const std::exception& e) {
     im.AbortStatement();
+    // The caller's own failure passes as it is; only the database's gets the statement added.
+    if (inCallback || dynamic_cast<const DbError*>(&e)) throw;
     im.Fail(sql, e);
   }
-  return rows;
 }
 
 std::optional<Field> Connection::QueryValue(std::string_view sql, const std::vector<Param>& params, FieldType type) {

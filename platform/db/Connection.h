@@ -9,6 +9,7 @@
 //
 // Every failure is a DbError that names the database and the statement and carries the backend's message.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -82,6 +83,10 @@ class Connection {
   // Runs a statement that returns rows. `types` says how to read each column (missing entries: Auto).
   std::vector<Row> Query(std::string_view sql, const std::vector<Param>& params = {},
                          const std::vector<FieldType>& types = {});
+  // The same, handing each row to `onRow` as it is read (the row may be taken apart), so that a big result
+  // is never held twice.
+  void QueryEach(std::string_view sql, const std::vector<Param>& params, const std::vector<FieldType>& types,
+                 const std::function<void(Row& row)>& onRow);
   // The first column of the first row, or nullopt when there is no row.
   std::optional<Field> QueryValue(std::string_view sql, const std::vector<Param>& params = {},
                                   FieldType type = FieldType::Auto);

@@ -134,6 +134,14 @@ int TObjectManager::KeyOf(const TableInfo& t, const void* entity) {
 std::vector<std::vector<Value>> TObjectManager::SelectRows(const TableInfo& t, const TCondition* where,
                                                            const std::vector<TOrder>& orders,
                                                            const std::vector<std::string>& members) {
+  std::vector<std::vector<Value>> out;
+  SelectEach(t, where, orders, members, [&out](std::vector<Value>& r) { out.push_back(std::move(r)); });
+  return out;
+}
+
+void TObjectManager::SelectEach(const TableInfo& t, const TCondition* where, const std::vector<TOrder>& orders,
+                                const std::vector<std::string>& members,
+                                const std::function<void(std::vector<Value>&)>& onRow) {
   const auto cols = SelectedColumns(t, members);
   SqlBuilder b{*dialect_, "SELECT ", {}};
   std::vector<db::FieldType> types;
@@ -151,11 +159,9 @@ std::vector<std::vector<Value>> TObjectManager::SelectRows(const TableInfo& t, c
     b.sql += i ? ", " : " ORDER BY ";
     b.sql += t.ColumnByName(orders[i].Member).ColumnName + (orders[i].Ascending ? " ASC" : " DESC");
   }
-  auto rows = connection_.Query(b.sql, b.params, types);
-  std::vector<std::vector<Value>> out;
-  out.reserve(rows.size());
-  for (auto& r : rows) {
-    std::vector<Value> vs;
+  std::vector<Value> vs;
+  connection_.QueryEach(b.sql, b.params, types, [&](db::Row& r) {
+    vs.clear();
     vs.reserve(cols.size());
     for (size_t i = 0; i < cols.size() && i < r.size(); ++i) {
       const ColumnKind kind = cols[i]->Kind;
@@ -165,12 +171,16 @@ std::vector<std::vector<Value>> TObjectManager::SelectRows(const TableInfo& t, c
       } else if (s && kind == ColumnKind::Blob) {
         vs.emplace_back(TBlob{std::move(*s)});
       } else {
-        vs.push_back(dialect_->FromField(kind, r[i], t.TableName() + "." + cols[i]->ColumnName));
+        try {
+          vs.push_back(dialect_->FromField(kind, r[i]));
+        } catch (const db::DbError& e) {
+          throw db::DbError(connection_.Description() + ": the column " + t.TableName() + "." + cols[i]->ColumnName +
+                            " holds " + e.what());
+        }
       }
     }
-    out.push_back(std::move(vs));
-  }
-  return out;
+    onRow(vs);
+  });
 }
 
 int TObjectManager::InsertRow(const TableInfo& t, const void* entity) {

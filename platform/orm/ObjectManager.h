@@ -12,6 +12,7 @@
 //
 // Database errors (a missing table or column among them) come as db::DbError with the backend's message and
 // the statement; a member name that the mapping lacks as EMappingError.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -56,7 +57,9 @@ class TObjectManager {
     const TCondition key = KeyIs(t, id);
     auto rows = SelectRows(t, &key, {}, {});
     if (rows.empty()) return std::nullopt;
-    return Materialise<E>(SelectedColumns(t, {}), std::move(rows.front()));
+    E e{};
+    Fill(e, SelectedColumns(t, {}), rows.front());
+    return e;
   }
 
   template <class E>
@@ -92,15 +95,17 @@ class TObjectManager {
   std::vector<std::vector<Value>> SelectRows(const TableInfo& table, const TCondition* where,
                                              const std::vector<TOrder>& orders,
                                              const std::vector<std::string>& members);
+  // The same, one row at a time (the values may be taken over).
+  void SelectEach(const TableInfo& table, const TCondition* where, const std::vector<TOrder>& orders,
+                  const std::vector<std::string>& members, const std::function<void(std::vector<Value>&)>& onRow);
   int InsertRow(const TableInfo& table, const void* entity);
   void UpdateRow(const TableInfo& table, const void* entity, const std::vector<std::string>& members);
   void DeleteRow(const TableInfo& table, int id);
 
+  // Sets the selected members of `e` from one row (taking its texts and bytes over).
   template <class E>
-  static E Materialise(const std::vector<const ColumnInfo*>& cols, std::vector<Value> row) {
-    E e{};
+  static void Fill(E& e, const std::vector<const ColumnInfo*>& cols, std::vector<Value>& row) {
     for (size_t i = 0; i < cols.size() && i < row.size(); ++i) cols[i]->Set(&e, std::move(row[i]));
-    return e;
   }
   // Id first, then the named members in mapping order; every column when `members` is empty.
   static std::vector<const ColumnInfo*> SelectedColumns(const TableInfo& t, const std::vector<std::string>& members);
@@ -141,11 +146,11 @@ class TCriteria {
 
   std::vector<E> List() {
     const auto& t = MappingOf<E>();
-    auto rows = manager_.SelectRows(t, where_.get(), orders_, members_);
     const auto cols = TObjectManager::SelectedColumns(t, members_);
     std::vector<E> out;
-    out.reserve(rows.size());
-    for (auto& r : rows) out.push_back(TObjectManager::Materialise<E>(cols, std::move(r)));
+    manager_.SelectEach(t, where_.get(), orders_, members_, [&out, &cols](std::vector<Value>& r) {
+      TObjectManager::Fill(out.emplace_back(), cols, r);
+    });
     return out;
   }
   // No row: nullopt; more than one: EObjectManagerError.

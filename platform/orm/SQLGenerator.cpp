@@ -106,7 +106,7 @@ db::Param TAnsiSQLGenerator::ToParam(ColumnKind kind, const Value& v) const {
   return {};
 }
 
-Value TAnsiSQLGenerator::FromField(ColumnKind kind, const db::Field& f, const std::string& column) const {
+Value TAnsiSQLGenerator::FromField(ColumnKind kind, const db::Field& f) const {
   if (db::IsNull(f)) return std::monostate{};
   switch (kind) {
     case ColumnKind::Integer: return static_cast<int>(db::AsInt64(f));
@@ -125,7 +125,7 @@ Value TAnsiSQLGenerator::FromField(ColumnKind kind, const db::Field& f, const st
       if (auto t = datetime::FromIsoText(s)) return TDateTimeValue{*t};
       // SQLite may hold a REAL day number.
       if (auto d = ParseNumber(s)) return TDateTimeValue{*d};
-      throw db::DbError("the column " + column + " holds \"" + s + "\", which is not a date-time");
+      throw db::DbError("\"" + s + "\" is not a date-time");
     }
   }
   return std::monostate{};

@@ -41,9 +41,9 @@ class TAnsiSQLGenerator {
   // date-times as text (DateTimeText), an empty blob as NULL.
   virtual db::Param ToParam(ColumnKind kind, const Value& v) const;
   // A read field as a value of `kind`: NULL stays NULL (the mapping gives the member its empty value);
-  // date-times from ISO text or a REAL day number. Throws db::DbError naming `column` for a text that is no
-  // date-time.
-  virtual Value FromField(ColumnKind kind, const db::Field& f, const std::string& column) const;
+  // date-times from ISO text or a REAL day number. Throws db::DbError for a text that is no date-time (the
+  // caller adds the column's name).
+  virtual Value FromField(ColumnKind kind, const db::Field& f) const;
   // "YYYY-MM-DD HH:MM:SS.mmm" (dates: "YYYY-MM-DD").
   virtual std::string DateTimeText(double days, bool dateOnly) const;
 
