@@ -63,7 +63,9 @@ TEST(SchemaGenerator, KeysTypesAndSequencesPerDialect) {
     EXPECT_NE(t.find(std::string("FLAG ") + c.flag + " NOT NULL"), std::string::npos) << t;
     EXPECT_NE(t.find(std::string("DATA ") + c.data + ",\n"), std::string::npos) << t;
     EXPECT_NE(t.find("CONSTRAINT PK_LITE_SAMPLE_RECORD PRIMARY KEY (ID)"), std::string::npos) << t;
-    if (c.sequence) EXPECT_EQ(ddl[1].rfind("CREATE SEQUENCE SEQ_LITE_SAMPLE_RECORD", 0), 0u) << ddl[1];
+    if (c.sequence) {
+      EXPECT_EQ(ddl[1].rfind("CREATE SEQUENCE SEQ_LITE_SAMPLE_RECORD", 0), 0u) << ddl[1];
+    }
   }
 }
 
