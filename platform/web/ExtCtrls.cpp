@@ -39,6 +39,13 @@ void TUniPanel::RenderControl(std::string& out) const {
   out += "</div></div>";
 }
 
+// Scroll box
+void TUniScrollBox::RenderControl(std::string& out) const {
+  out += OpenTag("div", "scroll");
+  RenderChildren(out);
+  out += "</div>";
+}
+
 // Group box
 void TUniGroupBox::SetCaption(std::string v) { if (caption_ != v) { caption_ = std::move(v); Changed(); } }
 void TUniGroupBox::RenderControl(std::string& out) const {

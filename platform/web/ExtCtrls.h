@@ -32,6 +32,15 @@ class TUniPanel : public TUniContainer {
 };
 
 class TUniSimplePanel : public TUniPanel { public: using TUniPanel::TUniPanel; };
+
+// A panel whose content scrolls when it is larger (a big picture).
+class TUniScrollBox : public TUniContainer {
+ public:
+  using TUniContainer::TUniContainer;
+
+ protected:
+  void RenderControl(std::string& out) const override;
+};
 class TUniContainerPanel : public TUniPanel { public: using TUniPanel::TUniPanel; };
 
 class TUniGroupBox : public TUniContainer {

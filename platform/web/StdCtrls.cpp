@@ -253,6 +253,7 @@ void TUniComboBox::SetItemIndex(int i) {
   if (itemIndex_ != i) { itemIndex_ = i; Changed(); }
 }
 std::string TUniComboBox::Text() const { return itemIndex_ >= 0 ? Items[itemIndex_] : std::string(); }
+void TUniComboBox::SetText(const std::string& item) { SetItemIndex(Items.IndexOf(item)); }
 void TUniComboBox::ApplyValue(const std::string& v) {
   char* end = nullptr;
   const long i = std::strtol(v.c_str(), &end, 10);

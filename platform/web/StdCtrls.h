@@ -206,6 +206,7 @@ class TUniComboBox : public TUniFormField {
   int ItemIndex() const { return itemIndex_; }
   void SetItemIndex(int i);       // out of range: -1
   std::string Text() const;       // the selected item, "" for none
+  void SetText(const std::string& item);   // selects the first item with that text, none when absent
   void ApplyValue(const std::string& v) override;
 
  protected:
