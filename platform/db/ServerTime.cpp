@@ -43,3 +43,15 @@ std::optional<datetime::TDateTime> QueryServerTime(Connection& c, std::string_vi
 }
 
 }  // namespace db
+
+namespace db {
+
+datetime::TDateTime CurrentDateTime(Connection& c, std::string_view dialectName, const datetime::Clock& local) {
+  // The local time is taken first, as the moment the question is asked.
+  const datetime::TDateTime now = local.Now();
+  if (!c.IsOpen()) return now;
+  if (auto t = QueryServerTime(c, dialectName)) return *t;
+  return now;
+}
+
+}  // namespace db

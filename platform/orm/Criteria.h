@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/orm/Mapping.h"
@@ -80,7 +81,14 @@ template <class T>
 TCondition In(std::string member, const std::vector<T>& values) {
   std::vector<Value> vs;
   vs.reserve(values.size());
-  for (const auto& v : values) vs.push_back(Arg(v).V);
+  for (const auto& v : values) {
+    if constexpr (std::is_same_v<T, int> || std::is_same_v<T, std::string>) {
+      vs.emplace_back(v);
+    } else {
+      Arg a(v);
+      vs.push_back(std::move(a.V));
+    }
+  }
   return TCondition::Compare(std::move(member), CompareOp::In, std::move(vs));
 }
 

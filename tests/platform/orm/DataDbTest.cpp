@@ -346,11 +346,16 @@ TEST_P(DataDbTest, TransactionRollsBackUnlessCommitted) {
 }
 
 TEST_P(DataDbTest, ServerTimeByDialect) {
+  const datetime::FixedClock local(EncodeDateTime(2001, 2, 3, 4, 5, 6));
+  db::Connection closed;
+  EXPECT_EQ(db::CurrentDateTime(closed, GetParam().dialect, local), local.Now());
   const auto t = db::QueryServerTime(conn_, GetParam().dialect);
   if (std::string(GetParam().dialect) == "SQLite") {
     EXPECT_FALSE(t);  // the local clock answers
+    EXPECT_EQ(db::DatabaseClock(conn_, "SQLite", local).Now(), local.Now());
     return;
   }
+  EXPECT_NE(db::DatabaseClock(conn_, GetParam().dialect, local).Now(), local.Now());
   ASSERT_TRUE(t);
   // The test servers run on this machine, in UTC or local time: within a day of the local clock.
   EXPECT_LT(std::abs(*t - datetime::UnixToDateTime(static_cast<double>(std::time(nullptr)))), 1.0);
