@@ -88,6 +88,19 @@ class TUniForm : public TUniContainer {
   std::string maskText_;
 };
 
+// Hides the page's mask when the scope ends, also when a load throws:
+//   void TMainForm::LoadFunctionsTimerTimer() { LoadFunctionsTimer.SetEnabled(false); web::MaskGuard g(*this); ... }
+class MaskGuard {
+ public:
+  explicit MaskGuard(TUniForm& form) : form_(form) {}
+  ~MaskGuard() { form_.HideMask(); }
+  MaskGuard(const MaskGuard&) = delete;
+  MaskGuard& operator=(const MaskGuard&) = delete;
+
+ private:
+  TUniForm& form_;
+};
+
 // The login page's base: registered apart, shown before any other page; closing it with mrOk shows the main
 // page, closing it otherwise ends the session.
 class TUniLoginForm : public TUniForm {

@@ -378,3 +378,20 @@ TEST(Pages, AControlThatCannotBeDrawnCostsOnlyAnErrorBox) {
   s.t.DblClickCell(m.Grid, 1, 1);
   EXPECT_EQ(m.Text_Row.Caption(), "Row 1 id 501");
 }
+
+TEST(Pages, MaskGuardHidesTheMaskWhenALoadFails) {
+  SignedIn s;
+  auto& m = *s.main;
+  m.LoadTimer.OnTimer = [&] {
+    m.LoadTimer.SetEnabled(false);
+    MaskGuard guard(m);
+    throw std::runtime_error("database gone");
+  };
+  s.t.ActivateTab(m.Tab_Load);
+  EXPECT_TRUE(m.MaskVisible());
+  s.t.Tick(m.LoadTimer);
+  EXPECT_FALSE(m.MaskVisible());
+  EXPECT_FALSE(m.LoadTimer.Enabled());
+  ASSERT_EQ(s.t.Dialogs().size(), 1u);
+  EXPECT_EQ(s.t.Dialogs()[0].Text, "database gone");
+}
