@@ -214,6 +214,11 @@ std::optional<std::string> QuoteSociLibpq(std::string_view v) {
 std::string QuoteMySql(std::string_view v) { return QuoteLibpq(v); }
 
 std::string QuoteOdbc(std::string_view v) {
+  // Plain values go as they are: not every driver takes braces, but every one takes a plain value.
+  const bool plain = !v.empty() && v.find_first_of(";{}") == std::string_view::npos &&
+                     !std::isspace(static_cast<unsigned char>(v.front())) &&
+                     !std::isspace(static_cast<unsigned char>(v.back()));
+  if (plain) return std::string(v);
   std::string out = "{";
   for (char c : v) {
     out += c;

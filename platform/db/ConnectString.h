@@ -32,7 +32,7 @@ std::string QuoteLibpq(std::string_view v);     // 'a b\'c'
 // blanks outside them). nullopt for a value with both a blank and '"'.
 std::optional<std::string> QuoteSociLibpq(std::string_view v);
 std::string QuoteMySql(std::string_view v);     // 'a b\'c'
-std::string QuoteOdbc(std::string_view v);      // {a;b}}c}
+std::string QuoteOdbc(std::string_view v);      // plain, or {a;b}}c} when it needs braces
 // Firebird's parser has no escapes: a value is either a word without blanks that does not start with '"',
 // or a double-quoted text without '"'. Throws DbError naming `what` when neither fits.
 std::string QuoteFirebird(std::string_view v, std::string_view what);

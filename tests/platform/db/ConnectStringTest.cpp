@@ -23,10 +23,11 @@ TEST(ConnectString, QuotingPerParser) {
     const char* libpq;
     const char* odbc;
   } cases[] = {
-      {"plain", "'plain'", "{plain}"},
-      {"a b", "'a b'", "{a b}"},
-      {"it's", "'it\\'s'", "{it's}"},
-      {"back\\slash", "'back\\\\slash'", "{back\\slash}"},
+      {"plain", "'plain'", "plain"},
+      {"a b", "'a b'", "a b"},
+      {" lead", "' lead'", "{ lead}"},
+      {"it's", "'it\\'s'", "it's"},
+      {"back\\slash", "'back\\\\slash'", "back\\slash"},
       {"x;host=evil", "'x;host=evil'", "{x;host=evil}"},
       {"br}ace", "'br}ace'", "{br}}ace}"},
       {"", "''", "{}"},
@@ -89,7 +90,7 @@ TEST(ConnectString, PerProvider) {
   t = db::BuildConnectTarget(ms);
   EXPECT_EQ(t.Backend, "odbc");
   EXPECT_EQ(t.ConnectString,
-            "DRIVER={FreeTDS};SERVER={127.0.0.1};PORT={5432};DATABASE={kr};ClientCharset={UTF-8};UID={portal};"
+            "DRIVER=FreeTDS;SERVER=127.0.0.1;PORT=5432;DATABASE=kr;ClientCharset=UTF-8;UID=portal;"
             "PWD={x}};DRIVER={evil}");
   EXPECT_THROW(db::BuildConnectTarget(Params("Oracle")), db::DbError);  // no ODBC driver named
 
