@@ -7,6 +7,10 @@
 //       .OrderBy("Id")
 //       .List();
 //   Eq(&TLiteWorkerStaff::WorkerStatus, 0)      // the same by member pointer, checked by the compiler
+//
+// Date-time comparisons run in SQL on the database's own timestamps. On SQLite they compare the stored text,
+// which is right for what this mapper writes; where rows may hold other forms (REAL day numbers, "T"), select
+// by the other members and compare the date-times after reading.
 #include <cstdint>
 #include <memory>
 #include <string>
