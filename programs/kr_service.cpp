@@ -11,7 +11,14 @@
 #include <string>
 #include <string_view>
 
+#include "core/LoginFrm.h"
+#include "core/MainModule.h"
 #include "core/ServerModule.h"
+#if __has_include("pages/Main.h")
+#include "pages/Main.h"
+#define KR_HAS_MAIN_PAGE 1
+#endif
+#include "platform/web/Application.h"
 
 namespace fs = std::filesystem;
 
@@ -55,6 +62,13 @@ int main(int argc, char** argv) {
   sigaddset(&stopSignals, SIGINT);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   signal(SIGPIPE, SIG_IGN);  // a browser that goes away mid-answer must not end the server
+
+  // The classes the framework makes for every session: the session module, the login page, the main page.
+  web::RegisterMainModuleClass<TUniMainModule>();
+  web::RegisterLoginFormClass<TLoginForm>();
+#ifdef KR_HAS_MAIN_PAGE
+  web::RegisterMainFormClass<TMainForm>();
+#endif
 
   ServerModuleOptions options;
   options.StartPath = start;

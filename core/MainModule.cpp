@@ -1,0 +1,192 @@
+#include "core/MainModule.h"
+
+#include <mutex>
+#include <random>
+#include <stdexcept>
+
+#include "core/ConnectionOptions.h"
+#include "core/DatabaseKinds.h"
+#include "core/Oracle12SQLGenerator.h"
+#include "core/ServerModule.h"
+#include "core/ServerSettings.h"
+#include "core/TextSearch.h"
+#include "platform/db/ConnectionPool.h"
+#include "platform/db/ServerTime.h"
+#include "platform/ini/IniFile.h"
+#include "platform/orm/Mapping.h"
+#include "platform/web/Application.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The mapper's process-wide settings that every session writes again.
+std::mutex& MapperSettingsLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+// Sessions' connections come from one pool, so a new session with the same settings reuses an idle one.
+db::ConnectionPool& SessionConnections() {
+  static db::ConnectionPool pool;
+  return pool;
+}
+
+std::string WithSlash(std::string folder) {
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  return folder;
+}
+
+// One level, as the folders of a session are made: a missing parent is an error.
+void CreateFolder(const std::string& folder) {
+  std::error_code ec;
+  const fs::path p(folder);
+  if (fs::is_directory(p, ec)) return;
+  if (!fs::create_directory(p, ec) && !fs::is_directory(p)) {
+    throw std::runtime_error("cannot create the folder " + folder + ": " + ec.message());
+  }
+}
+
+fs::path ProgramFolder() {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::current_path() : exe.parent_path();
+}
+
+}  // namespace
+
+std::string StartFolderText(std::string folder) {
+  if (folder.size() > 5 && folder.starts_with("\\\\?\\")) folder.erase(0, 4);
+  return WithSlash(std::move(folder));
+}
+
+std::string QueueFolderText(const std::string& startPath, const std::string& setting) {
+  if (setting.empty()) return WithSlash(startPath) + "queue/";
+  return WithSlash(setting);
+}
+
+std::string LocalizedFolderText(const std::string& tempPath, const std::string& languageName) {
+  return WithSlash(tempPath) + languageName + "/";
+}
+
+TUniMainModule::TUniMainModule() : clock_(std::make_shared<datetime::SystemClock>()) {
+  FormatSettings = ServerFormatSettings();
+  BackButtonAction = web::bbaWarnUser;
+  BrowserOptions.DisableMouseRightClick = true;
+  BrowserOptions.DisableChromeRefresh = true;
+  OnCreate = [this] { UniGUIMainModuleCreate(); };
+  OnDestroy = [this] { UniGUIMainModuleDestroy(); };
+}
+
+TUniMainModule::~TUniMainModule() = default;
+
+void TUniMainModule::UniGUIMainModuleCreate() {
+  web::Session& session = GetSession();
+  const web::ServerOptions& options = session.App().Options();
+
+  // 1. The mapper's process-wide dialect registration (kept when present) and this session's formats.
+  {
+    std::lock_guard lock(MapperSettingsLock());
+    RegisterOracle12SQLGenerator();
+  }
+  FormatSettings = ServerFormatSettings();
+
+  // 2.-4. Folders.
+  StartPath = StartFolderText((options.StartPath.empty() ? ProgramFolder() : options.StartPath).string());
+  TempPath = WithSlash(options.TempPath.empty() ? StartPath + "temp" : options.TempPath.string());
+  CreateFolder(TempPath);
+  SessionTempPath = WithSlash(session.Folder().string());
+  LocalizedPath = TempPath + "language/";
+  CurrentLanguage.clear();
+  DBStringidentifier.clear();
+
+  // 5. [Settings] DefaultStringColWidth: written back when it reads as 0, then the mapper's width.
+  ini::IniFile ini(ServerIniPath(StartPath));
+  if (ini.ReadInteger("Settings", "DefaultStringColWidth", 0) == 0)
+    ini.WriteInteger("Settings", "DefaultStringColWidth", 255);
+  {
+    std::lock_guard lock(MapperSettingsLock());
+    orm::SetDefaultStringColWidth(ini.ReadInteger("Settings", "DefaultStringColWidth", 255));
+  }
+  const ServerSettings settings = ReadServerSettings(ini, ProtectionKeyPath(StartPath));
+
+  // 6. The report queue.
+  QueuePath = QueueFolderText(StartPath, settings.Reports.QueuePath);
+  CreateFolder(QueuePath);
+
+  // 7. Dialect and provider.
+  const TDatabaseKind kind = DatabaseKindOf(settings.DB.DatabaseType);
+  DBStringidentifier = kind.DialectName;
+  ProviderName = kind.ProviderName;
+
+  // 8.-9. Where the database is and who connects.
+  EnableDBCache = settings.DB.EnableDBCache;
+  if (settings.HasProblem("DB", "DBPassword"))
+    throw std::runtime_error("[DB] DBPassword: the protected password cannot be read on this machine");
+  db::ConnectionParams params;
+  params.ProviderName = ProviderName;
+  params.Server = settings.DB.Server;
+  params.UserName = settings.DB.DatabaseUserName;
+  params.Password = settings.DB.DBPassword;
+  params.Port = settings.DB.Port;
+  params.Database = settings.DB.DatabaseName;
+
+  // 10. Connection.ini, created when missing; the chosen provider's section applied.
+  ApplyConnectionOptions(StartPath, params);
+
+  // 11. The session's own connection.
+  UniConnection = SessionConnections().Acquire(params);
+
+  // 12. Nobody is signed in yet.
+  CurrentUserName.clear();
+  CurrentUserId = -1;
+  CurrentUserType = -1;
+}
+
+void TUniMainModule::UniGUIMainModuleDestroy() { UniConnection.Close(); }
+
+datetime::TDateTime TUniMainModule::GetCurrentDateTime() {
+  if (!UniConnection.IsOpen()) return clock_->Now();
+  if (auto t = db::QueryServerTime(UniConnection, DBStringidentifier)) return *t;
+  return clock_->Now();
+}
+
+int TUniMainModule::Find(const std::string& S, const std::string& P, bool StrictMode) const {
+  return ::Find(S, P, StrictMode);
+}
+
+std::string TUniMainModule::GenerateTempFileName(int Id) const {
+  // Seeded once per thread: names made within one clock tick still differ.
+  thread_local std::mt19937 random{std::random_device{}()};
+  std::uniform_int_distribution<int> first(0, 32766), second(0, 766);
+  const datetime::CivilTime t = datetime::DecodeDateTime(clock_->Now());
+  const int r1 = first(random), r2 = second(random);
+  return std::to_string(Id) + "-" + std::to_string(t.Day) + "_" + std::to_string(t.Month) + "-" +
+         std::to_string(t.Hour) + "_" + std::to_string(t.Minute) + "_" + std::to_string(t.Second) + "-" +
+         std::to_string(r1) + "-" + std::to_string(r2) + std::to_string(t.Millisecond) + ".tmp";
+}
+
+fs::path TUniMainModule::EnsureSessionTempPath() { return GetSession().EnsureFolder(); }
+
+TModuleAccessLevels TUniMainModule::AccessLevels() const {
+  TModuleAccessLevels levels;
+#define KR_LEVEL_GET(name) levels.name = name;
+  KR_MODULE_LEVELS(KR_LEVEL_GET)
+#undef KR_LEVEL_GET
+  return levels;
+}
+
+void TUniMainModule::SetAccessLevels(const TModuleAccessLevels& levels) {
+#define KR_LEVEL_SET(name) name = levels.name;
+  KR_MODULE_LEVELS(KR_LEVEL_SET)
+#undef KR_LEVEL_SET
+}
+
+// Every level is in the list above once.
+static_assert(sizeof(TModuleAccessLevels) == 29 * sizeof(int));
+
+TUniMainModule& CurrentMainModule() {
+  auto* module = dynamic_cast<TUniMainModule*>(&web::CurrentSession().MainModule());
+  if (!module) throw std::logic_error("the session has no portal session module");
+  return *module;
+}
