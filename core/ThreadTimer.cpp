@@ -8,7 +8,11 @@ std::chrono::milliseconds EffectiveInterval(int ms) { return std::chrono::millis
 
 ThreadTimer::ThreadTimer(std::string name) : name_(std::move(name)) {}
 
-ThreadTimer::~ThreadTimer() { Stop(); }
+ThreadTimer::~ThreadTimer() {
+  Stop();
+  // Only a timer destroyed by its own run gets here with the thread still joinable.
+  if (thread_.joinable()) thread_.detach();
+}
 
 void ThreadTimer::SetOnTimer(Handler handler) {
   std::lock_guard<std::mutex> lk(m_);
@@ -36,7 +40,12 @@ void ThreadTimer::Start(bool runAtOnce) {
   quit_ = false;
   ++generation_;
   due_ = std::chrono::steady_clock::now() + (runAtOnce ? std::chrono::milliseconds(0) : EffectiveInterval(interval_));
-  if (!thread_.joinable()) thread_ = std::thread([this] { Loop(); });
+  if (!loopAlive_) {
+    // A loop that ended (stopped) has released the lock before it could be taken here.
+    if (thread_.joinable()) thread_.join();
+    loopAlive_ = true;
+    thread_ = std::thread([this] { Loop(); });
+  }
   cv_.notify_all();
 }
 
@@ -63,8 +72,8 @@ void ThreadTimer::Stop() {
     quit_ = true;
     cv_.notify_all();
   }
+  // From the timer's own run there is nothing to wait for: the loop ends once the run returns.
   if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
-  if (thread_.joinable() && thread_.get_id() == std::this_thread::get_id()) thread_.detach();
 }
 
 void ThreadTimer::Loop() {
@@ -93,16 +102,19 @@ void ThreadTimer::Loop() {
         failure = "unknown error";
       }
     }
+    if (!failure.empty()) {
+      // Reported before the timer shows itself off, so whoever sees it off also finds the failure logged.
+      const ErrorHandler onError = [this] {
+        std::lock_guard<std::mutex> g(m_);
+        return onError_;
+      }();
+      if (onError) onError(name_ + ".OnTimer: " + failure);
+    }
     lk.lock();
     ++runs_;
-    if (!failure.empty()) {
-      enabled_ = false;
-      const ErrorHandler onError = onError_;
-      lk.unlock();
-      if (onError) onError(name_ + ".OnTimer: " + failure);
-      lk.lock();
-    }
+    if (!failure.empty() && generation == generation_) enabled_ = false;
     // The next run counts from the end of this one, unless the timer was started again meanwhile.
     if (generation == generation_) due_ = std::chrono::steady_clock::now() + EffectiveInterval(interval_);
   }
+  loopAlive_ = false;
 }

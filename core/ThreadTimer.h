@@ -50,6 +50,7 @@ class ThreadTimer {
   int interval_ = 1000;
   bool enabled_ = false;
   bool quit_ = false;
+  bool loopAlive_ = false;  // the thread's loop has not ended
   std::uint64_t runs_ = 0;
   std::uint64_t generation_ = 0;  // bumped by each Start, so a Start during a run sets the next due time
   std::chrono::steady_clock::time_point due_{};

@@ -1,0 +1,86 @@
+#include "core/ThreadTimer.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+using namespace std::chrono_literals;
+
+namespace {
+template <class Pred>
+bool WaitFor(Pred pred, std::chrono::milliseconds limit = 5000ms) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+}  // namespace
+
+TEST(ThreadTimer, FirstRunAtOnceOrAfterOneInterval) {
+  std::atomic<int> runs{0};
+  ThreadTimer now("now"), later("later");
+  now.SetOnTimer([&] { ++runs; });
+  later.SetOnTimer([&] { runs += 100; });
+  now.SetInterval(60000);
+  later.SetInterval(60000);
+  now.Start(/*runAtOnce=*/true);
+  later.Start(/*runAtOnce=*/false);
+  ASSERT_TRUE(WaitFor([&] { return now.RunCount() == 1; }));
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(runs.load(), 1);
+}
+
+TEST(ThreadTimer, AnEscapingExceptionSwitchesOffUntilStartedAgain) {
+  std::atomic<int> runs{0};
+  std::string error;
+  std::mutex lk;
+  ThreadTimer t("Reminders");
+  t.SetInterval(0);
+  t.SetOnTimer([&] {
+    ++runs;
+    throw std::runtime_error("no connection");
+  });
+  t.SetOnError([&](const std::string& m) {
+    std::lock_guard<std::mutex> g(lk);
+    error = m;
+  });
+  t.Start(true);
+  ASSERT_TRUE(WaitFor([&] { return !t.Enabled() && t.RunCount() == 1; }));
+  {
+    std::lock_guard<std::mutex> g(lk);
+    EXPECT_EQ(error, "Reminders.OnTimer: no connection");
+  }
+  t.Start(true);
+  ASSERT_TRUE(WaitFor([&] { return t.RunCount() == 2; }));
+  EXPECT_EQ(runs.load(), 2);
+}
+
+TEST(ThreadTimer, RunsHoldTheLockAndStopWaitsForTheRunningOne) {
+  ThreadTimer t("t");
+  std::atomic<bool> inRun{false}, done{false};
+  t.SetOnTimer([&] {
+    inRun = true;
+    std::this_thread::sleep_for(50ms);
+    done = true;
+  });
+  t.Start(true);
+  ASSERT_TRUE(WaitFor([&] { return inRun.load(); }));
+  EXPECT_FALSE(t.RunLock().try_lock());  // held for the whole run
+  t.Stop();
+  EXPECT_TRUE(done);
+  EXPECT_TRUE(t.RunLock().try_lock());
+  t.RunLock().unlock();
+}
+
+TEST(ThreadTimer, StopFromItsOwnRunDoesNotDeadlock) {
+  ThreadTimer t("t");
+  t.SetOnTimer([&] { t.Stop(); });
+  t.Start(true);
+  ASSERT_TRUE(WaitFor([&] { return t.RunCount() == 1; }));
+  EXPECT_FALSE(t.Enabled());
+  t.SetOnTimer([] {});
+  t.Start(true);  // and it can be started again
+  ASSERT_TRUE(WaitFor([&] { return t.RunCount() == 2; }));
+}
