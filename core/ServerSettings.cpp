@@ -92,6 +92,8 @@ ServerSettings ReadServerSettings(const ini::IniFile& ini, const fs::path& keyFi
   s.Settings.PasswordPassPhrase =
       phrase.empty() && !s.HasProblem("Settings", "PasswordPassPhrase") ? std::string(DefaultPasswordPassPhrase)
                                                                           : phrase;
+  r.Text("Settings", "HelpURL", s.Settings.HelpURL);
+  if (s.Settings.HelpURL.empty()) s.Settings.HelpURL = std::string(DefaultHelpURL);
   r.Text("Reports", "QueuePath", s.Reports.QueuePath);
   return s;
 }

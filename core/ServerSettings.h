@@ -17,6 +17,8 @@ inline constexpr std::string_view DefaultSMTPHost = "smtp.example.com";
 // Pass phrase of the stored-password codec when [Settings] PasswordPassPhrase is missing or empty.
 inline constexpr std::string_view DefaultPasswordPassPhrase = "qubj7";
 
+// The portal's own help page, served with the browser client.
+inline constexpr std::string_view DefaultHelpURL = "/assets/help.html";
 inline constexpr std::string_view ServerIniFileName = "Server.ini";
 // The machine key of the protected values, beside Server.ini; created (mode 0600) by the first protection.
 inline constexpr std::string_view ProtectionKeyFileName = "Server.key";
@@ -75,6 +77,7 @@ struct ServerSettings {
   struct SettingsSection {
     int DefaultStringColWidth = 255;
     std::string PasswordPassPhrase{DefaultPasswordPassPhrase};  // protected in the file
+    std::string HelpURL{DefaultHelpURL};  // the main page's help button; empty means the default
   } Settings;
   struct ReportsSection {
     std::string QueuePath;  // empty: the start folder's "queue/"

@@ -1,0 +1,263 @@
+#include "pages/Main.h"
+
+#include "core/MainModule.h"
+#include "core/ServerSettings.h"
+#include "platform/web/Application.h"
+#include "pages/MainCounters.h"
+#if __has_include("pages/MessagesUnit.h")
+#include "pages/MessagesUnit.h"
+#define KR_HAS_MESSAGES_PAGE 1
+#endif
+#ifdef KR_HAS_PARAMETERS_PAGE
+#include "metrics/ParametersUnit.h"
+#endif
+
+namespace {
+
+constexpr web::TColor TopBarColor = web::RGB(0xDF, 0xE8, 0xF6);
+
+}  // namespace
+
+TMainForm& MainForm() { return SessionForm<TMainForm>(); }
+
+TMainForm::TMainForm() {
+  OnCreate = [this] { UniFormCreate(); };
+  OnShow = [this] { UniFormShow(); };
+  OnClose = [this] { UniFormClose(); };
+  OnScreenResize = [this](int w, int h) { UniFormScreenResize(w, h); };
+
+  Tab_Assignments.OnBeforeFirstActivate = [this] { Tab_AssignmentsBeforeFirstActivate(); };
+  Tab_MyFunctions.OnBeforeFirstActivate = [this] { Tab_MyFunctionsBeforeFirstActivate(); };
+  Tab_MyDocuments.OnBeforeFirstActivate = [this] { Tab_MyDocumentsBeforeFirstActivate(); };
+  Tab_Reports.OnBeforeFirstActivate = [this] { Tab_ReportsBeforeFirstActivate(); };
+  LoadPersonalTimer.OnTimer = [this] { LoadPersonalTimerTimer(); };
+  LoadAssignmentsTimer.OnTimer = [this] { LoadAssignmentsTimerTimer(); };
+  LoadFunctionsTimer.OnTimer = [this] { LoadFunctionsTimerTimer(); };
+  LoadDocumentsTimer.OnTimer = [this] { LoadDocumentsTimerTimer(); };
+  MessagesTimer.OnTimer = [this] { MessagesTimerTimer(); };
+  MetricRemindersTimer.OnTimer = [this] { MetricRemindersTimerTimer(); };
+  Button_MessagesBig.OnClick = [this] { Button_MessagesBigClick(); };
+  Button_MessagesSmall.OnClick = [this] { Button_MessagesBigClick(); };
+  Button_TriggersBig.OnClick = [this] { Button_TriggersBigClick(); };
+  Button_TriggersSmall.OnClick = [this] { Button_TriggersBigClick(); };
+  Button_Help.OnClick = [this] { Button_HelpClick(); };
+  Button_Close.OnClick = [this] { Button_CloseClick(); };
+
+  PortalUserName.OnChange = [this] { PortalUserNameChange(); };
+  Button_Save.OnClick = [this] { Button_SaveClick(); };
+  Button_ChangePassword.OnClick = [this] { Button_ChangePasswordClick(); };
+  Button_SelectWorker.OnClick = [this] { Button_SelectWorkerClick(); };
+  Button_ChangePhoto.OnClick = [this] { Button_ChangePhotoClick(); };
+  FileUpload.OnCompleted = [this](web::TUniFileUpload* s, const web::TUploadedFile& f) { FileUploadCompleted(s, f); };
+  ContactsList.OnClick = [this] { ContactsListClick(); };
+  ContactsList.OnDblClick = [this] { ContactsListDblClick(); };
+  Button_AddContact.OnClick = [this] { Button_AddContactClick(); };
+  Button_DeleteContact.OnClick = [this] { Button_DeleteContactClick(); };
+
+  // Layout.
+  Panel_Top.SetAlign(web::alTop);
+  Panel_Top.SetHeight(70);
+  Panel_Top.SetColor(TopBarColor);
+  Panel_User.SetAlign(web::alClient);
+  Panel_User.SetColor(web::clWhite);
+  UserImage.SetWidth(64);
+  UserImage.SetHeight(64);
+  UserImage.SetAlign(web::alLeft);
+  web::TUniFont nameFont;
+  nameFont.Bold = true;
+  nameFont.Size = 13;
+  Text_UserName.SetFont(nameFont);
+  Panel_SmallButtons.SetAlign(web::alRight);
+  Panel_SmallButtons.SetWidth(84);
+  Panel_BigButtons.SetAlign(web::alRight);
+  Panel_BigButtons.SetWidth(224);
+  for (web::TUniButton* b : {&Button_TriggersSmall, &Button_MessagesSmall}) {
+    b->SetWidth(40);
+    b->SetHeight(66);
+    b->SetAlign(web::alLeft);
+  }
+  for (web::TUniButton* b : {&Button_TriggersBig, &Button_MessagesBig}) {
+    b->SetWidth(110);
+    b->SetHeight(66);
+    b->SetAlign(web::alLeft);
+  }
+  Panel_Exit.SetAlign(web::alRight);
+  Panel_Exit.SetWidth(97);
+  for (web::TUniButton* b : {&Button_Close, &Button_Help}) {
+    b->SetWidth(87);
+    b->SetHeight(25);
+  }
+  // Until the browser reports its width neither button panel shows.
+  for (web::TUniControl* c : std::initializer_list<web::TUniControl*>{
+           &Panel_SmallButtons, &Panel_BigButtons, &Button_TriggersSmall, &Button_MessagesSmall,
+           &Button_TriggersBig, &Button_MessagesBig})
+    c->SetVisible(false);
+  PageControl.SetAlign(web::alClient);
+
+  Panel_Photo.SetAlign(web::alLeft);
+  Panel_Photo.SetWidth(150);
+  BigUserImage.SetWidth(128);
+  BigUserImage.SetHeight(128);
+  Panel_Account.SetAlign(web::alTop);
+  Panel_Contacts.SetAlign(web::alClient);
+  UserPassword.SetPasswordChar('*');
+  UserPassword.SetReadOnly(true);
+  UserPassword.SetEnabled(false);
+  WorkerName.SetReadOnly(true);
+  WorkerId.SetVisible(false);
+  Text_ContactsWarning.SetFont(web::TUniFont{.Bold = true, .Color = web::clRed});
+  Text_NotSaved.SetFont(web::TUniFont{.Color = web::clRed});
+  Text_Saved.SetFont(web::TUniFont{.Color = web::clGreen});
+  FileUpload.SetFilter("image/*");
+  FileUpload.SetMaxSizeText("File is bigger than maximum allowed size");
+
+  PanelLeft.SetAlign(web::alLeft);
+  PanelLeft.SetWidth(170);
+  PanelLeft.SetTitle("Меню");
+  PanelLeft.SetCollapsible(true);
+  for (web::TUniPanel* p : {&Panel_Companies, &Panel_Competencies, &Panel_Documents, &Panel_Environments,
+                            &Panel_Functions, &Panel_Infos, &Panel_Interactions, &Panel_Movements, &Panel_NoLink,
+                            &Panel_OrgCharts, &Panel_PersonalQualities, &Panel_Posts, &Panel_ProcessesTree,
+                            &Panel_Professions, &Panel_Resources, &Panel_ResponsibleGroups, &Panel_Roles,
+                            &Panel_Soft, &Panel_Subdivisions, &Panel_Subjects, &Panel_UserReference,
+                            &Panel_Workers}) {
+    p->SetAlign(web::alClient);
+    p->SetVisible(false);
+  }
+  CompaniesList.SetColCount(2);
+  NoLinkList.SetColCount(2);
+  SubdivisionsList.SetColCount(3);
+  WorkersList.SetColCount(5);
+  for (web::TUniStringGrid* g : {&CompaniesList, &NoLinkList, &SubdivisionsList, &WorkersList}) g->SetColWidths(0, 0);
+
+  MessagesTimer.SetInterval(30000);
+  MetricRemindersTimer.SetInterval(60000);
+  for (web::TUniTimer* t : {&LoadPersonalTimer, &LoadAssignmentsTimer, &LoadFunctionsTimer, &LoadDocumentsTimer})
+    t->SetInterval(50);
+}
+
+void TMainForm::UniFormCreate() {
+  TUniMainModule& m = CurrentMainModule();
+  SetCaption(GetSession().App().Options().Title);
+  SubdivisionsListFilter.clear();
+  PrivateDocCategories.clear();
+  PageControl.SetActivePage(&Tab_Personal);
+  PortalUserName.SetText("");
+  UserPassword.SetText("");
+  WorkerName.SetText("");
+  WorkerId.SetText("-1");
+  helpUrl_ = ReadServerSettings(m.StartPath).Settings.HelpURL;
+  ApplyCaptions();
+}
+
+void TMainForm::UniFormShow() {
+  for (web::TUniEdit* e : {&SearchFunctions, &SearchDocuments, &SearchProcesses, &SearchDocuments2, &SearchOrgCharts,
+                           &SearchFunctions2, &SearchPost})
+    e->SetText("");
+  Text_NotSaved.SetVisible(false);
+  Text_Saved.SetVisible(false);
+  ShowMask("Loading...");
+  LoadPersonalTimer.SetEnabled(true);
+  MessagesTimer.SetEnabled(true);
+  MetricRemindersTimer.SetEnabled(true);
+}
+
+void TMainForm::UniFormClose() {
+  MessagesTimer.SetEnabled(false);
+  MetricRemindersTimer.SetEnabled(false);
+  SubdivisionsListFilter.clear();
+  PrivateDocCategories.clear();
+}
+
+void TMainForm::UniFormScreenResize(int AWidth, int /*AHeight*/) {
+  for (web::TUniControl* c : std::initializer_list<web::TUniControl*>{
+           &Button_TriggersSmall, &Button_MessagesSmall, &Button_TriggersBig, &Button_MessagesBig,
+           &Panel_BigButtons, &Panel_SmallButtons})
+    c->SetVisible(false);
+  const bool wide = AWidth >= 600;
+  for (web::TUniControl* c :
+       std::initializer_list<web::TUniControl*>{&UserImage, &Text_UserWorkerLink, &Text_UserPostLink, &Button_Help})
+    c->SetVisible(wide);
+  Panel_Exit.SetWidth(wide ? 97 : 80);
+  Panel_Top.SetHeight(wide ? 70 : 35);
+  web::TUniPanel& buttons = wide ? Panel_BigButtons : Panel_SmallButtons;
+  buttons.SetVisible(true);
+  (wide ? Button_TriggersBig : Button_TriggersSmall).SetVisible(true);
+  (wide ? Button_MessagesBig : Button_MessagesSmall).SetVisible(true);
+  Panel_MyDocumentsToolBar.SetVisible(wide);
+}
+
+void TMainForm::Tab_AssignmentsBeforeFirstActivate() {
+  ShowMask("Loading...");
+  LoadAssignmentsTimer.SetEnabled(true);
+}
+
+void TMainForm::Tab_MyFunctionsBeforeFirstActivate() {
+  ShowMask("Loading...");
+  LoadFunctionsTimer.SetEnabled(true);
+}
+
+void TMainForm::Tab_MyDocumentsBeforeFirstActivate() {
+  ShowMask("Loading...");
+  LoadDocumentsTimer.SetEnabled(true);
+}
+
+void TMainForm::Tab_ReportsBeforeFirstActivate() { Button_ReReadReferencesClick(); }
+
+void TMainForm::LoadPersonalTimerTimer() {
+  LoadPersonalTimer.SetEnabled(false);
+  web::MaskGuard guard(*this);
+  LoadPersonalData();
+}
+
+void TMainForm::LoadAssignmentsTimerTimer() {
+  LoadAssignmentsTimer.SetEnabled(false);
+  web::MaskGuard guard(*this);
+  LoadAssignmentsData();
+}
+
+void TMainForm::LoadFunctionsTimerTimer() {
+  LoadFunctionsTimer.SetEnabled(false);
+  web::MaskGuard guard(*this);
+  LoadFunctionsData();
+}
+
+void TMainForm::LoadDocumentsTimerTimer() {
+  LoadDocumentsTimer.SetEnabled(false);
+  web::MaskGuard guard(*this);
+  LoadDocumentsData();
+}
+
+void TMainForm::MessagesTimerTimer() {
+  TUniMainModule& m = CurrentMainModule();
+  if (!m.UniConnection.IsOpen()) return;
+  const TSessionDatabase db = m.Database();
+  StampHeartbeat(db, m.CurrentUserId, m.GetCurrentDateTime());
+  const int count = CountUnreadMessages(db, m.CurrentUserId, datetime::DateOf(m.MachineClock().Now()));
+  Button_MessagesBig.SetCaption(m.Lng_Messages + " [" + std::to_string(count) + "]");
+  Button_MessagesSmall.SetCaption(std::to_string(count));
+}
+
+void TMainForm::MetricRemindersTimerTimer() {
+  TUniMainModule& m = CurrentMainModule();
+  if (!m.UniConnection.IsOpen()) return;
+  const int count = CountDueMetricValues(m.MetricValues(), m.CurrentUserId, m.GetCurrentDateTime());
+  Button_TriggersBig.SetCaption(m.Lng_Reminders + " [" + std::to_string(count) + "]");
+  Button_TriggersSmall.SetCaption(std::to_string(count));
+}
+
+void TMainForm::Button_MessagesBigClick() {
+#ifdef KR_HAS_MESSAGES_PAGE
+  MessagesForm().ShowModal();
+#endif
+}
+
+void TMainForm::Button_TriggersBigClick() {
+#ifdef KR_HAS_PARAMETERS_PAGE
+  ParametersForm().ShowModal();
+#endif
+}
+
+void TMainForm::Button_HelpClick() { GetSession().OpenWindow(helpUrl_); }
+
+void TMainForm::Button_CloseClick() { SetModalResult(web::mrCancel); }

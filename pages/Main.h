@@ -1,0 +1,219 @@
+#pragma once
+// The main page: the top bar with the signed-in user's card and the two counters, and the tab set. Every control
+// of the page is declared here, tab by tab; each tab's logic lives in a file of its own (MainPersonal.cpp, ...).
+#include <string>
+#include <vector>
+
+#include "platform/web/ExtCtrls.h"
+#include "platform/web/FileUpload.h"
+#include "platform/web/Form.h"
+#include "platform/web/StdCtrls.h"
+#include "platform/web/StringGrid.h"
+#include "platform/web/TreeView.h"
+
+// One search tool bar: the edit, its button and the exact-match check box.
+struct TSearchBar {
+  TSearchBar(web::TUniContainer* parent, const std::string& edit, const std::string& button, const std::string& strict)
+      : Edit(parent, edit), Button(parent, button), Strict(parent, strict) {}
+  web::TUniEdit Edit;
+  web::TUniButton Button;
+  web::TUniCheckBox Strict;
+};
+
+class TMainForm : public web::TUniForm {
+ public:
+  TMainForm();
+
+  // Top bar.
+  web::TUniPanel Panel_Top{this, "Panel_Top"};
+  web::TUniPanel Panel_User{&Panel_Top, "Panel_User"};
+  web::TUniImage UserImage{&Panel_User, "UserImage"};
+  web::TUniLabel Text_UserName{&Panel_User, "Text_UserName"};
+  web::TUniLabel Text_UserWorkerLink{&Panel_User, "Text_UserWorkerLink"};
+  web::TUniLabel Text_UserPostLink{&Panel_User, "Text_UserPostLink"};
+  web::TUniPanel Panel_SmallButtons{&Panel_Top, "Panel_SmallButtons"};
+  web::TUniButton Button_TriggersSmall{&Panel_SmallButtons, "Button_TriggersSmall"};
+  web::TUniButton Button_MessagesSmall{&Panel_SmallButtons, "Button_MessagesSmall"};
+  web::TUniPanel Panel_BigButtons{&Panel_Top, "Panel_BigButtons"};
+  web::TUniButton Button_TriggersBig{&Panel_BigButtons, "Button_TriggersBig"};
+  web::TUniButton Button_MessagesBig{&Panel_BigButtons, "Button_MessagesBig"};
+  web::TUniPanel Panel_Exit{&Panel_Top, "Panel_Exit"};
+  web::TUniButton Button_Close{&Panel_Exit, "Button_Close"};
+  web::TUniButton Button_Help{&Panel_Exit, "Button_Help"};
+
+  web::TUniPageControl PageControl{this, "PageControl"};
+
+  // Personal tab.
+  web::TUniTabSheet Tab_Personal{&PageControl, "Tab_Personal"};
+  web::TUniPanel Panel_Photo{&Tab_Personal, "Panel_Photo"};
+  web::TUniImage BigUserImage{&Panel_Photo, "BigUserImage"};
+  web::TUniButton Button_ChangePhoto{&Panel_Photo, "Button_ChangePhoto"};
+  web::TUniPanel Panel_Account{&Tab_Personal, "Panel_Account"};
+  web::TUniEdit PortalUserName{&Panel_Account, "PortalUserName"};
+  web::TUniEdit UserPassword{&Panel_Account, "UserPassword"};
+  web::TUniButton Button_ChangePassword{&Panel_Account, "Button_ChangePassword"};
+  web::TUniEdit WorkerName{&Panel_Account, "WorkerName"};
+  web::TUniButton Button_SelectWorker{&Panel_Account, "Button_SelectWorker"};
+  web::TUniEdit WorkerId{&Panel_Account, "WorkerId"};  // hidden: the pending worker's Id, server state only
+  web::TUniButton Button_Save{&Panel_Account, "Button_Save"};
+  web::TUniLabel Text_NotSaved{&Panel_Account, "Text_NotSaved"};
+  web::TUniLabel Text_Saved{&Panel_Account, "Text_Saved"};
+  web::TUniPanel Panel_Contacts{&Tab_Personal, "Panel_Contacts"};
+  web::TUniLabel Text_ContactsInfo{&Panel_Contacts, "Text_ContactsInfo"};
+  web::TUniLabel Text_ContactsWarning{&Panel_Contacts, "Text_ContactsWarning"};
+  web::TUniButton Button_AddContact{&Panel_Contacts, "Button_AddContact"};
+  web::TUniButton Button_DeleteContact{&Panel_Contacts, "Button_DeleteContact"};
+  web::TUniTreeView ContactsList{&Panel_Contacts, "ContactsList"};
+
+  // Assignments tab.
+  web::TUniTabSheet Tab_Assignments{&PageControl, "Tab_Assignments"};
+  web::TUniPanel Panel_MyAssignmentsToolBar{&Tab_Assignments, "Panel_MyAssignmentsToolBar"};
+  web::TUniButton Button_ReReadMyAssignments{&Panel_MyAssignmentsToolBar, "Button_ReReadMyAssignments"};
+
+  // Own processes and functions.
+  web::TUniTabSheet Tab_MyFunctions{&PageControl, "Tab_MyFunctions"};
+  web::TUniPanel Panel_MyFunctionsToolBar{&Tab_MyFunctions, "Panel_MyFunctionsToolBar"};
+  web::TUniButton Button_ReReadMyFunctions{&Panel_MyFunctionsToolBar, "Button_ReReadMyFunctions"};
+  TSearchBar SearchFunctionsBar{&Panel_MyFunctionsToolBar, "SearchFunctions", "Button_SearchFunctions",
+                                "CheckBox_SearchFunctionsStrict"};
+  web::TUniCheckBox CheckBox_SearchInFunctions2{&Panel_MyFunctionsToolBar, "CheckBox_SearchInFunctions2"};
+
+  // Own documents.
+  web::TUniTabSheet Tab_MyDocuments{&PageControl, "Tab_MyDocuments"};
+  web::TUniPanel Panel_MyDocumentsToolBar{&Tab_MyDocuments, "Panel_MyDocumentsToolBar"};
+  web::TUniButton Button_ReReadMyDocuments{&Panel_MyDocumentsToolBar, "Button_ReReadMyDocuments"};
+  TSearchBar SearchDocumentsBar{&Panel_MyDocumentsToolBar, "SearchDocuments", "Button_SearchDocuments",
+                                "CheckBox_SearchDocumentsStrict"};
+
+  // Reports navigator with its reference panels.
+  web::TUniTabSheet Tab_Reports{&PageControl, "Tab_Reports"};
+  web::TUniPanel PanelLeft{&Tab_Reports, "PanelLeft"};
+  web::TUniButton Button_ReReadReferences{&PanelLeft, "Button_ReReadReferences"};
+  web::TUniTreeView TemplatesTree{&PanelLeft, "TemplatesTree"};
+  web::TUniPanel Panel_Companies{&Tab_Reports, "Panel_Companies"};
+  web::TUniStringGrid CompaniesList{&Panel_Companies, "CompaniesList"};
+  web::TUniPanel Panel_Competencies{&Tab_Reports, "Panel_Competencies"};
+  web::TUniPanel Panel_Documents{&Tab_Reports, "Panel_Documents"};
+  web::TUniButton Button_ReReadDocuments{&Panel_Documents, "Button_ReReadDocuments"};
+  TSearchBar SearchDocuments2Bar{&Panel_Documents, "SearchDocuments2", "Button_SearchDocuments2",
+                                 "CheckBox_SearchDocuments2Strict"};
+  web::TUniPanel Panel_Environments{&Tab_Reports, "Panel_Environments"};
+  web::TUniPanel Panel_Functions{&Tab_Reports, "Panel_Functions"};
+  web::TUniButton Button_ReReadFunctions{&Panel_Functions, "Button_ReReadFunctions"};
+  TSearchBar SearchFunctions2Bar{&Panel_Functions, "SearchFunctions2", "Button_SearchFunctions2",
+                                 "CheckBox_SearchFunctions2Strict"};
+  web::TUniPanel Panel_Infos{&Tab_Reports, "Panel_Infos"};
+  web::TUniPanel Panel_Interactions{&Tab_Reports, "Panel_Interactions"};
+  web::TUniPanel Panel_Movements{&Tab_Reports, "Panel_Movements"};
+  web::TUniPanel Panel_NoLink{&Tab_Reports, "Panel_NoLink"};
+  web::TUniStringGrid NoLinkList{&Panel_NoLink, "NoLinkList"};
+  web::TUniPanel Panel_OrgCharts{&Tab_Reports, "Panel_OrgCharts"};
+  web::TUniButton Button_ReReadOrgCharts{&Panel_OrgCharts, "Button_ReReadOrgCharts"};
+  TSearchBar SearchOrgChartsBar{&Panel_OrgCharts, "SearchOrgCharts", "Button_SearchOrgCharts",
+                                "CheckBox_SearchOrgChartsStrict"};
+  web::TUniPanel Panel_PersonalQualities{&Tab_Reports, "Panel_PersonalQualities"};
+  web::TUniPanel Panel_Posts{&Tab_Reports, "Panel_Posts"};
+  web::TUniButton Button_ReReadPosts{&Panel_Posts, "Button_ReReadPosts"};
+  TSearchBar SearchPostBar{&Panel_Posts, "SearchPost", "Button_SearchPost", "CheckBox_SearchPostStrict"};
+  web::TUniPanel Panel_ProcessesTree{&Tab_Reports, "Panel_ProcessesTree"};
+  web::TUniButton Button_ReReadProcessesTree{&Panel_ProcessesTree, "Button_ReReadProcessesTree"};
+  TSearchBar SearchProcessesBar{&Panel_ProcessesTree, "SearchProcesses", "Button_SearchProcesses",
+                                "CheckBox_SearchProcessesStrict"};
+  web::TUniCheckBox Checkbox_SearchInFunctions{&Panel_ProcessesTree, "Checkbox_SearchInFunctions"};
+  web::TUniPanel Panel_Professions{&Tab_Reports, "Panel_Professions"};
+  web::TUniPanel Panel_Resources{&Tab_Reports, "Panel_Resources"};
+  web::TUniPanel Panel_ResponsibleGroups{&Tab_Reports, "Panel_ResponsibleGroups"};
+  web::TUniPanel Panel_Roles{&Tab_Reports, "Panel_Roles"};
+  web::TUniPanel Panel_Soft{&Tab_Reports, "Panel_Soft"};
+  web::TUniPanel Panel_Subdivisions{&Tab_Reports, "Panel_Subdivisions"};
+  web::TUniStringGrid SubdivisionsList{&Panel_Subdivisions, "SubdivisionsList"};
+  web::TUniPanel Panel_Subjects{&Tab_Reports, "Panel_Subjects"};
+  web::TUniPanel Panel_UserReference{&Tab_Reports, "Panel_UserReference"};
+  web::TUniPanel Panel_Workers{&Tab_Reports, "Panel_Workers"};
+  web::TUniStringGrid WorkersList{&Panel_Workers, "WorkersList"};
+
+  // The search edits by their own names, as the page's handlers use them.
+  web::TUniEdit& SearchFunctions = SearchFunctionsBar.Edit;
+  web::TUniEdit& SearchDocuments = SearchDocumentsBar.Edit;
+  web::TUniEdit& SearchProcesses = SearchProcessesBar.Edit;
+  web::TUniEdit& SearchDocuments2 = SearchDocuments2Bar.Edit;
+  web::TUniEdit& SearchOrgCharts = SearchOrgChartsBar.Edit;
+  web::TUniEdit& SearchFunctions2 = SearchFunctions2Bar.Edit;
+  web::TUniEdit& SearchPost = SearchPostBar.Edit;
+
+  // Non-visual members.
+  web::TUniTimer MessagesTimer{this, "MessagesTimer"};
+  web::TUniTimer MetricRemindersTimer{this, "MetricRemindersTimer"};
+  web::TUniTimer LoadPersonalTimer{this, "LoadPersonalTimer"};
+  web::TUniTimer LoadAssignmentsTimer{this, "LoadAssignmentsTimer"};
+  web::TUniTimer LoadFunctionsTimer{this, "LoadFunctionsTimer"};
+  web::TUniTimer LoadDocumentsTimer{this, "LoadDocumentsTimer"};
+  web::TUniImageList TemplatesTreeImages{this, "TemplatesTreeImages"};
+  web::TUniImageList PostsImages{this, "PostsImages"};
+  web::TUniImageList ContactsImagesList{this, "ContactsImagesList"};
+  web::TUniFileUpload FileUpload{this, "FileUpload"};
+
+  // Ids behind the worker panel's subdivision filter and the documents tab's collected categories.
+  std::vector<std::string> SubdivisionsListFilter;
+  std::vector<std::string> PrivateDocCategories;
+
+  // The help page's address ([Settings] HelpURL), read at creation.
+  const std::string& HelpUrl() const { return helpUrl_; }
+  // The pending password in its stored form; empty means none. Never sent to the browser.
+  const std::string& PendingPassword() const { return pendingPassword_; }
+
+  // Page handlers (public so that the tab files and the tests reach them as the page declares them).
+  void UniFormCreate();
+  void UniFormShow();
+  void UniFormClose();
+  void UniFormScreenResize(int AWidth, int AHeight);
+  void Tab_AssignmentsBeforeFirstActivate();
+  void Tab_MyFunctionsBeforeFirstActivate();
+  void Tab_MyDocumentsBeforeFirstActivate();
+  void Tab_ReportsBeforeFirstActivate();
+  void LoadPersonalTimerTimer();
+  void LoadAssignmentsTimerTimer();
+  void LoadFunctionsTimerTimer();
+  void LoadDocumentsTimerTimer();
+  void MessagesTimerTimer();
+  void MetricRemindersTimerTimer();
+  void Button_MessagesBigClick();
+  void Button_TriggersBigClick();
+  void Button_HelpClick();
+  void Button_CloseClick();
+
+  // Personal tab (MainPersonal.cpp).
+  void LoadPersonalData();
+  void PortalUserNameChange();
+  void Button_SaveClick();
+  void Button_ChangePasswordClick();
+  void CallBack2(web::TUniForm* Sender, web::TModalResult Res);
+  void Button_SelectWorkerClick();
+  void CallBack3(web::TUniForm* Sender, web::TModalResult Res);
+  void Button_ChangePhotoClick();
+  void FileUploadCompleted(web::TUniFileUpload* Sender, const web::TUploadedFile& AStream);
+  void LoadContacts();
+  void ContactsListClick();
+  void ContactsListDblClick();
+  void Button_AddContactClick();
+  void CallBack4(web::TUniForm* Sender, web::TModalResult Res);
+  void Button_DeleteContactClick();
+  void CallBack1(web::TModalResult Res);
+
+  // Loaders of the other tabs; their contents come with those tabs.
+  void LoadAssignmentsData() {}
+  void LoadFunctionsData() {}
+  void LoadDocumentsData() {}
+  void Button_ReReadReferencesClick() {}
+
+ private:
+  void ApplyCaptions();                 // MainCaptions.cpp
+  void ShowNotSaved();
+  void ReloadPersonal();
+  int PendingWorkerId() const;
+
+  std::string helpUrl_;
+  std::string pendingPassword_;
+};
+
+TMainForm& MainForm();
