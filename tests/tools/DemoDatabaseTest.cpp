@@ -1,6 +1,8 @@
 // The demo databases: complete, coherent, and showing every kind of row the portal's pages read.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <set>
 

@@ -1,6 +1,8 @@
 // The benchmark organisation: coherent at any scale, and the same rows for the same seed.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "platform/orm/ObjectManager.h"
