@@ -304,6 +304,9 @@ inline ServicesDatabase* SharedDatabase(db::Provider provider) {
   if (provider == db::Provider::SQLite) {
     static const std::filesystem::path file = TempFile("services.sqlite");
     params = tools::SqliteParams(file, true);
+    // A scratch file: no syncs.
+    params.Options["Synchronous"] = "smOff";
+    params.Options["JournalMode"] = "jmMemory";
   } else {
     auto scratch = db::TestScratchDatabase(provider, "kr_services_test");
     if (!scratch) return nullptr;
