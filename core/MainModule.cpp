@@ -146,6 +146,7 @@ void TUniMainModule::UniGUIMainModuleCreate() {
 void TUniMainModule::UniGUIMainModuleDestroy() { UniConnection.Close(); }
 
 datetime::TDateTime TUniMainModule::GetCurrentDateTime() {
+  if (databaseClock_) return databaseClock_->Now();
   if (!UniConnection.IsOpen()) return clock_->Now();
   if (auto t = db::QueryServerTime(UniConnection, DBStringidentifier)) return *t;
   return clock_->Now();

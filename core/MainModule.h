@@ -98,6 +98,8 @@ class TUniMainModule : public web::TUniGUIMainModule, public TInterfaceTexts {
   // The machine's local clock (tests set their own before the creation handler runs).
   const datetime::Clock& MachineClock() const { return *clock_; }
   void SetMachineClock(std::shared_ptr<const datetime::Clock> clock) { clock_ = std::move(clock); }
+  // The database server's clock as tests freeze it; without one GetCurrentDateTime asks the server.
+  void SetDatabaseClock(std::shared_ptr<const datetime::Clock> clock) { databaseClock_ = std::move(clock); }
 
   TModuleAccessLevels AccessLevels() const;
   void SetAccessLevels(const TModuleAccessLevels& levels);
@@ -210,6 +212,7 @@ class TUniMainModule : public web::TUniGUIMainModule, public TInterfaceTexts {
 
  private:
   std::shared_ptr<const datetime::Clock> clock_;
+  std::shared_ptr<const datetime::Clock> databaseClock_;
 };
 
 // The session module of the browser session whose request the calling thread serves. Throws std::logic_error
