@@ -58,6 +58,10 @@ void TLoginForm::UniLoginFormCreate() {
   SetDefaultButton(&Button_Login);
   SetCloseBox(false);
   SetWidth(380);
+  // One field per line, as a dialog lays them out.
+  for (web::TUniControl* c : std::initializer_list<web::TUniControl*>{&Box_Users, &Password, &CheckBox_SaveLoginInfo,
+                                                                       &Box_Languages})
+    c->SetWidth(360);
   Localize();
 }
 
