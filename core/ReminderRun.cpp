@@ -1,13 +1,19 @@
 // The reminder run of MessagesServerTimer: mails each user one reminder of unread messages and one of due metric
 // values that no earlier run covered, records what was covered in Reminders.ini and logs its progress in the
 // daily log. The timer holds its run lock around the whole run.
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "core/DatabaseKinds.h"
 #include "core/Entities.h"
+#include "core/MetricValues.h"
+#include "core/SessionDatabase.h"
 #include "core/ReminderFiles.h"
 #include "core/ServerModule.h"
 #include "core/ServerSettings.h"
@@ -22,6 +28,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::int64_t kRemindersSizeLimit = 50000;
+constexpr std::size_t kUsersPerBatch = 500;
 
 // The reminders of one kind that one user gets in this run.
 struct TUserReminder {
@@ -108,15 +115,31 @@ void TUniServerModule::RunReminders() {
 
     // Sends one reminder, logs it and records what it covered: when a mail went through, when the user has no
     // address, and when no mail server is configured; not when every attempted mail failed.
-    auto remind = [&](int userId, const std::string& title, const std::string& body, const char* section,
-                      const TUserReminder& r) {
+    auto remind = [&](int userId, const std::vector<std::string>& addresses, const std::string& title,
+                      const std::string& body, const char* section, const TUserReminder& r) {
       log.Save("Sending email to UserId=" + std::to_string(userId) + "...");
-      const TSendMailResult sent = SendMail(userId, title, body);
+      const TSendMailResult sent = SendMailTo(addresses, title, body);
       if (sent.Refusal)
         log.Save("<strong>Mail Server Error</strong> " + LogText(*sent.Refusal, logSecrets) + "<br>");
       else
         log.Add("Done<br>");
       if (placeholder || sent.Accepted > 0 || sent.Addresses == 0) reminders.Record(section, r.Keys, remindedOn);
+    };
+    // Users are taken in batches: one query per batch for what the Part reads per user, in the same order.
+    auto batches = [&](const std::vector<TLiteUsersList>& users, auto&& each) {
+      for (std::size_t first = 0; first < users.size(); first += kUsersPerBatch) {
+        const std::size_t last = std::min(users.size(), first + kUsersPerBatch);
+        std::vector<int> ids;
+        for (std::size_t i = first; i < last; ++i) ids.push_back(users[i].Id);
+        each(std::span<const TLiteUsersList>(users.data() + first, last - first), ids);
+      }
+    };
+    const std::vector<std::string> noAddress;
+    auto addressesOf = [&](std::optional<std::map<int, std::vector<std::string>>>& read,
+                           const std::vector<int>& ids, int userId) -> const std::vector<std::string>& {
+      if (placeholder) return noAddress;  // nothing is sent; no need to look
+      if (!read) read = MailAddressesOf(ids);
+      return (*read)[userId];
     };
 
     // Unread messages of the last 30 days up to the midnight that begins the day after tomorrow.
@@ -125,56 +148,80 @@ void TUniServerModule::RunReminders() {
     const bool inSql = ServerDialect != "SQLite";  // SQLite keeps date-times in several forms: compared here
     auto ms = [](datetime::TDateTime v) { return std::llround(v * datetime::MSecsPerDay); };
     const std::int64_t fromMs = ms(from), toMs = ms(to);
-    for (const TLiteUsersList& user : m.Find<TLiteUsersList>().OrderBy("Id").Select({"UserName"}).List()) {
+    batches(m.Find<TLiteUsersList>().OrderBy("Id").Select({"UserName"}).List(),
+            [&](std::span<const TLiteUsersList> users, const std::vector<int>& ids) {
       auto criteria = m.Find<TLiteMessages>();
-      criteria.Where(orm::Eq("ToUserId", user.Id) && orm::Eq("ToMessageRead", false));
+      criteria.Where(orm::In("ToUserId", ids) && orm::Eq("ToMessageRead", false));
       if (inSql)
         criteria.Where(orm::Ge("ActionDateTime", orm::TDateTimeValue{from}) &&
                        orm::Le("ActionDateTime", orm::TDateTimeValue{to}));
-      TUserReminder r;
-      for (const TLiteMessages& message : criteria.OrderBy("Id").Select({"ActionDateTime"}).List()) {
+      std::map<int, std::vector<int>> unread;  // user -> message Ids in database order
+      for (const TLiteMessages& message : criteria.OrderBy("Id").Select({"ToUserId", "ActionDateTime"}).List()) {
         if (!inSql) {
           const std::int64_t at = ms(message.ActionDateTime);
           if (at < fromMs || at > toMs) continue;
         }
-        std::string key = std::to_string(message.Id);
-        if (reminders.IsRecorded("Messages", key) || !counted.insert("M" + key).second) continue;
-        ++r.Count;
-        r.Keys.push_back(std::move(key));
+        unread[message.ToUserId].push_back(message.Id);
       }
-      if (r.Count > 0)
-        remind(user.Id, Lng_NewMessagesTitle, MailBody(Lng_Hello, Lng_NewMessagesInfo, r.Count, Lng_ViewMessagesInfo),
-               "Messages", r);
-    }
+      std::optional<std::map<int, std::vector<std::string>>> addresses;
+      for (const TLiteUsersList& user : users) {
+        TUserReminder r;
+        for (int id : unread[user.Id]) {
+          std::string key = std::to_string(id);
+          if (reminders.IsRecorded("Messages", key) || !counted.insert("M" + key).second) continue;
+          ++r.Count;
+          r.Keys.push_back(std::move(key));
+        }
+        if (r.Count > 0)
+          remind(user.Id, addressesOf(addresses, ids, user.Id), Lng_NewMessagesTitle,
+                 MailBody(Lng_Hello, Lng_NewMessagesInfo, r.Count, Lng_ViewMessagesInfo), "Messages", r);
+      }
+    });
     log.Save("Messages check complete<br>");
 
     // Due metric values: each trigger's slots of today and of the AllowedDelayDays days before it.
     log.Save("Checking new indicators...<br>");
-    for (const TLiteUsersList& user : m.Find<TLiteUsersList>().OrderBy("Id").Select({"UserName"}).List()) {
-      TUserReminder r;
-      for (const TLiteUserFieldMetricTrigger& trigger :
-           m.Find<TLiteUserFieldMetricTrigger>().Where(orm::Eq("UserId", user.Id)).OrderBy("Id").List()) {
-        for (int k = 0; k <= trigger.AllowedDelayDays; ++k) {
-          const datetime::TDateTime e = datetime::IncDay(datetime::DateOf(GetCurrentDateTime()), -k);
-          const int slots = TriggerSlotsOnDay(trigger, e);
-          for (int i = 0; i < slots; ++i) {
-            const datetime::TDateTime s = TriggerSlotTime(trigger, e);
-            std::string key = SlotReminderKey(s, user.Id, trigger.UserFieldId, trigger.UserFieldObject,
-                                              trigger.ElementId, formats_);
-            // The stored-value test comes last: it is the one that costs queries, and the outcome is the same.
-            if (reminders.IsRecorded("Indicators", key) || counted.contains("I" + key)) continue;
-            if (TriggerValueEntered(s, user.Id, trigger.UserFieldId, trigger.UserFieldObject, trigger.ElementId))
-              continue;
-            counted.insert("I" + key);
-            ++r.Count;
-            r.Keys.push_back(std::move(key));
+    const TMetricValues single(TSessionDatabase(ServerConnection, ServerDialect));
+    batches(m.Find<TLiteUsersList>().OrderBy("Id").Select({"UserName"}).List(),
+            [&](std::span<const TLiteUsersList> users, const std::vector<int>& ids) {
+      std::map<int, std::vector<TLiteUserFieldMetricTrigger>> triggersOf;
+      std::vector<TLiteUserFieldMetricTrigger> due;
+      int longestDelay = 0;
+      for (auto& trigger : m.Find<TLiteUserFieldMetricTrigger>().Where(orm::In("UserId", ids)).OrderBy("Id").List()) {
+        if (trigger.AllowedDelayDays < 0) continue;
+        longestDelay = std::max(longestDelay, trigger.AllowedDelayDays);
+        due.push_back(trigger);
+        triggersOf[trigger.UserId].push_back(std::move(trigger));
+      }
+      // The stored values of the whole window, read once; a slot outside it is asked for on its own.
+      const datetime::TDateTime today = datetime::DateOf(GetCurrentDateTime());
+      const TPeriodValues values(single, due, datetime::IncDay(today, -longestDelay), today);
+      std::optional<std::map<int, std::vector<std::string>>> addresses;
+      for (const TLiteUsersList& user : users) {
+        TUserReminder r;
+        for (const TLiteUserFieldMetricTrigger& trigger : triggersOf[user.Id]) {
+          for (int k = 0; k <= trigger.AllowedDelayDays; ++k) {
+            const datetime::TDateTime e = datetime::IncDay(datetime::DateOf(GetCurrentDateTime()), -k);
+            const int slots = TriggerSlotsOnDay(trigger, e);
+            for (int i = 0; i < slots; ++i) {
+              const datetime::TDateTime s = TriggerSlotTime(trigger, e);
+              std::string key = SlotReminderKey(s, user.Id, trigger.UserFieldId, trigger.UserFieldObject,
+                                                trigger.ElementId, formats_);
+              // The stored-value test comes last: the outcome is the same, and the others cost nothing.
+              if (reminders.IsRecorded("Indicators", key) || counted.contains("I" + key)) continue;
+              if (values.ValueEntered({s, user.Id, trigger.UserFieldId, trigger.UserFieldObject, trigger.ElementId}))
+                continue;
+              counted.insert("I" + key);
+              ++r.Count;
+              r.Keys.push_back(std::move(key));
+            }
           }
         }
+        if (r.Count > 0)
+          remind(user.Id, addressesOf(addresses, ids, user.Id), Lng_NewIndicatorsTitle,
+                 MailBody(Lng_Hello, Lng_NewIndicatorsInfo, r.Count, Lng_ViewIndicatorsInfo), "Indicators", r);
       }
-      if (r.Count > 0)
-        remind(user.Id, Lng_NewIndicatorsTitle,
-               MailBody(Lng_Hello, Lng_NewIndicatorsInfo, r.Count, Lng_ViewIndicatorsInfo), "Indicators", r);
-    }
+    });
     log.Save("Indicators check complete<br>");
   }
 

@@ -44,17 +44,46 @@ mail::Settings TUniServerModule::MailSettings() const {
 }
 
 TSendMailResult TUniServerModule::SendMail(int UserId, const std::string& MailTitle, const std::string& MailText) {
+  if (MailFromAddress == PlaceholderMailAddress) {
+    TSendMailResult result;
+    result.Skipped = true;
+    return result;
+  }
+  return SendMailTo(MailAddressesOf({UserId})[UserId], MailTitle, MailText);
+}
+
+std::map<int, std::vector<std::string>> TUniServerModule::MailAddressesOf(const std::vector<int>& userIds) {
+  std::map<int, std::vector<std::string>> addresses;
+  for (int id : userIds) addresses[id];
+  if (userIds.empty()) return addresses;
+  orm::TObjectManager m(ServerConnection, ServerDialect);
+  const auto workers =
+      Read<TLiteWorker>(m).Where(orm::In("WorkerUserId", userIds)).OrderBy("Id").Select({"WorkerUserId"}).List();
+  std::vector<int> workerIds;
+  for (const TLiteWorker& w : workers) workerIds.push_back(w.Id);
+  std::map<int, std::vector<std::string>> ofWorker;
+  if (!workerIds.empty())
+    for (const TLiteWorkerContact& c : Read<TLiteWorkerContact>(m)
+                                           .Where(orm::In("WorkerId", workerIds) && orm::Eq("ContactType", kEmailContact))
+                                           .OrderBy("Id")
+                                           .List())
+      if (c.Contact) ofWorker[c.WorkerId].push_back(*c.Contact);
+  // Workers in database order, each with its contacts in database order.
+  for (const TLiteWorker& w : workers) {
+    auto& list = addresses[w.WorkerUserId];
+    const auto& contacts = ofWorker[w.Id];
+    list.insert(list.end(), contacts.begin(), contacts.end());
+  }
+  return addresses;
+}
+
+TSendMailResult TUniServerModule::SendMailTo(const std::vector<std::string>& addresses, const std::string& MailTitle,
+                                             const std::string& MailText) {
   TSendMailResult result;
   if (MailFromAddress == PlaceholderMailAddress) {
     result.Skipped = true;
     return result;
   }
-  orm::TObjectManager m(ServerConnection, ServerDialect);
-  std::vector<std::string> addresses;
-  for (const TLiteWorker& w :
-       Read<TLiteWorker>(m).Where(orm::Eq("WorkerUserId", UserId)).OrderBy("Id").Select({"WorkerUserId"}).List())
-    for (const TLiteWorkerContact& c : Read<TLiteWorkerContact>(m).Where(orm::Eq("WorkerId", w.Id)).OrderBy("Id").List())
-      if (c.ContactType == kEmailContact && c.Contact) addresses.push_back(*c.Contact);
   result.Addresses = static_cast<int>(addresses.size());
   // The run's mail check found no usable mail server: nothing is attempted, but the run learns whether the user
   // has an address to remind later.
@@ -62,7 +91,6 @@ TSendMailResult TUniServerModule::SendMail(int UserId, const std::string& MailTi
     result.Skipped = true;
     return result;
   }
-
   const mail::Settings settings = MailSettings();
   for (const std::string& address : addresses) {
     mail::Message message;

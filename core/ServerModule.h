@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "core/ServerMail.h"
 #include "core/ServerSettings.h"
@@ -126,6 +128,11 @@ class TUniServerModule {
 
  private:
   void RunReminders();  // the reminder run (ReminderRun.cpp)
+  // SendMail's two halves: the e-mail contacts of the workers linked to each of the users (in database order),
+  // and the mails to one user's addresses.
+  std::map<int, std::vector<std::string>> MailAddressesOf(const std::vector<int>& userIds);
+  TSendMailResult SendMailTo(const std::vector<std::string>& addresses, const std::string& MailTitle,
+                             const std::string& MailText);
 
   void StoredDefaults();
   void UniGUIServerModuleBeforeInit();
