@@ -98,8 +98,9 @@ class MainPageFixture : public ::testing::Test {
     };
     o.Anna = user("Anna", codec.Encode("anna1"));
     o.Boris = user("Boris", std::nullopt);
-    auto element = [&](int parent, int type, const std::string& name, int company) {
+    auto element = [&](int parent, int type, const std::string& name, int company, int subdivision = -1) {
       TLiteOrgTree e;
+      e.ElementSubdivisionID = subdivision;
       e.ElementParentID = parent;
       e.ElementType = type;
       e.ElementName = name;
@@ -110,8 +111,8 @@ class MainPageFixture : public ::testing::Test {
     o.Company = element(-1, 2, "Acme", -1);
     o.Sales = element(o.Company, 1, "Sales", o.Company);
     o.Support = element(-1, 1, "Support", -1);  // a subdivision outside any company
-    o.Manager = element(o.Sales, 0, "Manager", o.Company);
-    o.Engineer = element(o.Support, 0, "Engineer", -1);
+    o.Manager = element(o.Sales, 0, "Manager", o.Company, o.Sales);
+    o.Engineer = element(o.Support, 0, "Engineer", -1, o.Support);
     auto worker = [&](const std::string& name, int gender, int userId) {
       TLiteWorker w;
       w.WorkerName = name;
