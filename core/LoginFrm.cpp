@@ -222,7 +222,6 @@ void TLoginForm::Button_LoginClick() {
   }
   session.SetCookie({std::string(LanguageCookie), language_,
                      LocalDayToTimePoint(datetime::IncDay(today, kCookieDays)), false, false});
-  m.kr_portal_desktop_Password.clear();
 
   // 4.4 The signed-in session.
   m.CurrentLanguage = language_;
