@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <soci/soci.h>
 
@@ -288,9 +289,19 @@ inline void FillSmallOrganisation(orm::TObjectManager& m, SmallOrganisation& o) 
   Put(m, TLiteUserFieldMetricDataFile{0, day2, u, std::nullopt, orm::TBlob{}, o.File, 3, 7});
 }
 
+// A file in a folder of its own, removed with the folder when the test program ends.
 inline std::filesystem::path TempFile(const std::string& name) {
+  struct Folders {
+    std::vector<std::filesystem::path> paths;
+    ~Folders() {
+      std::error_code ignored;
+      for (const auto& p : paths) std::filesystem::remove_all(p, ignored);
+    }
+  };
+  static Folders folders;
   std::string tmpl = (std::filesystem::temp_directory_path() / "kr-services-XXXXXX").string();
   const std::filesystem::path dir = mkdtemp(tmpl.data());
+  folders.paths.push_back(dir);
   return dir / name;
 }
 
