@@ -399,7 +399,7 @@ struct Route {
     }
     std::string_view body;
     std::string type;
-    static const std::string scriptGz = Gzip(ClientScript()), styleGz = Gzip(StyleSheet());
+    static const std::string scriptGz = Gzip(ClientScript()), styleGz = Gzip(StyleSheet()), helpGz = Gzip(HelpPage());
     const std::string* gz = nullptr;
     if (path == "/assets/kr.js") {
       body = ClientScript();
@@ -409,6 +409,10 @@ struct Route {
       body = StyleSheet();
       type = "text/css; charset=utf-8";
       gz = &styleGz;
+    } else if (path == "/assets/help.html") {
+      body = HelpPage();
+      type = "text/html; charset=utf-8";
+      gz = &helpGz;
     } else {
       return NotFound(resp);
     }

@@ -118,8 +118,9 @@ TEST_F(PersonalTab, SavingTheName) {
     t->Tick(p.LoadPersonalTimer);
     EXPECT_EQ(p.Text_UserName.Caption(), c.stored);
     // The user's name is text on the page, never markup.
-    if (c.stored.find('<') != std::string::npos)
+    if (c.stored.find('<') != std::string::npos) {
       EXPECT_EQ(t->Document().find("<b>Anya</b>"), std::string::npos);
+    }
     // The worker link is written whatever happened to the name.
     EXPECT_EQ(Db().Find<TLiteWorker>(org.AnnaWorker)->WorkerUserId, org.Anna);
   }
