@@ -340,6 +340,23 @@ TEST_F(LoginPage, DatabaseThatCannotBeOpened) {
   EXPECT_EQ(login.Box_Languages.Items.Count(), 3);
 }
 
+TEST_F(LoginPage, LanguageFileThatCannotBeReadEndsTheShowing) {
+  // A folder in the file's place: it cannot be read nor written (the test may run with every permission).
+  fs::remove(portal / "Languages" / "English.ini");
+  fs::create_directory(portal / "Languages" / "English.ini");
+  auto t = portal.Open();
+  auto& login = t->Form<TLoginForm>();
+  ASSERT_EQ(t->Dialogs().size(), 1u);
+  EXPECT_NE(t->Dialogs()[0].Text.find("English.ini"), std::string::npos);
+  EXPECT_EQ(login.Box_Users.Items.Count(), 0);
+  EXPECT_FALSE(login.Button_Login.Enabled());
+  // The built-in texts stand; another language still loads.
+  EXPECT_EQ(ModuleOf(*t).Lng_Login, "Авторизация");
+  t->Select(login.Box_Languages, 0);
+  t->Change(login.Box_Languages);
+  EXPECT_EQ(login.Caption(), "Авторизация");
+}
+
 TEST_F(LoginPage, CloseEndsTheSessionWithoutSignIn) {
   auto t = portal.Open();
   t->Click(t->Form<TLoginForm>().Button_Close);
