@@ -375,6 +375,31 @@ TEST_F(ReminderRun, ServerQueriesOnTheModulesConnection) {
   EXPECT_EQ(m->GetCurrentDateTime(), RunTime());
   EXPECT_EQ(m->GenerateDateFileName(), "2026-3-7");
   EXPECT_FALSE(m->TriggerValueEntered(RunTime(), 1, 1, 3, 40));
+
+  // Open on the organisation: SQLite has no time query; a stored value counts only at its exact second.
+  const int metric = Metric(48), other = Metric(52);
+  const auto at = IncDay(Today(), -1) + datetime::EncodeTime(9, 30, 0);
+  Put(TLiteUserFieldMetricDataReal{0, at, 5, 1.5, 0, 0, 0, metric, 3, 40});
+  db::ConnectionParams p;
+  p.ProviderName = "SQLite";
+  p.Database = DatabaseFile().string();
+  m->ServerConnection = db::Connection::Open(p);
+  m->ServerDialect = "SQLite";
+  EXPECT_EQ(m->GetCurrentDateTime(), RunTime());
+  EXPECT_TRUE(m->TriggerValueEntered(at, 5, metric, 3, 40));
+  EXPECT_FALSE(m->TriggerValueEntered(at + 1.0 / 86400, 5, metric, 3, 40));
+  EXPECT_FALSE(m->TriggerValueEntered(at, 5, metric, 3, 41));
+  EXPECT_FALSE(m->TriggerValueEntered(at, 5, other, 3, 40));   // a kind without a value table
+  EXPECT_FALSE(m->TriggerValueEntered(at, 5, 12345, 3, 40));   // no such metric
+  const int user = User("two workers");
+  Worker(user, {"one@example.test"});
+  Worker(user, {"two@example.test", "three@example.test"});
+  m->SMTPError = true;  // nothing is sent, but the addresses are counted
+  m->MailFromAddress = "portal@korvel.test";
+  const TSendMailResult r = m->SendMail(user, "t", "b");
+  EXPECT_TRUE(r.Skipped);
+  EXPECT_EQ(r.Addresses, 3);
+  m->ServerConnection.Close();
 }
 
 }  // namespace
