@@ -106,9 +106,15 @@ TEST(MessagesUnit, CountsUnreadMessagesInsideTheWindowOfTheLocalDate) {
   for (const auto& m : p.Messages()) {
     SCOPED_TRACE(m.MessageName.value_or("<null>"));
     const bool inWindow = m.MessageName != "too old" && m.MessageName != "too far ahead";
-    if (m.ToUserId == anna.Id) EXPECT_EQ(m.ToMessageRead, inWindow || m.MessageName == "already read");
-    if (m.FromUserId == anna.Id) EXPECT_TRUE(m.FromMessageRead);
-    if (m.FromUserId == dora.Id) EXPECT_FALSE(m.ToMessageRead) << "another user's row is not touched";
+    if (m.ToUserId == anna.Id) {
+      EXPECT_EQ(m.ToMessageRead, inWindow);
+    }
+    if (m.FromUserId == anna.Id) {
+      EXPECT_TRUE(m.FromMessageRead);
+    }
+    if (m.FromUserId == dora.Id) {
+      EXPECT_FALSE(m.ToMessageRead) << "another user's row is not touched";
+    }
   }
 
   // A message that comes while Carl is selected: no count on his node; it shows once another user is chosen.
@@ -262,7 +268,8 @@ TEST(MessagesUnit, TheCardShowsTheWorkerOfTheChosenUser) {
     w.WorkerPhotoData64 = orm::TBlob{photo};
     m.Save(w);
     photoWorker = w.Id;
-    m.Save(TLiteWorkerStaff{0, w.Id, staff.Id, 0, 0, std::nullopt});
+    TLiteWorkerStaff held{0, w.Id, staff.Id, 0, 0, std::nullopt};
+    m.Save(held);
     TLiteWorker c;
     c.WorkerName = "Carla Stone";
     c.WorkerGender = 2;
