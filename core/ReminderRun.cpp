@@ -1,6 +1,7 @@
 // The reminder run of MessagesServerTimer: mails each user one reminder of unread messages and one of due metric
 // values that no earlier run covered, records what was covered in Reminders.ini and logs its progress in the
-// daily log. The timer holds its run lock around the whole run.
+// daily log. The timer holds its run lock around the whole run. Users are read in batches, one query per batch
+// for what is asked per user; the order of the log, the mails and the records is the users' order all the same.
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -10,15 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "core/ConnectionOptions.h"
 #include "core/DatabaseKinds.h"
 #include "core/Entities.h"
 #include "core/MetricValues.h"
-#include "core/SessionDatabase.h"
 #include "core/ReminderFiles.h"
 #include "core/ServerModule.h"
 #include "core/ServerSettings.h"
+#include "core/SessionDatabase.h"
 #include "core/TriggerSchedule.h"
-#include "core/ConnectionOptions.h"
 #include "platform/mail/MailError.h"
 #include "platform/mail/SmtpClient.h"
 #include "platform/orm/ObjectManager.h"
