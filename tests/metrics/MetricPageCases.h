@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <latch>
+#include <map>
+#include <thread>
 #include <string>
 #include <vector>
 
+#include "core/MetricValueStore.h"
 #include "metrics/AddDataUnit.h"
 #include "metrics/MetricBooleanDataUnit.h"
 #include "metrics/MetricFileDataUnit.h"
@@ -370,6 +375,38 @@ TEST_P(MetricPage, AStoredNameWithFoldersOpensInsideTheSessionFolderOnly) {
   const auto folder = T().GetSession().Folder();
   EXPECT_TRUE(std::filesystem::exists(folder / "Server.ini"));
   EXPECT_FALSE(std::filesystem::exists(page_.StartFolder / "Server.ini"));
+}
+
+TEST_P(MetricPage, SavesOfOneSlotFromTwoConnectionsAtOnceMakeOneRow) {
+  db::ConnectionParams params = db_->Params;
+  params.Options["BusyTimeout"] = "10000";
+  constexpr int kSlots = 40;
+  auto slotAt = [&](int i) {
+    return TSlotKey{datetime::IncSecond(EncodeDateTime(2024, 4, 11, 9, 30), i), F().Ulla, F().Real, 0, F().Clerk};
+  };
+  std::atomic<int> inserted{0};
+  db::Connection first = db::Connection::Open(params), second = db::Connection::Open(params);
+  std::latch go(2);
+  auto saver = [&](db::Connection& c, double value) {
+    const TSessionDatabase session(c, db_->Dialect);
+    go.arrive_and_wait();
+    for (int i = 0; i < kSlots; ++i)
+      if (StoreSlotValue(session, MetricKindReal, slotAt(i), {value, "", false}) == TMetricStoreResult::Inserted)
+        ++inserted;
+  };
+  std::thread a(saver, std::ref(first), 1.0), b(saver, std::ref(second), 2.0);
+  a.join();
+  b.join();
+  EXPECT_EQ(inserted, kSlots);
+  std::map<long long, int> rowsOfSlot;
+  for (const auto& row : Rows<TLiteUserFieldMetricDataReal>(F().Real))
+    if (row.UserId == F().Ulla && datetime::DateOf(row.DateData) == EncodeDateTime(2024, 4, 11))
+      ++rowsOfSlot[datetime::SecondsBetween(row.DateData, slotAt(0).SlotTime)];
+  EXPECT_EQ(rowsOfSlot.size(), static_cast<std::size_t>(kSlots));
+  for (const auto& [second, n] : rowsOfSlot) EXPECT_EQ(n, 1) << "slot " << second;
+  // A metric of another kind takes nothing.
+  EXPECT_EQ(StoreSlotValue(TSessionDatabase(db_->Connection, db_->Dialect), MetricKindString, slotAt(0), {}),
+            TMetricStoreResult::Refused);
 }
 
 TEST_P(MetricPage, WindowTakesTheBrowsersSizeUpToItsLimits) {
