@@ -6,10 +6,10 @@
 
 #include "core/Entities.h"
 #include "core/PasswordCodec.h"
+#include "core/TriggerSchedule.h"
 #include "platform/imaging/Bmp.h"
 #include "platform/orm/ObjectManager.h"
 #include "tools/DemoDocuments.h"
-#include "tools/SlotDays.h"
 
 namespace tools {
 namespace {
@@ -989,11 +989,11 @@ class Builder {
     int k = 0;
     for (int d = -45; d <= -3; ++d) {
       const datetime::TDateTime day = Day(d);
-      const int slots = SlotsOnDay(t, day);
+      const int slots = TriggerSlotsOnDay(t, day);
       if (slots == 0) continue;
       ++k;
       if ((k + seed) % 4 == 0) continue;  // a missed slot now and then
-      const datetime::TDateTime at = datetime::TruncToSecond(day + datetime::TimeOf(t.TriggerStartDate));
+      const datetime::TDateTime at = TriggerSlotTime(t, day);
       switch (type) {
         case 48: {
           // Values and their plan as they were when the value was entered.

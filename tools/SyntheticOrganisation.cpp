@@ -8,10 +8,10 @@
 
 #include "core/Entities.h"
 #include "core/PasswordCodec.h"
+#include "core/TriggerSchedule.h"
 #include "platform/imaging/Bmp.h"
 #include "platform/orm/ObjectManager.h"
 #include "tools/DemoDocuments.h"
-#include "tools/SlotDays.h"
 
 namespace tools {
 namespace {
@@ -455,8 +455,8 @@ class Generator {
   void Values(const TLiteUserFieldMetricTrigger& t, int type) {
     for (int d = -14; d <= -1; ++d) {
       const datetime::TDateTime day = Day(d);
-      if (SlotsOnDay(t, day) == 0 || rng_.Percent(25)) continue;
-      const datetime::TDateTime at = datetime::TruncToSecond(day + datetime::TimeOf(t.TriggerStartDate));
+      if (TriggerSlotsOnDay(t, day) == 0 || rng_.Percent(25)) continue;
+      const datetime::TDateTime at = TriggerSlotTime(t, day);
       switch (type) {
         case 48: Put(TLiteUserFieldMetricDataReal{0, at, t.UserId, 80.0 + rng_.Below(4000) / 100.0, 100, 120, 80, t.UserFieldId, t.UserFieldObject, t.ElementId}); break;
         case 49: Put(TLiteUserFieldMetricDataString{0, at, t.UserId, Words(4), t.UserFieldId, t.UserFieldObject, t.ElementId}); break;
