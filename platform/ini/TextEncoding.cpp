@@ -2,6 +2,7 @@
 
 #include <unicode/ucnv.h>
 
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -11,6 +12,12 @@ namespace {
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
 constexpr std::string_view kUtf16BeBom = "\xFE\xFF";
+
+struct ConverterCloser {
+  void operator()(UConverter* c) const { ucnv_close(c); }
+};
+// A converter per call: converters keep state and are not safe to share between threads.
+using Converter = std::unique_ptr<UConverter, ConverterCloser>;
 
 // One ICU conversion between two named charsets; malformed input becomes the target's substitute.
 std::string Convert(const char* to, const char* from, std::string_view bytes) {
@@ -30,6 +37,8 @@ std::string Convert(const char* to, const char* from, std::string_view bytes) {
                              u_errorName(status));
   return std::string(out.data(), static_cast<size_t>(n));
 }
+
+std::string Cp1251ToUtf8(std::string_view bytes) { return Convert("UTF-8", "windows-1251", bytes); }
 
 }  // namespace
 
@@ -78,7 +87,29 @@ DecodedText DecodeText(std::string_view bytes) {
   if (bytes.starts_with(kUtf16LeBom)) return {Convert("UTF-8", "UTF-16LE", bytes.substr(2)), TextEncoding::Utf16LE};
   if (bytes.starts_with(kUtf16BeBom)) return {Convert("UTF-8", "UTF-16BE", bytes.substr(2)), TextEncoding::Utf16BE};
   if (IsValidUtf8(bytes)) return {std::string(bytes), TextEncoding::Utf8};
-  return {Convert("UTF-8", "windows-1251", bytes), TextEncoding::Cp1251};
+  return {Cp1251ToUtf8(bytes), TextEncoding::Cp1251};
+}
+
+std::string DecodeUtf8OrCp1251(std::string_view bytes) {
+  return IsValidUtf8(bytes) ? std::string(bytes) : Cp1251ToUtf8(bytes);
+}
+
+std::string EncodeCp1251(std::string_view utf8) {
+  // ICU's substitute for windows-1251 is 0x1A; the files want a visible "?".
+  UErrorCode status = U_ZERO_ERROR;
+  Converter from(ucnv_open("UTF-8", &status));
+  Converter to(ucnv_open("windows-1251", &status));
+  if (U_FAILURE(status)) throw std::runtime_error("the windows-1251 converter is not available");
+  ucnv_setSubstChars(to.get(), "?", 1, &status);
+  // UTF-16 never takes more units than UTF-8 takes bytes.
+  std::vector<UChar> u16(utf8.size() + 1);
+  const int32_t n16 = ucnv_toUChars(from.get(), u16.data(), static_cast<int32_t>(u16.size()), utf8.data(),
+                                    static_cast<int32_t>(utf8.size()), &status);
+  std::string out(static_cast<size_t>(n16) * 2 + 8, '\0');
+  const int32_t n = ucnv_fromUChars(to.get(), out.data(), static_cast<int32_t>(out.size()), u16.data(), n16, &status);
+  if (U_FAILURE(status)) throw std::runtime_error("text conversion to windows-1251 failed");
+  out.resize(static_cast<size_t>(n));
+  return out;
 }
 
 std::string EncodeText(std::string_view utf8, TextEncoding encoding) {
@@ -91,25 +122,8 @@ std::string EncodeText(std::string_view utf8, TextEncoding encoding) {
       return std::string(kUtf16LeBom) + Convert("UTF-16LE", "UTF-8", utf8);
     case TextEncoding::Utf16BE:
       return std::string(kUtf16BeBom) + Convert("UTF-16BE", "UTF-8", utf8);
-    case TextEncoding::Cp1251: {
-      // ICU's substitute for windows-1251 is 0x1A; the files want a visible "?".
-      UErrorCode status = U_ZERO_ERROR;
-      UConverter* conv = ucnv_open("windows-1251", &status);
-      if (U_FAILURE(status)) throw std::runtime_error("windows-1251 converter unavailable");
-      ucnv_setSubstChars(conv, "?", 1, &status);
-      std::vector<UChar> u16(utf8.size() + 1);
-      UErrorCode s2 = U_ZERO_ERROR;
-      UConverter* from = ucnv_open("UTF-8", &s2);
-      int32_t n16 = ucnv_toUChars(from, u16.data(), static_cast<int32_t>(u16.size()), utf8.data(),
-                                  static_cast<int32_t>(utf8.size()), &s2);
-      ucnv_close(from);
-      std::string out(static_cast<size_t>(n16) * 2 + 8, '\0');
-      int32_t n = ucnv_fromUChars(conv, out.data(), static_cast<int32_t>(out.size()), u16.data(), n16, &status);
-      ucnv_close(conv);
-      if (U_FAILURE(status) || U_FAILURE(s2)) throw std::runtime_error("text conversion to windows-1251 failed");
-      out.resize(static_cast<size_t>(n));
-      return out;
-    }
+    case TextEncoding::Cp1251:
+      return EncodeCp1251(utf8);
   }
   return std::string(utf8);
 }

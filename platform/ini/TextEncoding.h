@@ -22,6 +22,12 @@ struct DecodedText {
 
 bool IsValidUtf8(std::string_view bytes);
 
+// 8-bit text without a mark: the bytes as they are when they are valid UTF-8, else read as Windows-1251.
+std::string DecodeUtf8OrCp1251(std::string_view bytes);
+
+// Windows-1251 bytes of UTF-8 text; a character the code page cannot hold becomes "?".
+std::string EncodeCp1251(std::string_view utf8);
+
 // The mark is detected and dropped; invalid UTF-16 units become U+FFFD.
 DecodedText DecodeText(std::string_view bytes);
 

@@ -36,7 +36,7 @@ std::string DecodeText(std::string_view bytes) {
     return Utf16LeToUtf8(swapped);
   }
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-  return DecodeAnsi(bytes);
+  return DecodeUtf8OrCp1251(bytes);
 }
 
 }  // namespace

@@ -133,7 +133,7 @@ std::optional<LinkInfoPaths> ParseLinkInfo(std::string_view info) {
     } else if (*suffixOffset != 0) {
       auto s = b.CString(*suffixOffset);
       if (!s) return std::nullopt;
-      paths.CommonPathSuffix = DecodeAnsi(*s);
+      paths.CommonPathSuffix = DecodeUtf8OrCp1251(*s);
     }
   }
 
@@ -146,7 +146,7 @@ std::optional<LinkInfoPaths> ParseLinkInfo(std::string_view info) {
     } else {
       auto s = b.CString(*localOffset);
       if (!s) return std::nullopt;
-      paths.LocalBasePath = DecodeAnsi(*s);
+      paths.LocalBasePath = DecodeUtf8OrCp1251(*s);
     }
   }
 
@@ -168,7 +168,7 @@ std::optional<LinkInfoPaths> ParseLinkInfo(std::string_view info) {
     } else {
       auto s = cnrl.CString(*netNameOffset);
       if (!s) return std::nullopt;
-      paths.NetName = DecodeAnsi(*s);
+      paths.NetName = DecodeUtf8OrCp1251(*s);
     }
   }
   return paths;
@@ -182,7 +182,7 @@ std::optional<std::string> ReadCountedString(const Bytes& b, size_t& at, bool un
   const auto text = b.Slice(at + 2, length);
   if (!text) return std::nullopt;
   at += 2 + length;
-  return unicode ? Utf16LeToUtf8(*text) : DecodeAnsi(*text);
+  return unicode ? Utf16LeToUtf8(*text) : DecodeUtf8OrCp1251(*text);
 }
 
 // The Unicode copy (at +268, 520 bytes) of an environment-style block, else its 8-bit copy (at +8, 260 bytes).
@@ -194,7 +194,7 @@ std::string EnvironmentBlockText(std::string_view block) {
   }
   if (auto narrow = b.Slice(8, 260)) {
     const Bytes n(*narrow);
-    if (auto s = n.CString(0)) return DecodeAnsi(*s);
+    if (auto s = n.CString(0)) return DecodeUtf8OrCp1251(*s);
   }
   return {};
 }
@@ -238,7 +238,7 @@ std::string IdListPath(std::string_view list) {
     const bool unicodeName = type & 0x04;
     const auto shortRaw = unicodeName ? it.WString(14) : it.CString(14);
     if (!shortRaw) return {};
-    std::string name = unicodeName ? Utf16LeToUtf8(*shortRaw) : DecodeAnsi(*shortRaw);
+    std::string name = unicodeName ? Utf16LeToUtf8(*shortRaw) : DecodeUtf8OrCp1251(*shortRaw);
     size_t ext = 14 + shortRaw->size() + (unicodeName ? 2 : 1);
     ext += ext % 2;
     const auto extSize = it.U16(ext), version = it.U16(ext + 2);
