@@ -3,10 +3,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <ctime>
 #include <deque>
+#include <list>
+#include <unordered_map>
 
 #include <soci/soci.h>
 
@@ -73,6 +76,65 @@ std::string TmToIso(const std::tm& t) {
   return buf;
 }
 
+// Bytes as the text that stands for them where blobs are not soci::blob.
+std::string BinaryText(Provider kind, const std::string& bytes) {
+  if (kind == Provider::PostgreSQL) return "\\x" + Hex(bytes);
+  if (kind == Provider::MySQL) return bytes;
+  return Hex(bytes);  // ODBC converts character data to binary columns from hex
+}
+
+bool StartsWithWord(std::string_view sql, std::string_view word) {
+  std::size_t i = 0;
+  while (i < sql.size() && std::isspace(static_cast<unsigned char>(sql[i]))) ++i;
+  if (sql.size() - i < word.size()) return false;
+  for (std::size_t k = 0; k < word.size(); ++k)
+    if (std::toupper(static_cast<unsigned char>(sql[i + k])) != word[k]) return false;
+  return i + word.size() == sql.size() || !std::isalnum(static_cast<unsigned char>(sql[i + word.size()]));
+}
+
+bool ContainsWord(std::string_view sql, std::string_view word) {
+  for (std::size_t i = 0; i + word.size() <= sql.size(); ++i)
+    if ((i == 0 || !std::isalnum(static_cast<unsigned char>(sql[i - 1]))) && StartsWithWord(sql.substr(i), word))
+      return true;
+  return false;
+}
+
+bool IsSchemaChange(std::string_view sql) {
+  return StartsWithWord(sql, "CREATE") || StartsWithWord(sql, "ALTER") || StartsWithWord(sql, "DROP");
+}
+
+// The cache key of a statement, or nullopt when it is not kept: the backends whose statement reuse is tested
+// (SQLite, PostgreSQL, MySQL), no soci::blob values (they belong to one execution), no long IN lists. A kept
+// statement without rows is one that finishes in one step (SQLite would otherwise keep its read open).
+// `types` is null for a statement without rows.
+std::optional<std::string> CacheKey(const ConnectTarget& t, std::string_view sql, const std::vector<Param>& params,
+                                    const std::vector<FieldType>* types) {
+  if (t.Backend != "sqlite3" && t.Backend != "postgresql" && t.Backend != "mysql") return std::nullopt;
+  if (params.size() > 64 || sql.size() > 16384) return std::nullopt;
+  const bool sociBlobs = BlobsAsSociBlob(t.Kind);
+  std::string key(sql);
+  key += '\0';
+  if (!types) {
+    if (!(StartsWithWord(sql, "INSERT") || StartsWithWord(sql, "UPDATE") || StartsWithWord(sql, "DELETE")) ||
+        ContainsWord(sql, "RETURNING"))
+      return std::nullopt;
+    key += 'x';
+  } else if (types->empty()) {
+    key += 'r';
+  } else {
+    for (FieldType f : *types) {
+      if (f == FieldType::Binary && sociBlobs) return std::nullopt;
+      key += static_cast<char>('a' + static_cast<int>(f));
+    }
+  }
+  key += '\0';
+  for (const Param& p : params) {
+    if (std::holds_alternative<Binary>(p.V) && sociBlobs) return std::nullopt;
+    key += static_cast<char>('0' + p.V.index());
+  }
+  return key;
+}
+
 }  // namespace
 
 // Storage for the values a statement exchanges: SOCI keeps pointers to them until the statement ends, so
@@ -95,37 +157,68 @@ struct Exchange {
   std::vector<Out> outs;
   std::unique_ptr<soci::row> row;
 
+  // Where each parameter's value lives, so that a kept statement takes the next call's values in place.
+  struct In {
+    soci::indicator* ind;
+    void* value;
+  };
+  std::vector<In> ins;
+
   Exchange(soci::session& s, Provider k) : session(s), kind(k) {}
 
   void Use(soci::statement& st, const Param& p) {
     soci::indicator& ind = inds.emplace_back(soci::i_ok);
+    void* value = nullptr;
     std::visit(
         [&](const auto& v) {
           using V = std::decay_t<decltype(v)>;
           if constexpr (std::is_same_v<V, std::monostate>) {
             ind = soci::i_null;
-            st.exchange(soci::use(texts.emplace_back(), ind));
+            st.exchange(soci::use(*static_cast<std::string*>(value = &texts.emplace_back()), ind));
           } else if constexpr (std::is_same_v<V, std::int64_t>) {
-            st.exchange(soci::use(ints.emplace_back(v), ind));
+            st.exchange(soci::use(*static_cast<long long*>(value = &ints.emplace_back(v)), ind));
           } else if constexpr (std::is_same_v<V, double>) {
-            st.exchange(soci::use(doubles.emplace_back(v), ind));
+            st.exchange(soci::use(*static_cast<double*>(value = &doubles.emplace_back(v)), ind));
           } else if constexpr (std::is_same_v<V, std::string>) {
-            st.exchange(soci::use(texts.emplace_back(v), ind));
+            st.exchange(soci::use(*static_cast<std::string*>(value = &texts.emplace_back(v)), ind));
           } else {  // Binary
             if (BlobsAsSociBlob(kind)) {
               soci::blob& b = blobs.emplace_back(session);
               if (!v.Bytes.empty()) b.write(0, v.Bytes.data(), v.Bytes.size());
               st.exchange(soci::use(b, ind));
-            } else if (kind == Provider::PostgreSQL) {
-              st.exchange(soci::use(texts.emplace_back("\\x" + Hex(v.Bytes)), ind));
-            } else if (kind == Provider::MySQL) {
-              st.exchange(soci::use(texts.emplace_back(v.Bytes), ind));
-            } else {  // ODBC converts character data to binary columns from hex
-              st.exchange(soci::use(texts.emplace_back(Hex(v.Bytes)), ind));
+              value = &b;
+            } else {
+              st.exchange(
+                  soci::use(*static_cast<std::string*>(value = &texts.emplace_back(BinaryText(kind, v.Bytes))), ind));
             }
           }
         },
         p.V);
+    ins.push_back({&ind, value});
+  }
+
+  // The values of the next execution, of the same kinds as the bound ones (the cache key holds the kinds).
+  void Refill(const std::vector<Param>& params) {
+    for (std::size_t i = 0; i < params.size() && i < ins.size(); ++i) {
+      const In& in = ins[i];
+      *in.ind = soci::i_ok;
+      std::visit(
+          [&](const auto& v) {
+            using V = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<V, std::monostate>) {
+              *in.ind = soci::i_null;
+            } else if constexpr (std::is_same_v<V, std::int64_t>) {
+              *static_cast<long long*>(in.value) = v;
+            } else if constexpr (std::is_same_v<V, double>) {
+              *static_cast<double*>(in.value) = v;
+            } else if constexpr (std::is_same_v<V, std::string>) {
+              *static_cast<std::string*>(in.value) = v;
+            } else {  // Binary; soci::blob values are never kept
+              *static_cast<std::string*>(in.value) = BinaryText(kind, v.Bytes);
+            }
+          },
+          params[i].V);
+    }
   }
 
   void Into(soci::statement& st, FieldType type) {
@@ -205,6 +298,87 @@ struct Exchange {
     }
   }
 };
+
+// ---- prepared statements kept per session --------------------------------------------------------------
+
+// A prepared statement with the values it is bound to; the statement goes first, while they still exist.
+struct CachedStatement {
+  std::unique_ptr<Exchange> x;
+  std::unique_ptr<soci::statement> st;
+  ~CachedStatement() { st.reset(); }
+};
+
+struct StatementCache::State {
+  using Entry = std::pair<std::string, std::unique_ptr<CachedStatement>>;
+  std::list<Entry> recent;  // the most recent first
+  std::unordered_map<std::string, std::list<Entry>::iterator> index;
+  std::vector<std::unique_ptr<CachedStatement>> setAside;
+};
+
+StatementCache::StatementCache() : state_(std::make_unique<State>()) {}
+StatementCache::~StatementCache() { Clear(); }
+
+CachedStatement* StatementCache::Find(const std::string& key) {
+  const auto it = state_->index.find(key);
+  if (it == state_->index.end()) return nullptr;
+  state_->recent.splice(state_->recent.begin(), state_->recent, it->second);
+  return it->second->second.get();
+}
+
+CachedStatement& StatementCache::Add(const std::string& key, std::unique_ptr<CachedStatement> s) {
+  Drop(key, false);
+  state_->recent.emplace_front(key, std::move(s));
+  state_->index[key] = state_->recent.begin();
+  while (state_->recent.size() > kCapacity) {
+    state_->index.erase(state_->recent.back().first);
+    state_->recent.pop_back();
+  }
+  return *state_->recent.front().second;
+}
+
+void StatementCache::Drop(const std::string& key, bool defer) {
+  const auto it = state_->index.find(key);
+  if (it == state_->index.end()) return;
+  if (defer) state_->setAside.push_back(std::move(it->second->second));
+  state_->recent.erase(it->second);
+  state_->index.erase(it);
+}
+
+void StatementCache::Release() { state_->setAside.clear(); }
+
+void StatementCache::Clear() {
+  state_->index.clear();
+  state_->recent.clear();
+  state_->setAside.clear();
+}
+
+std::size_t StatementCache::Size() const { return state_->recent.size(); }
+
+namespace {
+
+// A new statement bound to fresh storage and prepared; `types` null for a statement without rows.
+std::unique_ptr<CachedStatement> PrepareStatement(soci::session& session, Provider kind, std::string_view sql,
+                                                  const std::vector<Param>& params,
+                                                  const std::vector<FieldType>* types) {
+  auto cs = std::make_unique<CachedStatement>();
+  cs->x = std::make_unique<Exchange>(session, kind);
+  cs->st = std::make_unique<soci::statement>(session);
+  Exchange& x = *cs->x;
+  soci::statement& st = *cs->st;
+  for (const auto& p : params) x.Use(st, p);
+  if (types && types->empty()) {
+    x.row = std::make_unique<soci::row>();
+    st.exchange(soci::into(*x.row));
+  } else if (types) {
+    for (FieldType t : *types) x.Into(st, t == FieldType::Auto ? FieldType::Text : t);
+  }
+  st.alloc();
+  st.prepare(std::string(sql));
+  st.define_and_bind();
+  return cs;
+}
+
+}  // namespace
 
 // ---- field readers -----------------------------------------------------------------------------------------
 
@@ -337,6 +511,7 @@ void Connection::Close() {
   } catch (...) {
     healthy = false;  // a connection that cannot end its transaction is not given to anyone else
   }
+  impl->statements.Clear();  // before the session leaves: its statements belong to it
   if (healthy) {
     if (auto pool = impl->pool.lock()) {
       pool->GiveBack(impl->poolKey, std::move(impl->session));
@@ -377,32 +552,32 @@ void Connection::QueryEach(std::string_view sql, const std::vector<Param>& param
   if (!IsOpen()) throw DbError("the database connection is not open (statement: " + std::string(sql) + ")");
   Impl& im = *impl_;
   bool inCallback = false;
+  const std::optional<std::string> key = CacheKey(im.target, sql, params, &types);
   try {
     {
-      Exchange x(*im.session, im.target.Kind);
-      soci::statement st(*im.session);
-      for (const auto& p : params) x.Use(st, p);
-      if (types.empty()) {
-        x.row = std::make_unique<soci::row>();
-        st.exchange(soci::into(*x.row));
+      std::unique_ptr<CachedStatement> fresh;
+      CachedStatement* cs = key ? im.statements.Find(*key) : nullptr;
+      if (cs) {
+        cs->x->Refill(params);
       } else {
-        for (FieldType t : types) x.Into(st, t == FieldType::Auto ? FieldType::Text : t);
+        fresh = PrepareStatement(*im.session, im.target.Kind, sql, params, &types);
+        cs = fresh.get();
       }
-      st.alloc();
-      st.prepare(std::string(sql));
-      st.define_and_bind();
-      bool got = st.execute(true);
+      bool got = cs->st->execute(true);
       Row row;
       while (got) {
-        x.Collect(row);
+        cs->x->Collect(row);
         inCallback = true;
         onRow(row);
         inCallback = false;
-        got = st.fetch();
+        got = cs->st->fetch();
       }
+      // Kept only once it has run to its end.
+      if (fresh && key) im.statements.Add(*key, std::move(fresh));
     }
     im.EndStatement();
   } catch (const std::exception& e) {
+    if (key) im.statements.Drop(*key, im.DeferStatementDrop());
     im.AbortStatement();
     // The caller's own failure passes as it is; only the database's gets the statement added.
     if (inCallback || dynamic_cast<const DbError*>(&e)) throw;
@@ -420,23 +595,30 @@ std::int64_t Connection::Execute(std::string_view sql, const std::vector<Param>&
   if (!IsOpen()) throw DbError("the database connection is not open (statement: " + std::string(sql) + ")");
   Impl& im = *impl_;
   std::int64_t affected = -1;
+  const std::optional<std::string> key = CacheKey(im.target, sql, params, nullptr);
   try {
     {
-      Exchange x(*im.session, im.target.Kind);
-      soci::statement st(*im.session);
-      for (const auto& p : params) x.Use(st, p);
-      st.alloc();
-      st.prepare(std::string(sql));
-      st.define_and_bind();
-      st.execute(true);
+      std::unique_ptr<CachedStatement> fresh;
+      CachedStatement* cs = key ? im.statements.Find(*key) : nullptr;
+      if (cs) {
+        cs->x->Refill(params);
+      } else {
+        fresh = PrepareStatement(*im.session, im.target.Kind, sql, params, nullptr);
+        cs = fresh.get();
+      }
+      cs->st->execute(true);
       try {
-        affected = st.get_affected_rows();
+        affected = cs->st->get_affected_rows();
       } catch (const soci::soci_error&) {
         affected = -1;
       }
+      if (fresh && key) im.statements.Add(*key, std::move(fresh));
     }
+    // A changed table can change what a kept statement returns (PostgreSQL refuses to run it then).
+    if (IsSchemaChange(sql)) im.statements.Clear();
     im.EndStatement();
   } catch (const std::exception& e) {
+    if (key) im.statements.Drop(*key, im.DeferStatementDrop());
     im.AbortStatement();
     im.Fail(sql, e);
   }
@@ -478,8 +660,10 @@ void Connection::Commit() {
   try {
     impl_->session->commit();
   } catch (const std::exception& e) {
+    impl_->statements.Release();
     impl_->Fail("commit", e);
   }
+  impl_->statements.Release();
 }
 
 void Connection::Rollback() {
@@ -488,8 +672,10 @@ void Connection::Rollback() {
   try {
     impl_->session->rollback();
   } catch (const std::exception& e) {
+    impl_->statements.Release();
     impl_->Fail("rollback", e);
   }
+  impl_->statements.Release();
 }
 
 bool Connection::InTransaction() const { return IsOpen() && impl_->inTransaction; }

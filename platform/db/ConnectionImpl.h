@@ -1,5 +1,6 @@
 #pragma once
 // Inside the database layer only: the state of an open connection and of a pool.
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -35,8 +36,37 @@ inline std::string ErrorText(const std::exception& e) {
 using detail::ErrorText;
 using detail::Replace;
 
+struct CachedStatement;
+
+// Prepared statements of one session kept for the next call with the same SQL text and the same shapes of
+// parameters and results, least recently used dropped first. It dies before its session (member order below);
+// a connection is used by one thread at a time, so it needs no lock.
+class StatementCache {
+ public:
+  static constexpr std::size_t kCapacity = 64;
+  StatementCache();
+  ~StatementCache();
+  StatementCache(const StatementCache&) = delete;
+  StatementCache& operator=(const StatementCache&) = delete;
+
+  // The statement under `key`, now the most recent; nullptr when there is none.
+  CachedStatement* Find(const std::string& key);
+  CachedStatement& Add(const std::string& key, std::unique_ptr<CachedStatement> s);
+  // Drops the statement under `key` (one that failed). With `defer`, it is only set aside until Release:
+  // PostgreSQL cannot deallocate a statement inside a failed transaction.
+  void Drop(const std::string& key, bool defer);
+  void Release();  // frees what Drop set aside
+  void Clear();
+  std::size_t Size() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
 struct Connection::Impl {
   std::unique_ptr<soci::session> session;
+  StatementCache statements;  // declared after the session: destroyed before it
   ConnectTarget target;
   std::string password;
   bool inTransaction = false;
@@ -55,6 +85,9 @@ struct Connection::Impl {
     if (!sql.empty()) msg += " (statement: " + std::string(sql) + ")";
     throw DbError(msg);
   }
+
+  // PostgreSQL cannot deallocate a statement inside a failed transaction; it waits for the transaction's end.
+  bool DeferStatementDrop() const { return inTransaction && target.Kind == Provider::PostgreSQL; }
 
   // Firebird keeps a transaction open all the time; outside an explicit one each statement is committed, so
   // writes become visible and the next read sees what others committed.

@@ -3,7 +3,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <stdexcept>
 
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionPool.h"
@@ -117,6 +119,50 @@ TEST_P(ConnectionDbTest, BinaryAndUnicodeText) {
   EXPECT_EQ(db::AsText(rows[0][0]), bytes);
   EXPECT_EQ(db::AsText(rows[0][1]), "Ёжик в тумане ✓");
   EXPECT_TRUE(db::IsNull(rows[1][0]));
+}
+
+// Statements are kept prepared per connection and run again with each call's own values.
+TEST_P(ConnectionDbTest, KeptStatementsTakeEachCallsValues) {
+  auto c = db::Connection::Open(params_);
+  c.Execute("CREATE TABLE T_KEPT (ID INTEGER PRIMARY KEY, NAME VARCHAR(50), RATE DOUBLE PRECISION)");
+  const std::string insert = "INSERT INTO T_KEPT (ID, NAME, RATE) VALUES (:id, :name, :rate)";
+  for (int i = 1; i <= 6; ++i)
+    c.Execute(insert, {i, i % 2 ? db::Param("n" + std::to_string(i)) : db::Param(nullptr), i * 0.5});
+  const std::string select = "SELECT ID, NAME FROM T_KEPT WHERE ID >= :min ORDER BY ID";
+  for (int min : {5, 2, 7, 1}) {
+    const auto rows = c.Query(select, {min}, {db::FieldType::Int64, db::FieldType::Text});
+    ASSERT_EQ(rows.size(), static_cast<size_t>(std::max(0, 7 - min))) << min;
+    for (size_t k = 0; k < rows.size(); ++k) {
+      const int id = min + static_cast<int>(k);
+      EXPECT_EQ(db::AsInt64(rows[k][0]), id);
+      if (id % 2) EXPECT_EQ(db::AsText(rows[k][1]), "n" + std::to_string(id));
+      else EXPECT_TRUE(db::IsNull(rows[k][1])) << id;
+    }
+  }
+  EXPECT_EQ(db::AsInt64(*c.QueryValue("SELECT COUNT(*) FROM T_KEPT WHERE NAME = :n", {"n3"})), 1);
+  EXPECT_EQ(db::AsInt64(*c.QueryValue("SELECT COUNT(*) FROM T_KEPT WHERE NAME = :n", {"none"})), 0);
+
+  // A read stopped by the caller halfway leaves nothing open: another connection can still write.
+  EXPECT_THROW(c.QueryEach(select, {1}, {}, [](db::Row&) { throw std::runtime_error("enough"); }),
+               std::runtime_error);
+  {
+    auto other = db::Connection::Open(params_);
+    EXPECT_EQ(other.Execute("UPDATE T_KEPT SET RATE = :r WHERE ID = :id", {9.0, 1}), 1);
+  }
+  EXPECT_EQ(c.Query(select, {1}).size(), 6u);
+
+  // A statement that failed inside a transaction runs again after the rollback.
+  c.Begin();
+  EXPECT_THROW(c.Execute(insert, {1, "again", 0.0}), db::DbError);
+  c.Rollback();
+  EXPECT_EQ(c.Execute(insert, {7, "n7", 3.5}), 1);
+  EXPECT_EQ(c.Query(select, {7}).size(), 1u);
+
+  // A changed table is read with its new columns.
+  const std::string all = "SELECT * FROM T_KEPT WHERE ID = :id";
+  ASSERT_EQ(c.Query(all, {7}).at(0).size(), 3u);
+  c.Execute("ALTER TABLE T_KEPT ADD EXTRA INTEGER");
+  ASSERT_EQ(c.Query(all, {7}).at(0).size(), 4u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Providers, ConnectionDbTest, ::testing::Values("SQLite", "PostgreSQL", "MySQL"),
