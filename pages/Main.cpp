@@ -16,6 +16,29 @@ namespace {
 
 constexpr web::TColor TopBarColor = web::RGB(0xDF, 0xE8, 0xF6);
 
+// Pictures of the counter buttons.
+constexpr const char* ReminderIcon =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="28" height="28" viewBox="0 0 24 24" fill="none" )"
+    R"(stroke="#2f5d8a" stroke-width="2" stroke-linecap="round" stroke-linejoin="round"><rect x="3" y="4" )"
+    R"(width="18" height="18" rx="2"/><path d="M16 2v4M8 2v4M3 10h18M8 15l2.5 2.5L16 13"/></svg>)";
+constexpr const char* MessageIcon =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="28" height="28" viewBox="0 0 24 24" fill="none" )"
+    R"(stroke="#2f5d8a" stroke-width="2" stroke-linecap="round" stroke-linejoin="round"><rect x="2" y="5" )"
+    R"(width="20" height="14" rx="2"/><path d="M2 7l10 7 10-7"/></svg>)";
+
+// Contact kinds by ContactType: mobile, phone, e-mail, messenger, social network.
+std::string ContactIcon(const char* shape) {
+  return std::string(R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16" viewBox="0 0 24 24" )"
+                     R"(fill="none" stroke="#2f5d8a" stroke-width="2" stroke-linecap="round">)") +
+         shape + "</svg>";
+}
+constexpr const char* ContactShapes[] = {
+    R"(<rect x="7" y="2" width="10" height="20" rx="2"/><path d="M11 18h2"/>)",
+    R"(<path d="M5 3h4l2 5-3 2a11 11 0 0 0 6 6l2-3 5 2v4a2 2 0 0 1-2 2A17 17 0 0 1 3 5a2 2 0 0 1 2-2z"/>)",
+    R"(<rect x="2" y="5" width="20" height="14" rx="2"/><path d="M2 7l10 7 10-7"/>)",
+    R"(<path d="M21 12a8 8 0 0 1-12 7l-5 1 1-4a8 8 0 1 1 16-4z"/>)",
+    R"(<circle cx="12" cy="8" r="4"/><path d="M4 21a8 8 0 0 1 16 0"/>)"};
+
 }  // namespace
 
 TMainForm& MainForm() { return SessionForm<TMainForm>(); }
@@ -63,6 +86,8 @@ TMainForm::TMainForm() {
   UserImage.SetWidth(64);
   UserImage.SetHeight(64);
   UserImage.SetAlign(web::alLeft);
+  Panel_UserText.SetAlign(web::alClient);
+  for (web::TUniLabel* l : {&Text_UserName, &Text_UserWorkerLink, &Text_UserPostLink}) l->SetAlign(web::alTop);
   web::TUniFont nameFont;
   nameFont.Bold = true;
   nameFont.Size = 13;
@@ -71,9 +96,10 @@ TMainForm::TMainForm() {
   Panel_SmallButtons.SetWidth(84);
   Panel_BigButtons.SetAlign(web::alRight);
   Panel_BigButtons.SetWidth(224);
+  // The small buttons show only in the narrow layout, whose bar is 35 pixels high.
   for (web::TUniButton* b : {&Button_TriggersSmall, &Button_MessagesSmall}) {
     b->SetWidth(40);
-    b->SetHeight(66);
+    b->SetHeight(33);
     b->SetAlign(web::alLeft);
   }
   for (web::TUniButton* b : {&Button_TriggersBig, &Button_MessagesBig}) {
@@ -81,6 +107,17 @@ TMainForm::TMainForm() {
     b->SetHeight(66);
     b->SetAlign(web::alLeft);
   }
+  auto smaller = [](std::string svg) {
+    for (const char* size : {"width=\"28\"", "height=\"28\""}) {
+      const auto at = svg.find(size);
+      svg.replace(at + std::string(size).find('2'), 2, "16");
+    }
+    return svg;
+  };
+  Button_TriggersBig.SetPicture(ReminderIcon);
+  Button_MessagesBig.SetPicture(MessageIcon);
+  Button_TriggersSmall.SetPicture(smaller(ReminderIcon));
+  Button_MessagesSmall.SetPicture(smaller(MessageIcon));
   Panel_Exit.SetAlign(web::alRight);
   Panel_Exit.SetWidth(97);
   for (web::TUniButton* b : {&Button_Close, &Button_Help}) {
@@ -100,6 +137,10 @@ TMainForm::TMainForm() {
   BigUserImage.SetHeight(128);
   Panel_Account.SetAlign(web::alTop);
   Panel_Contacts.SetAlign(web::alClient);
+  Panel_ContactsToolBar.SetAlign(web::alTop);
+  ContactsList.SetAlign(web::alClient);
+  for (const char* shape : ContactShapes) ContactsImagesList.Add(ContactIcon(shape));
+  ContactsList.SetImages(&ContactsImagesList);
   UserPassword.SetPasswordChar('*');
   UserPassword.SetReadOnly(true);
   UserPassword.SetEnabled(false);
@@ -179,6 +220,7 @@ void TMainForm::UniFormScreenResize(int AWidth, int /*AHeight*/) {
        std::initializer_list<web::TUniControl*>{&UserImage, &Text_UserWorkerLink, &Text_UserPostLink, &Button_Help})
     c->SetVisible(wide);
   Panel_Exit.SetWidth(wide ? 97 : 80);
+  Button_Close.SetWidth(wide ? 87 : 76);
   Panel_Top.SetHeight(wide ? 70 : 35);
   web::TUniPanel& buttons = wide ? Panel_BigButtons : Panel_SmallButtons;
   buttons.SetVisible(true);

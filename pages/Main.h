@@ -28,9 +28,10 @@ class TMainForm : public web::TUniForm {
   web::TUniPanel Panel_Top{this, "Panel_Top"};
   web::TUniPanel Panel_User{&Panel_Top, "Panel_User"};
   web::TUniImage UserImage{&Panel_User, "UserImage"};
-  web::TUniLabel Text_UserName{&Panel_User, "Text_UserName"};
-  web::TUniLabel Text_UserWorkerLink{&Panel_User, "Text_UserWorkerLink"};
-  web::TUniLabel Text_UserPostLink{&Panel_User, "Text_UserPostLink"};
+  web::TUniPanel Panel_UserText{&Panel_User, "Panel_UserText"};  // the three texts stacked right of the photo
+  web::TUniLabel Text_UserName{&Panel_UserText, "Text_UserName"};
+  web::TUniLabel Text_UserWorkerLink{&Panel_UserText, "Text_UserWorkerLink"};
+  web::TUniLabel Text_UserPostLink{&Panel_UserText, "Text_UserPostLink"};
   web::TUniPanel Panel_SmallButtons{&Panel_Top, "Panel_SmallButtons"};
   web::TUniButton Button_TriggersSmall{&Panel_SmallButtons, "Button_TriggersSmall"};
   web::TUniButton Button_MessagesSmall{&Panel_SmallButtons, "Button_MessagesSmall"};
@@ -59,10 +60,11 @@ class TMainForm : public web::TUniForm {
   web::TUniLabel Text_NotSaved{&Panel_Account, "Text_NotSaved"};
   web::TUniLabel Text_Saved{&Panel_Account, "Text_Saved"};
   web::TUniPanel Panel_Contacts{&Tab_Personal, "Panel_Contacts"};
-  web::TUniLabel Text_ContactsInfo{&Panel_Contacts, "Text_ContactsInfo"};
-  web::TUniLabel Text_ContactsWarning{&Panel_Contacts, "Text_ContactsWarning"};
-  web::TUniButton Button_AddContact{&Panel_Contacts, "Button_AddContact"};
-  web::TUniButton Button_DeleteContact{&Panel_Contacts, "Button_DeleteContact"};
+  web::TUniPanel Panel_ContactsToolBar{&Panel_Contacts, "Panel_ContactsToolBar"};
+  web::TUniLabel Text_ContactsInfo{&Panel_ContactsToolBar, "Text_ContactsInfo"};
+  web::TUniButton Button_AddContact{&Panel_ContactsToolBar, "Button_AddContact"};
+  web::TUniButton Button_DeleteContact{&Panel_ContactsToolBar, "Button_DeleteContact"};
+  web::TUniLabel Text_ContactsWarning{&Panel_ContactsToolBar, "Text_ContactsWarning"};
   web::TUniTreeView ContactsList{&Panel_Contacts, "ContactsList"};
 
   // Assignments tab.
