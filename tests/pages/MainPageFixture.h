@@ -48,9 +48,11 @@ class MainPageFixture : public ::testing::Test {
   web::AppClasses Classes() const {
     web::AppClasses c;
     auto clock = Clock;
-    c.MainModule = [clock] {
+    auto database = DatabaseClock;
+    c.MainModule = [clock, database] {
       auto m = std::make_unique<TUniMainModule>();
       m->SetMachineClock(clock);
+      if (database) m->SetDatabaseClock(database);
       return std::unique_ptr<web::TUniGUIMainModule>(std::move(m));
     };
     c.LoginForm = [](web::Session& s) -> web::TUniForm& { return s.FormOf<TLoginForm>(); };
@@ -99,6 +101,8 @@ class MainPageFixture : public ::testing::Test {
 
   std::shared_ptr<datetime::FixedClock> Clock =
       std::make_shared<datetime::FixedClock>(datetime::EncodeDateTime(2026, 3, 7, 10, 30));
+  // The database server's clock when a test sets one apart from the machine's (SQLite has none of its own).
+  std::shared_ptr<datetime::FixedClock> DatabaseClock;
   Org org;
   std::unique_ptr<web::TestSession> t;
 

@@ -1,5 +1,7 @@
 // The main page's frame: captions, layout, lazy tabs, the heartbeat and the two counters.
+#include "metrics/ParametersUnit.h"
 #include "pages/MainCounters.h"
+#include "pages/MessagesUnit.h"
 #include "tests/pages/MainPageFixture.h"
 
 using namespace pages_test;
@@ -112,6 +114,17 @@ TEST_F(MainPage, HelpOpensTheConfiguredPageAndExitEndsTheSession) {
   EXPECT_TRUE(t->Ended());
 }
 
+TEST_F(MainPage, CounterButtonsOpenTheMessengerAndTheMetricPage) {
+  TMainForm& p = SignIn();
+  t->Resize(1024, 700);
+  t->Click(p.Button_TriggersBig);
+  EXPECT_NE(t->Find<TParametersForm>(), nullptr);
+  t->CloseBox(*t->Find<TParametersForm>());
+  t->Resize(500, 700);
+  t->Click(p.Button_MessagesSmall);
+  EXPECT_NE(t->Find<TMessagesForm>(), nullptr);
+}
+
 TEST_F(MainPage, HelpAddressComesFromServerIni) {
   WriteFile(Root() / "Server.ini", ReadFile(Root() / "Server.ini") + "[Settings]\nHelpURL=https://help.example.org/portal?x=1\n");
   TMainForm& p = SignIn();
@@ -120,6 +133,8 @@ TEST_F(MainPage, HelpAddressComesFromServerIni) {
 }
 
 TEST_F(MainPage, HeartbeatStampsTheDatabaseTimeAndCountsTheMessageWindow) {
+  // The database's clock runs a day and more ahead: the heartbeat takes it, the message window does not.
+  DatabaseClock = std::make_shared<datetime::FixedClock>(EncodeDateTime(2026, 3, 9, 1, 0));
   TMainForm& p = SignIn();
   {
     orm::TObjectManager m = Db();
@@ -150,7 +165,7 @@ TEST_F(MainPage, HeartbeatStampsTheDatabaseTimeAndCountsTheMessageWindow) {
   EXPECT_EQ(p.Button_MessagesBig.Caption(), Module().Lng_Messages + " [3]");
   EXPECT_EQ(p.Button_MessagesSmall.Caption(), "3");
   const auto u = *Db().Find<TLiteUsersList>(org.Anna);
-  EXPECT_NEAR(u.ActionDateTime, EncodeDateTime(2026, 3, 7, 23, 59, 59), 1e-8);
+  EXPECT_NEAR(u.ActionDateTime, EncodeDateTime(2026, 3, 9, 1, 0), 1e-8);
   EXPECT_EQ(u.UserOnlineStatus, 0);
   EXPECT_EQ(u.UserPassword, PasswordCodec().Encode("anna1"));  // the heartbeat writes nothing else
 }
