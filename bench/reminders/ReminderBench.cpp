@@ -1,4 +1,4 @@
-// The time and the statement count of one reminder run over a synthetic organisation: every user linked to a
+// The time and the count of statements run of one reminder run over a synthetic organisation: every user linked to a
 // worker with an e-mail contact, two metric triggers and unread messages per user, mailing the SMTP server of
 // scripts/servers/smtp-up on loopback.
 //
@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -25,22 +27,51 @@
 
 namespace fs = std::filesystem;
 
-// Every statement SQLite prepares for the run (the backend prepares each statement it runs).
-static std::atomic<long long> preparedStatements{0};
+// Every statement SQLite runs for the run: the first step after a statement is prepared or reset. (Connections
+// keep prepared statements and run them again, so preparations alone would undercount.)
+static std::atomic<long long> statementsRun{0};
+static std::mutex armedLock;
+static std::set<void*> armed;
+
+template <class F>
+static F RealSqlite(const char* name) {
+  // The backend loads SQLite privately, so the real function is looked up in the library it loaded.
+  void* sqlite = dlopen("libsqlite3.so.0", RTLD_NOW | RTLD_NOLOAD);
+  void* f = sqlite ? dlsym(sqlite, name) : nullptr;
+  if (!f) {
+    std::fprintf(stderr, "reminder_bench: SQLite's %s not found\n", name);
+    std::abort();
+  }
+  return reinterpret_cast<F>(f);
+}
+
 extern "C" int sqlite3_prepare_v2(void* db, const char* sql, int bytes, void** stmt, const char** tail) {
   using Prepare = int (*)(void*, const char*, int, void**, const char**);
-  // The backend loads SQLite privately, so the real function is looked up in the library it loaded.
-  static const Prepare real = [] {
-    void* sqlite = dlopen("libsqlite3.so.0", RTLD_NOW | RTLD_NOLOAD);
-    void* f = sqlite ? dlsym(sqlite, "sqlite3_prepare_v2") : nullptr;
-    if (!f) {
-      std::fprintf(stderr, "reminder_bench: SQLite's prepare not found\n");
-      std::abort();
-    }
-    return reinterpret_cast<Prepare>(f);
-  }();
-  ++preparedStatements;
-  return real(db, sql, bytes, stmt, tail);
+  static const Prepare real = RealSqlite<Prepare>("sqlite3_prepare_v2");
+  const int rc = real(db, sql, bytes, stmt, tail);
+  if (stmt && *stmt) {
+    std::lock_guard<std::mutex> lk(armedLock);
+    armed.insert(*stmt);
+  }
+  return rc;
+}
+extern "C" int sqlite3_reset(void* stmt) {
+  using Reset = int (*)(void*);
+  static const Reset real = RealSqlite<Reset>("sqlite3_reset");
+  {
+    std::lock_guard<std::mutex> lk(armedLock);
+    armed.insert(stmt);
+  }
+  return real(stmt);
+}
+extern "C" int sqlite3_step(void* stmt) {
+  using Step = int (*)(void*);
+  static const Step real = RealSqlite<Step>("sqlite3_step");
+  {
+    std::lock_guard<std::mutex> lk(armedLock);
+    if (armed.erase(stmt)) ++statementsRun;
+  }
+  return real(stmt);
 }
 
 namespace {
@@ -103,12 +134,12 @@ int main(int argc, char** argv) {
   o.Log = [](const std::string& m) { std::cerr << m << "\n"; };
   o.MachineClock = std::make_shared<datetime::FixedClock>(now);
   // The first run starts with the module; the second finds everything recorded.
-  preparedStatements = 0;
+  statementsRun = 0;
   const auto t0 = std::chrono::steady_clock::now();
   TUniServerModule module(o);
   while (module.MessagesServerTimer.RunCount() < 1) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   const double first = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  const long long firstStatements = preparedStatements.exchange(0);
+  const long long firstStatements = statementsRun.exchange(0);
   auto readLog = [&] {
     std::ifstream in(home / "log" / "server-2026-12-1.html", std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -119,7 +150,7 @@ int main(int argc, char** argv) {
   module.MessagesServerTimer.Start(true);
   while (module.MessagesServerTimer.RunCount() < 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   const double second = std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count();
-  const long long secondStatements = preparedStatements.exchange(0);
+  const long long secondStatements = statementsRun.exchange(0);
   const bool ok = module.MessagesServerTimer.Enabled();
   const std::size_t mails1 = Count(log1, "Done<br>"), mails2 = Count(readLog(), "Done<br>") - mails1;
   module.Shutdown();
