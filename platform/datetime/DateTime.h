@@ -24,6 +24,10 @@ class DateTimeError : public std::invalid_argument {
   using std::invalid_argument::invalid_argument;
 };
 
+// Days since 1 January 1970 of a proleptic Gregorian date, and back; any year, no range check.
+long long DaysFromCivil(long long y, unsigned m, unsigned d);
+void CivilFromDays(long long days, int& y, int& m, int& d);
+
 bool IsLeapYear(int year);
 int DaysInAMonth(int year, int month);  // 0 for a month outside 1..12
 bool IsValidDateTime(int y, int m, int d, int h = 0, int n = 0, int s = 0, int ms = 0);

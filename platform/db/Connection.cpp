@@ -380,6 +380,18 @@ std::unique_ptr<CachedStatement> PrepareStatement(soci::session& session, Provid
 
 }  // namespace
 
+CachedStatement* Connection::Impl::TakeStatement(const std::optional<std::string>& key, std::string_view sql,
+                                                 const std::vector<Param>& params,
+                                                 const std::vector<FieldType>* types,
+                                                 std::unique_ptr<CachedStatement>& fresh) {
+  if (CachedStatement* cs = key ? statements.Find(*key) : nullptr) {
+    cs->x->Refill(params);
+    return cs;
+  }
+  fresh = PrepareStatement(*session, target.Kind, sql, params, types);
+  return fresh.get();
+}
+
 // ---- field readers -----------------------------------------------------------------------------------------
 
 std::int64_t AsInt64(const Field& f) {
@@ -556,13 +568,7 @@ void Connection::QueryEach(std::string_view sql, const std::vector<Param>& param
   try {
     {
       std::unique_ptr<CachedStatement> fresh;
-      CachedStatement* cs = key ? im.statements.Find(*key) : nullptr;
-      if (cs) {
-        cs->x->Refill(params);
-      } else {
-        fresh = PrepareStatement(*im.session, im.target.Kind, sql, params, &types);
-        cs = fresh.get();
-      }
+      CachedStatement* cs = im.TakeStatement(key, sql, params, &types, fresh);
       bool got = cs->st->execute(true);
       Row row;
       while (got) {
@@ -599,13 +605,7 @@ std::int64_t Connection::Execute(std::string_view sql, const std::vector<Param>&
   try {
     {
       std::unique_ptr<CachedStatement> fresh;
-      CachedStatement* cs = key ? im.statements.Find(*key) : nullptr;
-      if (cs) {
-        cs->x->Refill(params);
-      } else {
-        fresh = PrepareStatement(*im.session, im.target.Kind, sql, params, nullptr);
-        cs = fresh.get();
-      }
+      CachedStatement* cs = im.TakeStatement(key, sql, params, nullptr, fresh);
       cs->st->execute(true);
       try {
         affected = cs->st->get_affected_rows();
@@ -656,26 +656,12 @@ void Connection::Begin() {
 
 void Connection::Commit() {
   if (!IsOpen() || !impl_->inTransaction) throw DbError(Description() + ": no transaction is open to commit");
-  impl_->inTransaction = false;
-  try {
-    impl_->session->commit();
-  } catch (const std::exception& e) {
-    impl_->statements.Release();
-    impl_->Fail("commit", e);
-  }
-  impl_->statements.Release();
+  impl_->EndTransaction(&soci::session::commit, "commit");
 }
 
 void Connection::Rollback() {
   if (!IsOpen() || !impl_->inTransaction) return;
-  impl_->inTransaction = false;
-  try {
-    impl_->session->rollback();
-  } catch (const std::exception& e) {
-    impl_->statements.Release();
-    impl_->Fail("rollback", e);
-  }
-  impl_->statements.Release();
+  impl_->EndTransaction(&soci::session::rollback, "rollback");
 }
 
 bool Connection::InTransaction() const { return IsOpen() && impl_->inTransaction; }

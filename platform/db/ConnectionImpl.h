@@ -4,8 +4,10 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <soci/soci.h>
 
@@ -88,6 +90,24 @@ struct Connection::Impl {
 
   // PostgreSQL cannot deallocate a statement inside a failed transaction; it waits for the transaction's end.
   bool DeferStatementDrop() const { return inTransaction && target.Kind == Provider::PostgreSQL; }
+
+  // The kept statement under `key` (none: nullopt) with these values bound, else a new one owned by `fresh`;
+  // `types` null for a statement without rows.
+  CachedStatement* TakeStatement(const std::optional<std::string>& key, std::string_view sql,
+                                 const std::vector<Param>& params, const std::vector<FieldType>* types,
+                                 std::unique_ptr<CachedStatement>& fresh);
+
+  // Commits or rolls back the explicit transaction; statements set aside during it are freed either way.
+  void EndTransaction(void (soci::session::*end)(), const char* what) {
+    inTransaction = false;
+    try {
+      (session.get()->*end)();
+    } catch (const std::exception& e) {
+      statements.Release();
+      Fail(what, e);
+    }
+    statements.Release();
+  }
 
   // Firebird keeps a transaction open all the time; outside an explicit one each statement is committed, so
   // writes become visible and the next read sees what others committed.
