@@ -245,6 +245,17 @@ void Session::Start() {
   ProcessCloses();
 }
 
+void Session::MarkSent(std::vector<std::string> commands) {
+  for (auto* f : ShownForms()) {
+    f->rendered_ = true;
+    f->ClearAllDirty();
+  }
+  openedIds_.clear();
+  closedIds_.clear();
+  mainChanged_ = false;
+  lastCommands_ = std::move(commands);
+}
+
 std::string Session::RenderDocument() {
   Start();
   const ServerOptions& o = app_.Options();
@@ -284,14 +295,7 @@ std::string Session::RenderDocument() {
   config.Add("token", token_).Add("seq", lastSeq_).Add("ajaxTimeout", o.AjaxTimeoutMs).Add("backWarn", warnBack)
       .Add("noContextMenu", noContext).Add("noRefresh", noRefresh).Add("ended", ending_).AddRaw("commands", commands);
 
-  for (auto* f : ShownForms()) {
-    f->rendered_ = true;
-    f->ClearAllDirty();
-  }
-  openedIds_.clear();
-  closedIds_.clear();
-  mainChanged_ = false;
-  lastCommands_ = std::move(boot);
+  MarkSent(std::move(boot));
 
   std::string html = "<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
                      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
@@ -459,14 +463,7 @@ std::string Session::BuildAnswer() {
   for (const auto& c : commands_) commands += (commands.size() > 1 ? "," : "") + c;
   commands += "]";
   a.AddRaw("close", closed).AddRaw("open", open).AddRaw("updates", updates).AddRaw("commands", commands);
-  for (auto* f : ShownForms()) {
-    f->rendered_ = true;
-    f->ClearAllDirty();
-  }
-  openedIds_.clear();
-  closedIds_.clear();
-  mainChanged_ = false;
-  lastCommands_ = std::move(commands_);
+  MarkSent(std::move(commands_));
   commands_.clear();
   return a.Str();
 }

@@ -143,6 +143,8 @@ class Session {
   void QueueMask(TUniForm& form, bool show, const std::string& text);
 
  private:
+  // What the browser now shows is what the forms hold; `commands` were sent with it (kept for a repeat).
+  void MarkSent(std::vector<std::string> commands);
   TUniForm& Adopt(std::unique_ptr<TUniForm> form, std::type_index type);
   void Dispatch(const EventRequest& e);
   void RunGuarded(const std::function<void()>& f);
