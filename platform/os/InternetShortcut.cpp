@@ -2,6 +2,7 @@
 
 #include "platform/os/OsError.h"
 #include "platform/os/Text8Bit.h"
+#include "platform/os/WholeFile.h"
 
 #include <fstream>
 #include <iterator>
@@ -52,14 +53,7 @@ std::string BuildInternetShortcut(std::string_view url) {
 
 void WriteInternetShortcut(const std::filesystem::path& file, std::string_view url) {
   const std::string bytes = BuildInternetShortcut(url);
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) {
-    std::error_code ec;
-    std::filesystem::remove(file, ec);
-    throw OsError("cannot write the Internet shortcut \"" + file.string() + "\"");
-  }
+  WriteWholeFile(file, bytes, "Internet shortcut");
 }
 
 std::string ParseInternetShortcut(std::string_view bytes) {

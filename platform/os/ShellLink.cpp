@@ -2,6 +2,7 @@
 
 #include "platform/os/OsError.h"
 #include "platform/os/Text8Bit.h"
+#include "platform/os/WholeFile.h"
 
 #include <cctype>
 #include <fstream>
@@ -536,14 +537,7 @@ std::string BuildShellLink(std::string_view targetPath, std::string_view working
 void WriteShellLink(const std::filesystem::path& linkFile, std::string_view targetPath,
                     std::string_view workingDirectory, std::string_view arguments) {
   const std::string bytes = BuildShellLink(targetPath, workingDirectory, arguments);
-  std::ofstream out(linkFile, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) {
-    std::error_code ec;
-    std::filesystem::remove(linkFile, ec);
-    throw OsError("cannot write the shell link \"" + linkFile.string() + "\"");
-  }
+  WriteWholeFile(linkFile, bytes, "shell link");
 }
 
 std::string LinkFolderPart(std::string_view path) {
