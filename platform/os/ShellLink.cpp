@@ -110,6 +110,17 @@ struct LinkInfoPaths {
   bool Local = false;
 };
 
+// A string given at two offsets: UTF-16 at `unicodeAt` when that is set and not 0, else 8-bit at `ansiAt`;
+// nullopt when it runs past the data.
+std::optional<std::string> LinkText(const Bytes& b, std::optional<uint32_t> unicodeAt, uint32_t ansiAt) {
+  if (unicodeAt && *unicodeAt != 0) {
+    const auto s = b.WString(*unicodeAt);
+    return s ? std::optional<std::string>(Utf16LeToUtf8(*s)) : std::nullopt;
+  }
+  const auto s = b.CString(ansiAt);
+  return s ? std::optional<std::string>(DecodeUtf8OrCp1251(*s)) : std::nullopt;
+}
+
 // The LinkInfo structure at the start of `info` (exactly LinkInfoSize bytes). Unicode copies win over 8-bit ones.
 std::optional<LinkInfoPaths> ParseLinkInfo(std::string_view info) {
   const Bytes b(info);
@@ -127,28 +138,18 @@ std::optional<LinkInfoPaths> ParseLinkInfo(std::string_view info) {
   LinkInfoPaths paths;
   // The suffix belongs to either form; it is read when either is present.
   if (*flags & (VolumeIDAndLocalBasePath | CommonNetworkRelativeLinkAndPathSuffix)) {
-    if (suffixOffsetUnicode && *suffixOffsetUnicode != 0) {
-      auto s = b.WString(*suffixOffsetUnicode);
+    if ((suffixOffsetUnicode && *suffixOffsetUnicode != 0) || *suffixOffset != 0) {
+      auto s = LinkText(b, suffixOffsetUnicode, *suffixOffset);
       if (!s) return std::nullopt;
-      paths.CommonPathSuffix = Utf16LeToUtf8(*s);
-    } else if (*suffixOffset != 0) {
-      auto s = b.CString(*suffixOffset);
-      if (!s) return std::nullopt;
-      paths.CommonPathSuffix = DecodeUtf8OrCp1251(*s);
+      paths.CommonPathSuffix = std::move(*s);
     }
   }
 
   if (*flags & VolumeIDAndLocalBasePath) {
     paths.Local = true;
-    if (localOffsetUnicode && *localOffsetUnicode != 0) {
-      auto s = b.WString(*localOffsetUnicode);
-      if (!s) return std::nullopt;
-      paths.LocalBasePath = Utf16LeToUtf8(*s);
-    } else {
-      auto s = b.CString(*localOffset);
-      if (!s) return std::nullopt;
-      paths.LocalBasePath = DecodeUtf8OrCp1251(*s);
-    }
+    auto s = LinkText(b, localOffsetUnicode, *localOffset);
+    if (!s) return std::nullopt;
+    paths.LocalBasePath = std::move(*s);
   }
 
   if (*flags & CommonNetworkRelativeLinkAndPathSuffix) {
