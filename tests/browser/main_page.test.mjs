@@ -151,6 +151,13 @@ const ok = await walk('main-page', page, [
     await page.setViewportSize({ width: 1100, height: 720 });
     await named('Button_TriggersBig').waitFor({ state: 'visible' });
   }],
+  ['help opens the help page of the portal in a new window', async () => {
+    const [popup] = await Promise.all([context.waitForEvent('page'), named('Button_Help').click()]);
+    await popup.waitForLoadState();
+    assert.equal(new URL(popup.url()).pathname, '/assets/help.html');
+    assert.equal(await popup.title(), 'Portal help');
+    await popup.close();
+  }],
   ['exit, then the old password is refused and the new one signs in', async () => {
     await named('Button_Close').click();
     await page.locator('[data-form="TLoginForm"]').waitFor();
