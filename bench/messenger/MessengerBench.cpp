@@ -16,8 +16,6 @@
 #include <memory>
 #include <unordered_map>
 
-#include <soci/soci.h>
-
 #include "core/Entities.h"
 #include "core/MainModule.h"
 #include "core/Messenger.h"
@@ -28,6 +26,7 @@
 #include "platform/db/Connection.h"
 #include "platform/orm/ObjectManager.h"
 #include "platform/web/TestSession.h"
+#include "tests/pages/SqliteStatementCounter.h"
 #include "tools/OrganisationDatabase.h"
 #include "tools/SyntheticOrganisation.h"
 
@@ -39,29 +38,7 @@ const datetime::TDateTime kToday = datetime::EncodeDate(2026, 12, 1);
 const datetime::TDateTime kNow = kToday + datetime::EncodeTime(12, 0);
 constexpr int kConversation = 100;
 
-// Counts the statements SOCI prepares on one connection.
-class QueryCounter {
- public:
-  explicit QueryCounter(db::Connection& c) : session_(c.Session()), saved_(session_.get_logger()) {
-    session_.set_logger(soci::logger(new Impl(count_)));  // the logger owns it
-  }
-  ~QueryCounter() { session_.set_logger(saved_); }
-  long long Count() const { return *count_; }
-
- private:
-  class Impl : public soci::logger_impl {
-   public:
-    explicit Impl(std::shared_ptr<long long> n) : n_(std::move(n)) {}
-    void start_query(const std::string&) override { ++*n_; }
-
-   private:
-    soci::logger_impl* do_clone() const override { return new Impl(n_); }
-    std::shared_ptr<long long> n_;
-  };
-  soci::session& session_;
-  soci::logger saved_;
-  std::shared_ptr<long long> count_ = std::make_shared<long long>(0);
-};
+using QueryCounter = SqliteStatementCounter;
 
 fs::path g_org = "/tmp/kr-messenger-bench.sqlite";
 

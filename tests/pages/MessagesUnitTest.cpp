@@ -1,7 +1,6 @@
 // The messenger through the test driver: two signed-in sessions on one SQLite database, clocks frozen.
-#include <soci/soci.h>
-
 #include "MessengerFixture.h"
+#include "SqliteStatementCounter.h"
 #include "core/Messenger.h"
 
 namespace messenger_test {
@@ -301,30 +300,6 @@ TEST(MessagesUnit, TheCardShowsTheWorkerOfTheChosenUser) {
   EXPECT_EQ(PictureOf(a, pa.UserImage), p.DefaultPhotos["NA"]);
 }
 
-// Counts the statements SOCI prepares on one connection.
-class QueryCounter {
- public:
-  explicit QueryCounter(db::Connection& c) : session_(c.Session()), saved_(session_.get_logger()) {
-    session_.set_logger(soci::logger(new Impl(count_)));
-  }
-  ~QueryCounter() { session_.set_logger(saved_); }
-  long long Count() const { return *count_; }
-
- private:
-  class Impl : public soci::logger_impl {
-   public:
-    explicit Impl(std::shared_ptr<long long> n) : n_(std::move(n)) {}
-    void start_query(const std::string&) override { ++*n_; }
-
-   private:
-    soci::logger_impl* do_clone() const override { return new Impl(n_); }
-    std::shared_ptr<long long> n_;
-  };
-  soci::session& session_;
-  soci::logger saved_;
-  std::shared_ptr<long long> count_ = std::make_shared<long long>(0);
-};
-
 TEST(MessagesUnit, ARefreshOfTwoHundredUsersReadsInBatches) {
   Portal p;
   const User anna = p.AddUser("Anna", kDatabaseNow);
@@ -339,13 +314,13 @@ TEST(MessagesUnit, ARefreshOfTwoHundredUsersReadsInBatches) {
   auto& a = p.SignIn(anna);
   auto& pa = OpenMessenger(a);
   a.ClickNode(pa.UsersList, 0);
-  QueryCounter count(ModuleOf(a).UniConnection);
+  SqliteStatementCounter count(ModuleOf(a).UniConnection);
   a.Tick(pa.PassiveChatTimer);
   const long long passive = count.Count();
-  EXPECT_LE(passive, 3) << "one read of the users and one of the unread messages";
+  EXPECT_EQ(passive, 2) << "one read of the users and one of the unread messages";
   EXPECT_EQ(NodeText(pa, pa.UsersList.Items[1]->SelectedIndex()), "User 1001 [1]");
   a.Tick(pa.ActiveChatTimer);
-  EXPECT_LE(count.Count() - passive, 4) << "the conversation, the name, no write when nothing changes";
+  EXPECT_EQ(count.Count() - passive, 2) << "the conversation and the name; no write when nothing changes";
 }
 
 }  // namespace
