@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/ini/AtomicFile.h"
+#include "platform/ini/IniText.h"
 #include "platform/web/Html.h"
 
 namespace fs = std::filesystem;
@@ -17,26 +18,10 @@ namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
+using ini::DropQuotes;
+using ini::Trim;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r'; }
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-std::string_view DropQuotes(std::string_view v) {
-  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
-    return v.substr(1, v.size() - 2);
-  return v;
-}
+std::string Lower(std::string_view s) { return ini::LowerAscii(s); }
 
 void WriteAll(int fd, std::string_view bytes, const fs::path& file) {
   while (!bytes.empty()) {
