@@ -31,29 +31,7 @@ namespace {
 const datetime::TDateTime kToday = datetime::EncodeDate(2026, 12, 1);
 constexpr int kBenchTriggers = 50;
 
-// Counts the statements SOCI prepares on one connection.
-class QueryCounter {
- public:
-  explicit QueryCounter(db::Connection& c) : session_(c.Session()), saved_(session_.get_logger()) {
-    session_.set_logger(soci::logger(new Impl(count_)));  // the logger owns it
-  }
-  ~QueryCounter() { session_.set_logger(saved_); }
-  long long Count() const { return *count_; }
-
- private:
-  class Impl : public soci::logger_impl {
-   public:
-    explicit Impl(std::shared_ptr<long long> n) : n_(std::move(n)) {}
-    void start_query(const std::string&) override { ++*n_; }
-
-   private:
-    soci::logger_impl* do_clone() const override { return new Impl(n_); }
-    std::shared_ptr<long long> n_;
-  };
-  soci::session& session_;
-  soci::logger saved_;
-  std::shared_ptr<long long> count_ = std::make_shared<long long>(0);
-};
+using QueryCounter = db::StatementCounter;
 
 // 50 triggers of every type on metrics of every kind for `user`, with values at three of four slots of the
 // year before kToday.

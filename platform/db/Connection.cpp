@@ -547,6 +547,8 @@ const std::string& Connection::Description() const {
   return impl_ ? impl_->target.Description : closed;
 }
 
+std::int64_t Connection::StatementsRun() const { return impl_ ? impl_->statementsRun : 0; }
+
 soci::session& Connection::Session() {
   if (!IsOpen()) throw DbError("the database connection is not open");
   return *impl_->session;
@@ -565,6 +567,7 @@ void Connection::QueryEach(std::string_view sql, const std::vector<Param>& param
   Impl& im = *impl_;
   bool inCallback = false;
   const std::optional<std::string> key = CacheKey(im.target, sql, params, &types);
+  ++im.statementsRun;
   try {
     {
       std::unique_ptr<CachedStatement> fresh;
@@ -602,6 +605,7 @@ std::int64_t Connection::Execute(std::string_view sql, const std::vector<Param>&
   Impl& im = *impl_;
   std::int64_t affected = -1;
   const std::optional<std::string> key = CacheKey(im.target, sql, params, nullptr);
+  ++im.statementsRun;
   try {
     {
       std::unique_ptr<CachedStatement> fresh;

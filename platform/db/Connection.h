@@ -105,11 +105,25 @@ class Connection {
   // The SOCI session, for code of this layer that needs more than the calls above.
   soci::session& Session();
 
+  // How many statements this connection has run (kept prepared ones count at every run), for query counts.
+  std::int64_t StatementsRun() const;
+
  private:
   friend class ConnectionPool;
   struct Impl;
   explicit Connection(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
+};
+
+// Counts the statements that a connection runs while the counter lives (for query counts in tests and benchmarks).
+class StatementCounter {
+ public:
+  explicit StatementCounter(const Connection& c) : c_(c), start_(c.StatementsRun()) {}
+  std::int64_t Count() const { return c_.StatementsRun() - start_; }
+
+ private:
+  const Connection& c_;
+  std::int64_t start_;
 };
 
 // Commits on Commit(); rolls back when it goes out of scope uncommitted (an exception on the way).

@@ -67,6 +67,7 @@ class StatementCache {
 };
 
 struct Connection::Impl {
+  std::int64_t statementsRun = 0;
   std::unique_ptr<soci::session> session;
   StatementCache statements;  // declared after the session: destroyed before it
   ConnectTarget target;

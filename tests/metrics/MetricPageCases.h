@@ -279,8 +279,11 @@ TEST_P(MetricPage, ALockedFilledRowOpensAViewThatStoresNothing) {
   EXPECT_EQ(T().Top(), &d);
   T().Click(d.Button_Close);
   EXPECT_EQ(T().Find<TMetricRealDataForm>(), nullptr);
-  for (const auto& row : Rows<TLiteUserFieldMetricDataReal>(F().Real))
-    if (datetime::SameDateTime(row.DateData, EncodeDateTime(2024, 4, 5, 9, 30))) EXPECT_EQ(row.ValueData, 3);
+  for (const auto& row : Rows<TLiteUserFieldMetricDataReal>(F().Real)) {
+    if (datetime::SameDateTime(row.DateData, EncodeDateTime(2024, 4, 5, 9, 30))) {
+      EXPECT_EQ(row.ValueData, 3);
+    }
+  }
   EXPECT_FALSE(p.LoadParametersTimer.Enabled());  // no callback: no reload
 
   // The view-only file dialog: attach, double click and OK do nothing, whatever the browser posts; opening works.

@@ -20,32 +20,7 @@
 #include "platform/orm/ObjectManager.h"
 #include "tools/OrganisationDatabase.h"
 
-// Counts the statements of a connection while it lives (SOCI logs every statement it prepares).
-class QueryCounter {
- public:
-  explicit QueryCounter(db::Connection& c) : session_(c.Session()), saved_(session_.get_logger()) {
-    auto* impl = new Impl(count_);  // owned by the logger it is handed to
-    session_.set_logger(soci::logger(impl));
-  }
-  ~QueryCounter() { session_.set_logger(saved_); }
-  QueryCounter(const QueryCounter&) = delete;
-  QueryCounter& operator=(const QueryCounter&) = delete;
-  long long Count() const { return *count_; }
-
- private:
-  class Impl : public soci::logger_impl {
-   public:
-    explicit Impl(std::shared_ptr<long long> n) : n_(std::move(n)) {}
-    void start_query(const std::string&) override { ++*n_; }
-
-   private:
-    soci::logger_impl* do_clone() const override { return new Impl(n_); }
-    std::shared_ptr<long long> n_;
-  };
-  soci::session& session_;
-  soci::logger saved_;
-  std::shared_ptr<long long> count_ = std::make_shared<long long>(0);
-};
+using QueryCounter = db::StatementCounter;
 
 // Ids of the fixture organisation.
 struct SmallOrganisation {
