@@ -126,7 +126,7 @@ void TUniServerModule::RunReminders() {
         log.Add("Done<br>");
       if (placeholder || sent.Accepted > 0 || sent.Addresses == 0) reminders.Record(section, r.Keys, remindedOn);
     };
-    // Users are taken in batches: one query per batch for what the Part reads per user, in the same order.
+    // Users are taken in batches: one query per batch for what would otherwise be read per user, in the same order.
     auto batches = [&](const std::vector<TLiteUsersList>& users, auto&& each) {
       for (std::size_t first = 0; first < users.size(); first += kUsersPerBatch) {
         const std::size_t last = std::min(users.size(), first + kUsersPerBatch);

@@ -40,7 +40,7 @@ TParameterRows LoadParameterRows(const TSessionDatabase& db, int userId, std::op
   TParameterRows out;
   if (!db.IsOpen() || IsNoPickerDate(dateStart) || IsNoPickerDate(dateEnd)) return out;
 
-  // One read of the triggers stands for the Part's read per day and the delay window's read: within one load
+  // One read of the triggers stands for a read per day and the delay window's read: within one load
   // they all give the same rows.
   const auto triggers = ReadUserTriggers(db, userId);
   if (triggers.empty()) return out;
