@@ -43,7 +43,7 @@ std::optional<TNameKind> ElementNameKind(int userFieldObject);
 // The background colour of a RowsColors entry; web::clNone (-1) for "0" or anything else.
 int RowColorValue(const std::string& entry);
 
-// The load: rows of `userId`'s triggers from `dateStart` over the period (Part of the page's load: steps 4 to 8).
+// The load: rows of `userId`'s triggers from `dateStart` over the period (steps 4 to 8 of the page's load).
 // `databaseClock` is the session's current date-time (the delay window); `referenceDay` the day whose slots are
 // green (the day the page was made).
 TParameterRows LoadParameterRows(const TSessionDatabase& db, int userId, std::optional<datetime::TDateTime> dateStart,
