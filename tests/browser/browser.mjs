@@ -78,3 +78,13 @@ export async function walk(name, page, steps) {
   }
   return true;
 }
+
+// Picks an option by its label and, when that changes the choice, waits for the server's answer to the change:
+// the answer can redraw other controls (the login page clears its password box), wiping what is typed meanwhile.
+export async function choose(page, select, label) {
+  const before = await select.inputValue();
+  const answer = page.waitForResponse((r) => r.url().includes('/ajax'));
+  answer.catch(() => {});
+  await select.selectOption({ label });
+  if ((await select.inputValue()) !== before) await answer;
+}

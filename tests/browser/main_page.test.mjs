@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { deflateSync } from 'node:zlib';
-import { artifacts, launch, startServer, walk } from './browser.mjs';
+import { artifacts, choose, launch, startServer, walk } from './browser.mjs';
 
 const program = process.env.KR_MAIN_PAGE_SERVER ||
   (process.env.KR_BUILD_DIR && join(process.env.KR_BUILD_DIR, 'tests', 'pages', 'main_page_server'));
@@ -65,7 +65,7 @@ const imageSize = (name) => named(name).evaluate((img) => img.complete && [img.n
 
 async function signIn(password) {
   await page.locator('[data-form="TLoginForm"]').waitFor();
-  await named('Box_Users').locator('select').selectOption({ label: 'Anna' });
+  await choose(page, named('Box_Users').locator('select'), 'Anna');
   await named('Password').locator('input').fill(password);
   await named('Button_Login').click();
   await page.locator('[data-form="TMainForm"]').waitFor();
@@ -161,7 +161,7 @@ const ok = await walk('main-page', page, [
   ['exit, then the old password is refused and the new one signs in', async () => {
     await named('Button_Close').click();
     await page.locator('[data-form="TLoginForm"]').waitFor();
-    await named('Box_Users').locator('select').selectOption({ label: 'Anna' });
+    await choose(page, named('Box_Users').locator('select'), 'Anna');
     await named('Password').locator('input').fill('anna1');
     await named('Button_Login').click();
     const box = page.locator('.kr-msgbox');

@@ -9,7 +9,7 @@ import { appendFileSync, mkdtempSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { createInterface } from 'node:readline';
-import { artifacts, launch, walk } from './browser.mjs';
+import { artifacts, choose, launch, walk } from './browser.mjs';
 
 const build = process.env.KR_BUILD_DIR;
 if (!build) {
@@ -68,9 +68,7 @@ const TICK = 40000;
 async function signIn(page, user, password) {
   await page.goto(server.url);
   await page.locator('[data-form="TLoginForm"]').waitFor();
-  await named(page, 'Box_Users').locator('select').selectOption({ label: user });
-  // The choice of user is an event of its own whose answer redraws the password box: let it land first.
-  await page.waitForTimeout(500);
+  await choose(page, named(page, 'Box_Users').locator('select'), user);
   // A user without a password gets a disabled password box.
   if (password) await named(page, 'Password').locator('input').fill(password);
   await named(page, 'Button_Login').click();

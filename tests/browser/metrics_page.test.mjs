@@ -6,7 +6,7 @@ import { copyFileSync, cpSync, existsSync, mkdtempSync, rmSync, writeFileSync } 
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { artifacts, launch, walk } from './browser.mjs';
+import { artifacts, choose, launch, walk } from './browser.mjs';
 
 const portal = process.env.KR_PORTAL_DIR;
 const build = process.env.KR_BUILD_DIR;
@@ -51,7 +51,7 @@ const ok = await walk('metrics-page', page, [
     await page.goto(url);
     await form('TLoginForm').waitFor();
     const users = named('Box_Users').locator('select');
-    await users.selectOption({ label: 'Daniel Brooks' });
+    await choose(page, users, 'Daniel Brooks');
     await named('Password').locator('input').fill('demo');
     await named('Button_Login').click();
     await form('TMainForm').waitFor();
