@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
 
@@ -44,6 +46,13 @@ int PassphraseCallback(char* buf, int size, int, void* user) {
 struct BioFree { void operator()(BIO* b) const { BIO_free(b); } };
 struct PkeyFree { void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); } };
 
+bool IsEncryptedPem(const std::string& keyFile) {
+  std::ifstream in(keyFile, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return text.find("-----BEGIN ENCRYPTED PRIVATE KEY-----") != std::string::npos ||
+         text.find("Proc-Type: 4,ENCRYPTED") != std::string::npos;
+}
+
 // The key is read here, with a callback that always answers, so OpenSSL never asks on a terminal.
 std::unique_ptr<EVP_PKEY, PkeyFree> ReadKey(const std::string& keyFile, const std::string& pass) {
   std::unique_ptr<BIO, BioFree> bio(BIO_new_file(keyFile.c_str(), "r"));
@@ -52,7 +61,10 @@ std::unique_ptr<EVP_PKEY, PkeyFree> ReadKey(const std::string& keyFile, const st
   std::unique_ptr<EVP_PKEY, PkeyFree> key(PEM_read_bio_PrivateKey(bio.get(), nullptr, PassphraseCallback, &phrase));
   if (!key) {
     const std::string why = OpenSslErrors();
-    if (why.find("bad decrypt") != std::string::npos || why.find("maybe wrong password") != std::string::npos)
+    // A wrong pass phrase does not always fail the padding check ("bad decrypt"): about one time in 256 the
+    // decrypted bytes fail as ASN.1 instead. An encrypted key that does not open is a pass phrase matter either way.
+    if (why.find("bad decrypt") != std::string::npos || why.find("maybe wrong password") != std::string::npos ||
+        IsEncryptedPem(keyFile))
       throw ServerError("[SSL] SSLPassword: the pass phrase does not open the key file " + keyFile);
     throw ServerError("[SSL] KeyFile: cannot read the private key in " + keyFile + ": " + why);
   }
