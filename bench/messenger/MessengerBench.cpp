@@ -26,7 +26,6 @@
 #include "platform/db/Connection.h"
 #include "platform/orm/ObjectManager.h"
 #include "platform/web/TestSession.h"
-#include "tests/pages/SqliteStatementCounter.h"
 #include "tools/OrganisationDatabase.h"
 #include "tools/SyntheticOrganisation.h"
 
@@ -38,7 +37,7 @@ const datetime::TDateTime kToday = datetime::EncodeDate(2026, 12, 1);
 const datetime::TDateTime kNow = kToday + datetime::EncodeTime(12, 0);
 constexpr int kConversation = 100;
 
-using QueryCounter = SqliteStatementCounter;
+using QueryCounter = db::StatementCounter;
 
 fs::path g_org = "/tmp/kr-messenger-bench.sqlite";
 

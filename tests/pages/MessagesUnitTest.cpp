@@ -1,6 +1,5 @@
 // The messenger through the test driver: two signed-in sessions on one SQLite database, clocks frozen.
 #include "MessengerFixture.h"
-#include "SqliteStatementCounter.h"
 #include "core/Messenger.h"
 
 namespace messenger_test {
@@ -314,7 +313,7 @@ TEST(MessagesUnit, ARefreshOfTwoHundredUsersReadsInBatches) {
   auto& a = p.SignIn(anna);
   auto& pa = OpenMessenger(a);
   a.ClickNode(pa.UsersList, 0);
-  SqliteStatementCounter count(ModuleOf(a).UniConnection);
+  db::StatementCounter count(ModuleOf(a).UniConnection);
   a.Tick(pa.PassiveChatTimer);
   const long long passive = count.Count();
   EXPECT_EQ(passive, 2) << "one read of the users and one of the unread messages";
