@@ -79,12 +79,28 @@ export async function walk(name, page, steps) {
   return true;
 }
 
-// Picks an option by its label and, when that changes the choice, waits for the server's answer to the change:
-// the answer can redraw other controls (the login page clears its password box), wiping what is typed meanwhile.
+// Waits until no event of the page is on its way to the server and none has started or ended for `quiet` ms:
+// an answer can redraw controls (the login page clears its password box), wiping what is typed meanwhile.
+export async function settle(page, quiet = 400) {
+  const isEvent = (r) => r.url().includes('/ajax');
+  let inFlight = 0;
+  let last = Date.now();
+  const started = (r) => { if (isEvent(r)) { inFlight++; last = Date.now(); } };
+  const ended = (r) => { if (isEvent(r)) { inFlight = Math.max(0, inFlight - 1); last = Date.now(); } };
+  page.on('request', started);
+  page.on('requestfinished', ended);
+  page.on('requestfailed', ended);
+  try {
+    while (inFlight > 0 || Date.now() - last < quiet) await page.waitForTimeout(50);
+  } finally {
+    page.off('request', started);
+    page.off('requestfinished', ended);
+    page.off('requestfailed', ended);
+  }
+}
+
+// Picks an option by its label, then lets the answers land before anything is typed.
 export async function choose(page, select, label) {
-  const before = await select.inputValue();
-  const answer = page.waitForResponse((r) => r.url().includes('/ajax'));
-  answer.catch(() => {});
   await select.selectOption({ label });
-  if ((await select.inputValue()) !== before) await answer;
+  await settle(page);
 }
