@@ -16,14 +16,14 @@ std::string Env(const char* name) {
 }
 
 std::optional<ConnectionParams> FromEnv(const char* provider, const std::string& prefix) {
-  const std::string spec = Env(prefix.c_str());
-  const size_t colon = spec.find(':'), slash = spec.find('/');
-  if (spec.empty() || colon == std::string::npos || slash == std::string::npos || slash < colon) return std::nullopt;
+  const std::string address = Env(prefix.c_str());
+  const size_t colon = address.find(':'), slash = address.find('/');
+  if (address.empty() || colon == std::string::npos || slash == std::string::npos || slash < colon) return std::nullopt;
   ConnectionParams p;
   p.ProviderName = provider;
-  p.Server = spec.substr(0, colon);
-  p.Port = std::atoi(spec.substr(colon + 1, slash - colon - 1).c_str());
-  p.Database = spec.substr(slash + 1);
+  p.Server = address.substr(0, colon);
+  p.Port = std::atoi(address.substr(colon + 1, slash - colon - 1).c_str());
+  p.Database = address.substr(slash + 1);
   p.UserName = Env((prefix + "_USER").c_str());
   p.Password = Env((prefix + "_PASSWORD").c_str());
   return p;
