@@ -15,6 +15,11 @@
 
 namespace pages_test {
 
+inline std::string ReadWhole(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 class ReportGeneratorStandIn {
  public:
   explicit ReportGeneratorStandIn(std::filesystem::path queue) : queue_(std::move(queue)) {}

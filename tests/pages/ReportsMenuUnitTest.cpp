@@ -86,5 +86,24 @@ TEST_F(ReportsMenu, ClickOpensTheViewerOverTheMenu) {
   EXPECT_EQ(open.back(), &viewer);
 }
 
+TEST_F(ReportsMenu, MenuAndViewerFitTheBrowser) {
+  SignInWithTemplateRows();
+  Menu("25", "1");
+  auto& menu = t->Form<TReportsMenuForm>();
+  t->Select(menu.ReportsList, 0);
+  t->Click(menu.ReportsList);
+  auto& viewer = t->Form<TReportForm>();
+  const struct { int width, height, menuWidth, menuHeight, viewerWidth, viewerHeight; } cases[] = {
+      {1280, 900, 520, 380, 620, 580}, {480, 360, 480, 360, 480, 360}, {600, 500, 520, 380, 600, 500}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.width);
+    t->Resize(c.width, c.height);
+    EXPECT_EQ(menu.Width(), c.menuWidth);
+    EXPECT_EQ(menu.Height(), c.menuHeight);
+    EXPECT_EQ(viewer.Width(), c.viewerWidth);
+    EXPECT_EQ(viewer.Height(), c.viewerHeight);
+  }
+}
+
 }  // namespace
 }  // namespace pages_test
