@@ -37,6 +37,7 @@ TReportForm::TReportForm() {
   SetHeight(580);
   Panel_ToolBar.SetAlign(web::alTop);
   Button_ReGenerateReport.SetAlign(web::alLeft);
+  Button_ReGenerateReport.SetEventMask("Loading...");
   HTMLReport.SetAlign(web::alClient);
   WaitPanel.SetAlign(web::alBottom);
   Text_Queue.SetAlign(web::alClient);
