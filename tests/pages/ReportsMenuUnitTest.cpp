@@ -44,6 +44,63 @@ TEST_F(ReportsMenu, ListsTheTemplatesThatApplyToTheElement) {
   }
 }
 
+TEST_F(ReportsMenu, EveryKindReadsItsOwnRuleAndItsGroups) {
+  // Element 55 is linked to category 7 in every catalogue kind; 56 is named by each kind's own rule.
+  {
+    auto m = Db();
+    auto link = [&](auto row) { m.Save(row); };
+    link(TLiteSubjectCategory{0, 55, 7});
+    link(TLiteSoftCategory{0, 55, 7});
+    link(TLiteResourcesCategory{0, 55, 7});
+    link(TLiteCompetenceCategory{0, 55, 7});
+    link(TLiteProfessionCategory{0, 55, 7});
+    link(TLitePersonalQualityCategory{0, 55, 7});
+    link(TLiteInfoCategory{0, 55, 7});
+    link(TLiteEnvironmentCategory{0, 55, 7});
+    link(TLiteResponsibleGroupCategory{0, 55, 7});
+    link(TLiteDocumentCategory{0, 55, 7});
+  }
+  const struct { int kind, stored, own, group; } kinds[] = {
+      {5, 5, 5, 6},     {6, 6, 7, 8},     {7, 7, 9, 10},    {8, 8, 11, 12},   {11, 11, 17, 18},
+      {12, 19, 25, 26}, {13, 20, 27, 28}, {14, 12, 19, 20}, {15, 13, 21, 22}, {16, 14, 23, 24}};
+  for (const auto& k : kinds) {
+    const std::string kind = std::to_string(k.kind);
+    Template("Group of " + kind, k.stored, {{k.group, 7}});
+    Template("Own of " + kind, k.stored, {{k.own, 56}});
+  }
+  Template("Subdivision of Acme", 2, {{2, org.Company}});
+  Template("Sales itself", 2, {{1, org.Sales}});
+  Template("Acme itself", 3, {{2, org.Company}});
+  Template("Worker itself", 4, {{4, org.Ivan}});
+  SignInWithTemplateRows();
+  // The fixture's own templates of these kinds aside.
+  auto listed = [&](const std::string& kind, const std::string& element) {
+    Names names;
+    for (const std::string& n : Menu(kind, element))
+      if (n.starts_with("Group of ") || n.starts_with("Own of ")) names.push_back(n);
+    t->Click(t->Form<TReportsMenuForm>().Button_Close);
+    return names;
+  };
+  for (const auto& k : kinds) {
+    const std::string kind = std::to_string(k.kind);
+    SCOPED_TRACE(kind);
+    EXPECT_EQ(listed(kind, "55"), (Names{"Group of " + kind}));
+    EXPECT_EQ(listed(kind, "56"), (Names{"Own of " + kind}));
+  }
+  const auto id = [](int v) { return std::to_string(v); };
+  const struct { std::string kind, element; Names listed; } org_cases[] = {
+      {"2", id(org.Sales), {"Sales itself", "Subdivision of Acme"}},
+      {"2", id(org.Support), {}},
+      {"3", id(org.Company), {"Acme itself"}},
+      {"4", id(org.Ivan), {"Worker itself"}},
+      {"4", id(org.Olga), {}}};
+  for (const auto& c : org_cases) {
+    SCOPED_TRACE(c.kind + "/" + c.element);
+    EXPECT_EQ(Menu(c.kind, c.element), c.listed);
+    t->Click(t->Form<TReportsMenuForm>().Button_Close);
+  }
+}
+
 TEST_F(ReportsMenu, EqualNamesKeepIdOrderAndTheIdsStayOnTheServer) {
   SignInWithTemplateRows();
   Menu("25", "987654");
