@@ -7,6 +7,7 @@
 #include "core/ConnectionOptions.h"
 #include "core/DatabaseKinds.h"
 #include "core/Oracle12SQLGenerator.h"
+#include "core/ReportJob.h"
 #include "core/ServerModule.h"
 #include "core/ServerSettings.h"
 #include "core/TextSearch.h"
@@ -112,7 +113,7 @@ void TUniMainModule::UniGUIMainModuleCreate() {
 
   // 6. The report queue.
   QueuePath = QueueFolderText(StartPath, settings.Reports.QueuePath);
-  CreateFolder(QueuePath);
+  CreateQueueFolder(QueuePath);  // 0700: report jobs carry the database password
 
   // 7. Dialect and provider.
   const TDatabaseKind kind = DatabaseKindOf(settings.DB.DatabaseType);

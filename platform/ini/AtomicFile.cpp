@@ -81,7 +81,7 @@ std::optional<std::string> ReadWholeFile(const fs::path& file) {
   return bytes;
 }
 
-void ReplaceFileAtomically(const fs::path& requested, std::string_view bytes) {
+void ReplaceFileAtomically(const fs::path& requested, std::string_view bytes, unsigned newFileMode) {
   fs::path file = requested;
   std::error_code ec;
   if (fs::is_symlink(file, ec)) {
@@ -96,7 +96,7 @@ void ReplaceFileAtomically(const fs::path& requested, std::string_view bytes) {
     throw IniError("cannot write " + requested.string() + ": " + what + ": " + Reason(err));
   };
   {
-    Fd f{::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666)};
+    Fd f{::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, newFileMode & 07777)};
     if (f.fd < 0) throw IniError("cannot write " + requested.string() + ": " + Reason(errno));
     struct stat st {};
     if (::stat(file.c_str(), &st) == 0) ::fchmod(f.fd, st.st_mode & 07777);

@@ -71,7 +71,7 @@ bool NamesEqual(std::string_view a, std::string_view b) {
          U_SUCCESS(status);
 }
 
-IniFile::IniFile(fs::path file) : file_(std::move(file)) { Load(); }
+IniFile::IniFile(fs::path file, unsigned newFileMode) : file_(std::move(file)), newFileMode_(newFileMode) { Load(); }
 
 void IniFile::Load() {
   exists_ = false;
@@ -244,7 +244,7 @@ void IniFile::Commit(std::vector<Op> ops) {
     for (const Op& op : ops) Apply(op);
     std::string text;
     for (const std::string& line : lines_) text += line + eol_;
-    ReplaceFileAtomically(file_, EncodeText(text, encoding_));
+    ReplaceFileAtomically(file_, EncodeText(text, encoding_), newFileMode_);
     exists_ = true;
   } catch (...) {
     Load();

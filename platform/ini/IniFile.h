@@ -24,8 +24,9 @@ namespace ini {
 
 class IniFile {
  public:
-  // Reads the file now. A file that exists but cannot be read reads as empty; writing to it then throws.
-  explicit IniFile(std::filesystem::path file);
+  // Reads the file now. A file that exists but cannot be read reads as empty; writing to it then throws. A file
+  // that the first write creates gets `newFileMode` less the umask; an existing one keeps its mode.
+  explicit IniFile(std::filesystem::path file, unsigned newFileMode = 0666);
 
   const std::filesystem::path& Path() const { return file_; }
   bool Exists() const { return exists_; }
@@ -71,6 +72,7 @@ class IniFile {
   void Commit(std::vector<Op> ops);
 
   std::filesystem::path file_;
+  unsigned newFileMode_ = 0666;
   bool exists_ = false;
   std::optional<std::string> readError_;
   TextEncoding encoding_ = TextEncoding::Utf8;

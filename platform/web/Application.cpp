@@ -353,17 +353,26 @@ struct Route {
   }
 
   void Temp(const std::string& path) {
-    // /temp/<folder>/<file>: one folder and one plain file name, nothing else.
+    // /temp/<folder>/<file>: one folder and one plain file name, nothing else; a folder shared with the session
+    // (its language's reports) also serves the reports' pictures, /temp/<folder>/images/<file>, nothing deeper.
     const std::string rest = path.substr(6);
     const auto slash = rest.find('/');
     if (slash == std::string::npos) return NotFound(resp);
-    const std::string folder = rest.substr(0, slash), file = rest.substr(slash + 1);
+    const std::string folder = rest.substr(0, slash);
+    std::string file = rest.substr(slash + 1);
+    const bool pictures = file.rfind("images/", 0) == 0;
+    if (pictures) file.erase(0, 7);
     if (SafeFileName(folder) != folder || SafeFileName(file) != file || file.find('\\') != std::string::npos ||
         folder.find('\\') != std::string::npos)
       return NotFound(resp);
     auto session = CurrentSession();
     if (!session || !session->MayReadTempFolder(folder)) return NotFound(resp);
-    const auto dir = std::filesystem::path(app.Options().TempPath) / folder;
+    if (pictures && folder == session->FolderName()) return NotFound(resp);
+    std::error_code linkEc;
+    const auto shared = std::filesystem::path(app.Options().TempPath) / folder;
+    if (pictures && !std::filesystem::is_directory(std::filesystem::symlink_status(shared, linkEc)))
+      return NotFound(resp);
+    const auto dir = pictures ? shared / "images" : shared;
     const auto full = dir / file;
     std::error_code ec;
     if (!std::filesystem::is_directory(std::filesystem::symlink_status(dir, ec)) ||
