@@ -10,10 +10,7 @@
 #include "platform/web/HttpServer.h"
 #include "platform/web/ServerError.h"
 
-#if __has_include("core/CompanionWatchdog.h")
 #include "core/CompanionWatchdog.h"
-#define KR_HAS_COMPANION_WATCHDOG 1
-#endif
 
 namespace fs = std::filesystem;
 
@@ -24,10 +21,6 @@ constexpr int kSchedulerInterval = 20000;
 bool OldMailTlsMethod(int method) { return method != 0 && method != 3; }
 
 }  // namespace
-
-#ifndef KR_HAS_COMPANION_WATCHDOG
-class CompanionWatchdog {};
-#endif
 
 std::string ServerTitle(std::uint32_t fileVersionLS) {
   return "KR Razazi v.3.0 2023 - Build: " + std::to_string(fileVersionLS & 0xFFFFu);
@@ -81,9 +74,7 @@ void TUniServerModule::StoredDefaults() {
   MessagesServerTimer.SetOnError([this](const std::string& m) { Log(m); });
   SchedulerTimer.SetOnTimer([this] { SchedulerTimerTimer(); });
   SchedulerTimer.SetOnError([this](const std::string& m) { Log(m); });
-#ifdef KR_HAS_COMPANION_WATCHDOG
   watchdog_ = std::make_unique<CompanionWatchdog>();
-#endif
   // The reminder timer stays off until start-up is complete; the watchdog checks one interval from now.
   SchedulerTimer.SetInterval(kSchedulerInterval);
   SchedulerTimer.Start(/*runAtOnce=*/false);
@@ -256,7 +247,5 @@ void TUniServerModule::SchedulerTimerTimer() {
     options_.WatchdogRun();
     return;
   }
-#ifdef KR_HAS_COMPANION_WATCHDOG
   watchdog_->Check(startPath_);
-#endif
 }
