@@ -19,3 +19,5 @@ std::string DialectNameOfProvider(std::string_view providerName) {
   if (providerName == "Oracle") return "Oracle12";
   return std::string(providerName);
 }
+
+bool ComparesDateTimesInSql(std::string_view dialectName) { return dialectName != "SQLite"; }

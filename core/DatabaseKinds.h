@@ -16,3 +16,7 @@ TDatabaseKind DatabaseKindOf(int DatabaseType);
 // The dialect name that belongs to a provider name ("SQL Server" gives "MSSQL", "InterBase" "Interbase", "Oracle"
 // "Oracle12"); the other names give themselves.
 std::string DialectNameOfProvider(std::string_view providerName);
+
+// SQLite keeps date-times in several stored forms (text of several shapes, day numbers), so they are compared after
+// reading there; the other dialects compare them in SQL.
+bool ComparesDateTimesInSql(std::string_view dialectName);

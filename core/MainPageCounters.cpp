@@ -1,17 +1,8 @@
-#include "pages/MainCounters.h"
+#include "core/MainPageCounters.h"
 
-#include <algorithm>
-#include <cmath>
-
+#include "core/DueSlotCount.h"
 #include "core/Entities.h"
-#include "core/TriggerSchedule.h"
-
-namespace {
-
-// Date-times compared to the millisecond, whatever form SQLite holds them in.
-std::int64_t Milliseconds(datetime::TDateTime t) { return static_cast<std::int64_t>(std::llround(t * 86400000.0)); }
-
-}  // namespace
+#include "core/MessageWindow.h"
 
 void StampHeartbeat(const TSessionDatabase& db, int userId, datetime::TDateTime databaseNow) {
   orm::TObjectManager m = db.Manager();
@@ -24,41 +15,24 @@ void StampHeartbeat(const TSessionDatabase& db, int userId, datetime::TDateTime 
 }
 
 int CountUnreadMessages(const TSessionDatabase& db, int userId, datetime::TDateTime localToday) {
-  const datetime::TDateTime day = datetime::DateOf(localToday);
-  const datetime::TDateTime from = datetime::IncDay(day, -30), to = datetime::IncDay(day, 2);
+  const TMessageWindow window = MessageWindowOf(localToday);
   orm::TObjectManager m = db.Manager();
   auto criteria = m.Find<TLiteMessages>();
   criteria.Where(orm::Eq("ToUserId", userId) && orm::Eq("ToMessageRead", false));
-  if (db.ComparesDateTimesInSql())
-    criteria.Where(orm::Ge("ActionDateTime", orm::TDateTimeValue{from}) &&
-                   orm::Le("ActionDateTime", orm::TDateTimeValue{to}));
-  const std::int64_t lo = Milliseconds(from), hi = Milliseconds(to);
+  LimitToMessageWindow(criteria, db.ComparesDateTimesInSql(), window);
   int count = 0;
-  for (const TLiteMessages& msg : criteria.Select({"ActionDateTime"}).List()) {
-    const std::int64_t at = Milliseconds(msg.ActionDateTime);
-    if (at >= lo && at <= hi) ++count;
-  }
+  for (const TLiteMessages& msg : criteria.Select({"ActionDateTime"}).List())
+    if (window.Contains(msg.ActionDateTime)) ++count;
   return count;
 }
 
 int CountDueMetricValues(const TMetricValues& values, int userId, datetime::TDateTime databaseNow) {
   orm::TObjectManager m = values.Database().Manager();
   const auto triggers = m.Find<TLiteUserFieldMetricTrigger>().Where(orm::Eq("UserId", userId)).OrderBy("Id").List();
-  const datetime::TDateTime today = datetime::DateOf(databaseNow);
-  int longest = -1;
-  for (const auto& t : triggers) longest = std::max(longest, t.AllowedDelayDays);
+  const int longest = LongestDelayDays(triggers);
   if (longest < 0) return 0;
+  const datetime::TDateTime today = datetime::DateOf(databaseNow);
   // One read of the stored values of the whole window.
   const TPeriodValues stored(values, triggers, datetime::IncDay(today, -longest), today);
-  int count = 0;
-  for (const auto& t : triggers) {
-    for (int k = 0; k <= t.AllowedDelayDays; ++k) {
-      const datetime::TDateTime day = datetime::IncDay(today, -k);
-      const int slots = TriggerSlotsOnDay(t, day);
-      if (slots == 0) continue;
-      const TSlotKey key{TriggerSlotTime(t, day), userId, t.UserFieldId, t.UserFieldObject, t.ElementId};
-      if (!stored.ValueEntered(key)) count += slots;
-    }
-  }
-  return count;
+  return CountDueSlots(triggers, userId, today, stored);
 }
