@@ -2,6 +2,7 @@
 
 #include "core/DueSlotCount.h"
 #include "core/Entities.h"
+#include "core/MetricReads.h"
 #include "core/MessageWindow.h"
 
 void StampHeartbeat(const TSessionDatabase& db, int userId, datetime::TDateTime databaseNow) {
@@ -27,8 +28,7 @@ int CountUnreadMessages(const TSessionDatabase& db, int userId, datetime::TDateT
 }
 
 int CountDueMetricValues(const TMetricValues& values, int userId, datetime::TDateTime databaseNow) {
-  orm::TObjectManager m = values.Database().Manager();
-  const auto triggers = m.Find<TLiteUserFieldMetricTrigger>().Where(orm::Eq("UserId", userId)).OrderBy("Id").List();
+  const auto triggers = ReadUserTriggers(values.Database(), userId);
   const int longest = LongestDelayDays(triggers);
   if (longest < 0) return 0;
   const datetime::TDateTime today = datetime::DateOf(databaseNow);
