@@ -888,7 +888,7 @@ void TMain::KeyFileDblClick() { PickCertificate(KeyFile); }
 void TMain::Button_SendEmailClick() {
   Guarded([&] {
     if (!env_.ExecSendMail(*sendMailForm_)) return;
-    TestMailInput input;
+    ServerSettings::MailSection input;
     input.FromAddress = S(FromAddress->text());
     input.Username = S(Username->text());
     input.Password = S(Password->text());
@@ -901,13 +901,12 @@ void TMain::Button_SendEmailClick() {
     input.SSLMode = Box_SSLMode->currentIndex();
     input.SSLMethod = Box_SSLMethod->currentIndex();
     input.UseTLS = Box_UseTLS->currentIndex();
-    input.CAFile = env_.MailCAFile;
     mail::Message message;
     message.To = S(sendMailForm_->UserEmail->text());
     message.Subject = S(sendMailForm_->MessageTitle->text());
     message.Body = S(sendMailForm_->MessageText->toPlainText());
     message.Date = std::chrono::system_clock::now();
-    SendTestMail(input, message);
+    SendTestMail(input, env_.MailCAFile, message);
     env_.ShowMessage(Q(texts_.Lng_MessageSent));
   });
 }
