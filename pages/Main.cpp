@@ -3,14 +3,9 @@
 #include "core/MainModule.h"
 #include "core/ServerSettings.h"
 #include "platform/web/Application.h"
-#include "pages/MainCounters.h"
-#if __has_include("pages/MessagesUnit.h")
+#include "core/MainPageCounters.h"
 #include "pages/MessagesUnit.h"
-#define KR_HAS_MESSAGES_PAGE 1
-#endif
-#ifdef KR_HAS_PARAMETERS_PAGE
 #include "metrics/ParametersUnit.h"
-#endif
 
 namespace {
 
@@ -289,15 +284,11 @@ void TMainForm::MetricRemindersTimerTimer() {
 }
 
 void TMainForm::Button_MessagesBigClick() {
-#ifdef KR_HAS_MESSAGES_PAGE
   MessagesForm().ShowModal();
-#endif
 }
 
 void TMainForm::Button_TriggersBigClick() {
-#ifdef KR_HAS_PARAMETERS_PAGE
   ParametersForm().ShowModal();
-#endif
 }
 
 void TMainForm::Button_HelpClick() { GetSession().OpenWindow(helpUrl_); }

@@ -11,6 +11,8 @@
 #include "platform/web/StringGrid.h"
 #include "platform/web/TreeView.h"
 
+class TPersonalAccount;
+
 // One search tool bar: the edit, its button and the exact-match check box.
 struct TSearchBar {
   TSearchBar(web::TUniContainer* parent, const std::string& edit, const std::string& button, const std::string& strict)
@@ -213,6 +215,10 @@ class TMainForm : public web::TUniForm {
   void ShowNotSaved();
   void ReloadPersonal();
   int PendingWorkerId() const;
+  void ShowPersonalDefaults();
+  void ShowLinkedWorkers(const TPersonalAccount& account);
+  void SaveNameAndPassword(const TPersonalAccount& account);
+  void LinkPendingWorker(const TPersonalAccount& account);
 
   std::string helpUrl_;
   std::string pendingPassword_;
