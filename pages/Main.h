@@ -91,7 +91,8 @@ class TMainForm : public web::TUniForm {
   // Reports navigator with its reference panels (MainReports.cpp, MainReferencePanels.cpp).
   web::TUniTabSheet Tab_Reports{&PageControl, "Tab_Reports"};
   web::TUniPanel PanelLeft{&Tab_Reports, "PanelLeft"};
-  web::TUniButton Button_ReReadReferences{&PanelLeft, "Button_ReReadReferences"};
+  web::TUniPanel Panel_ReferencesToolBar{&PanelLeft, "Panel_ReferencesToolBar"};
+  web::TUniButton Button_ReReadReferences{&Panel_ReferencesToolBar, "Button_ReReadReferences"};
   web::TUniTreeView TemplatesTree{&PanelLeft, "TemplatesTree"};
   web::TUniPanel PanelRight{&Tab_Reports, "PanelRight"};
   web::TUniPanel Panel_Companies{&PanelRight, "Panel_Companies"};

@@ -58,7 +58,8 @@ void TMainForm::SetUpReportsTab() {
     tree->SetImages(&TemplatesTreeImages);
     tree->SetAlign(web::alClient);
   }
-  for (web::TUniPanel* bar : {&Panel_DocumentsToolBar, &Panel_OrgChartsToolBar}) bar->SetAlign(web::alTop);
+  for (web::TUniPanel* bar : {&Panel_ReferencesToolBar, &Panel_DocumentsToolBar, &Panel_OrgChartsToolBar})
+    bar->SetAlign(web::alTop);
   for (web::TUniButton* b : {&Button_ReReadDocuments, &SearchDocuments2Bar.Button, &Button_ReReadOrgCharts,
                              &SearchOrgChartsBar.Button})
     b->SetEventMask("Loading...");

@@ -22,7 +22,7 @@ constexpr const char* KindShapes[21] = {
     R"(<circle cx="8" cy="4.5" r="2.5"/><path d="M3 14.5a5 5 0 0 1 10 0M8 9.5l-1 2 1 2 1-2z"/>)", // worker
     R"(<path d="M3.5 1.5h6l3 3v10h-9z"/><path d="M9.5 1.5v3h3"/>)",                              // document
     R"(<path d="M8 1.5l6 3v7l-6 3-6-3v-7z"/><path d="M2 4.5l6 3 6-3M8 7.5v7"/>)",                 // subject
-    R"(<ellipse cx="8" cy="3.5" rx="5.5" ry="2"/><path d="M2.5 3.5v9c0 1.1 2.5 2 5.5 2s5.5-.9 5.5-2v-9")"
+    R"(<ellipse cx="8" cy="3.5" rx="5.5" ry="2"/><path d="M2.5 3.5v9c0 1.1 2.5 2 5.5 2s5.5-.9 5.5-2v-9)"
     R"( M2.5 8c0 1.1 2.5 2 5.5 2s5.5-.9 5.5-2"/>)",                                               // software, database
     R"(<rect x="1.5" y="4.5" width="13" height="10"/><path d="M1.5 4.5l2-3h9l2 3M6 8h4"/>)",     // resource
     R"(<path d="M2 3c3 1 9 1 12 0 0 6-2 10-6 11.5C4 13 2 9 2 3z"/><path d="M5 7h2M9 7h2M6 10.5h4"/>)",  // role

@@ -1,4 +1,6 @@
 // The reports tab: the menu by module levels, the switch between the panels and the category-tree panels.
+#include <regex>
+
 #include "core/CategoryTrees.h"
 #include "tests/pages/ReportsFixture.h"
 
@@ -77,7 +79,14 @@ TEST_F(ReportsTab, MenuNodesCarryTheirTextsAndPictures) {
   }
   EXPECT_EQ(p.TemplatesTreeImages.Count(), 45);
   EXPECT_EQ(p.PostsImages.Count(), 3);
-  for (int i = 0; i < 45; ++i) EXPECT_FALSE(p.TemplatesTreeImages.Url(i).empty());
+  // Every picture is an SVG of plain elements whose attributes are all quoted.
+  const std::regex svg(R"re(<svg( [a-zA-Z:-]+="[^"<>]*")*>(<[a-z]+( [a-zA-Z-]+="[^"<>]*")*/>)+</svg>)re");
+  for (const web::TUniImageList* list : {&p.TemplatesTreeImages, &p.PostsImages})
+    for (int i = 0; i < list->Count(); ++i) {
+      const auto picture = t->App().Images().Get(list->Url(i).substr(std::string("/assets/img/").size()));
+      ASSERT_TRUE(picture) << i;
+      EXPECT_TRUE(std::regex_match(picture->Bytes, svg)) << list->Name() << " " << i << ": " << picture->Bytes;
+    }
 
   // An IconType outside 0 to 20 opens the user-reference panel, not a fixed one.
   ClickMenu(p, below + 21);
