@@ -1,6 +1,7 @@
 #include "core/CategoryTrees.h"
 
 #include <iterator>
+#include <optional>
 #include <unordered_map>
 
 #include "core/Entities.h"
@@ -21,7 +22,8 @@ struct LinkRow {
   int ItemId, CategoryId;
 };
 
-// What one load reads (the flat document search: items only). Rows come ordered as the database orders them (categories and items), link rows by Id.
+// What one load reads (the flat document search: items only). Rows come ordered as the database orders them (categories
+// and items), link rows by Id.
 struct CatalogueRows {
   std::vector<CategoryRow> Categories;
   std::vector<ItemRow> Items;
@@ -83,10 +85,9 @@ CatalogueRows UserReferenceCatalogue(orm::TObjectManager& m, bool categories, in
   r.Items = ReadItems(m.Find<TLiteUserElements>().Where(orm::Eq(&TLiteUserElements::ElementReferenceId, referenceId)),
                       &TLiteUserElements::ElementName);
   if (categories) {
-    r.Categories = ReadCategories(
-        m.Find<TLiteUserElementCategories>().Where(
-            orm::Eq(&TLiteUserElementCategories::CategoryReferenceId, referenceId)),
-        "ElementOrder");
+    r.Categories = ReadCategories(m.Find<TLiteUserElementCategories>().Where(
+                                      orm::Eq(&TLiteUserElementCategories::CategoryReferenceId, referenceId)),
+                                  "ElementOrder");
     // The link rows carry no reference: rows of other references' elements are skipped with the unknown items.
     r.Links = ReadLinks(m, &TLiteUserElementCategory::UserElementId);
   }
@@ -96,8 +97,8 @@ CatalogueRows UserReferenceCatalogue(orm::TObjectManager& m, bool categories, in
 struct KindInfo {
   TCategoryTreeKind Kind;
   int Code;
-  bool OwnCategory;  // the item's CategoryId names its category (no link rows)
-  TAccessKind Access;  // not used by the user reference
+  bool OwnCategory;                   // the item's CategoryId names its category (no link rows)
+  std::optional<TAccessKind> Access;  // none for the user reference, whose elements fold its own level
   CatalogueRows (*Read)(orm::TObjectManager&, bool categories, int referenceId);
 };
 
@@ -116,7 +117,7 @@ const KindInfo kKinds[] = {
     {TCategoryTreeKind::Soft, 7, false, TAccessKind::Soft,
      [](orm::TObjectManager& m, bool c, int) {
        return LinkedCatalogue<TLiteSoftCategories, TLiteSoft, TLiteSoftCategory>(m, c, &TLiteSoft::SoftName,
-                                                                                &TLiteSoftCategory::SoftId);
+                                                                                 &TLiteSoftCategory::SoftId);
      }},
     {TCategoryTreeKind::Resources, 8, false, TAccessKind::Resource,
      [](orm::TObjectManager& m, bool c, int) {
@@ -141,7 +142,7 @@ const KindInfo kKinds[] = {
     {TCategoryTreeKind::Infos, 14, false, TAccessKind::Info,
      [](orm::TObjectManager& m, bool c, int) {
        return LinkedCatalogue<TLiteInfoCategories, TLiteInfo, TLiteInfoCategory>(m, c, &TLiteInfo::InfoName,
-                                                                                &TLiteInfoCategory::InfoId);
+                                                                                 &TLiteInfoCategory::InfoId);
      }},
     {TCategoryTreeKind::Environments, 15, false, TAccessKind::Environment,
      [](orm::TObjectManager& m, bool c, int) {
@@ -165,7 +166,7 @@ const KindInfo kKinds[] = {
      [](orm::TObjectManager& m, bool c, int) {
        return SchemeCatalogue<TLiteOrgChartCategories, TLiteOrgCharts>(m, c, &TLiteOrgCharts::OrgChartName);
      }},
-    {TCategoryTreeKind::UserReference, -1, false, TAccessKind::Process,
+    {TCategoryTreeKind::UserReference, -1, false, std::nullopt,
      [](orm::TObjectManager& m, bool c, int ref) { return UserReferenceCatalogue(m, c, ref); }},
 };
 static_assert(std::size(kKinds) == CategoryTreeKindCount);
@@ -232,7 +233,7 @@ std::vector<TCategoryTreeNode> LoadCategoryTree(const TAccessRights& rights, con
 
   TAccessSnapshot access(rights);
   auto accessible = [&](const ItemRow& item) {
-    return (userReference ? access.GetElementAccess(item.Id, r.ReferenceId) : access.GetAccess(kind.Access, item.Id)) >=
+    return (kind.Access ? access.GetAccess(*kind.Access, item.Id) : access.GetElementAccess(item.Id, r.ReferenceId)) >=
            0;
   };
   auto m = rights.Database().Manager();
@@ -285,7 +286,8 @@ std::vector<TCategoryTreeNode> LoadCategoryTree(const TAccessRights& rights, con
       } else if (const auto it = byCategory.find(nodes[n].SelectedIndex); it != byCategory.end()) {
         list = &it->second;
       }
-      for (std::size_t i : *list) nodes.push_back({static_cast<int>(n), rows.Items[i].Name, itemImage, rows.Items[i].Id});
+      for (std::size_t i : *list)
+        nodes.push_back({static_cast<int>(n), rows.Items[i].Name, itemImage, rows.Items[i].Id});
     }
   }
 

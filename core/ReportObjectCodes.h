@@ -14,9 +14,9 @@ inline constexpr int UserReferenceCodeBase = 21;
 
 struct TReportObjectKind {
   int Code;
-  const char* Kind;                                // what the elements are, in words
-  std::string TInterfaceTexts::*MenuText;          // the menu's and the panel's caption
-  int TModuleAccessLevels::*ModuleLevel;           // the kind is hidden only when this level is 1
+  const char* Kind;                        // what the elements are, in words
+  std::string TInterfaceTexts::*MenuText;  // the menu's and the panel's caption
+  int TModuleAccessLevels::*ModuleLevel;   // the kind is hidden only when this level is 1
 };
 
 // The fixed kinds, by code (the index is the code).

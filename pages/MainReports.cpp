@@ -60,8 +60,8 @@ void TMainForm::SetUpReportsTab() {
   }
   for (web::TUniPanel* bar : {&Panel_ReferencesToolBar, &Panel_DocumentsToolBar, &Panel_OrgChartsToolBar})
     bar->SetAlign(web::alTop);
-  for (web::TUniButton* b : {&Button_ReReadDocuments, &SearchDocuments2Bar.Button, &Button_ReReadOrgCharts,
-                             &SearchOrgChartsBar.Button})
+  for (web::TUniButton* b :
+       {&Button_ReReadDocuments, &SearchDocuments2Bar.Button, &Button_ReReadOrgCharts, &SearchOrgChartsBar.Button})
     b->SetEventMask("Loading...");
   Button_ReReadDocuments.OnClick = [this] { Button_ReReadDocumentsClick(); };
   SearchDocuments2Bar.Button.OnClick = [this] { Button_ReReadDocumentsClick(); };

@@ -8,8 +8,8 @@ namespace {
 
 std::string Icon(const char* colour, const std::string& shapes) {
   return std::string(R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16" viewBox="0 0 16 16" )") +
-         R"(fill="none" stroke=")" + colour + R"(" stroke-width="1.3" stroke-linecap="round" stroke-linejoin="round">)" +
-         shapes + "</svg>";
+         R"(fill="none" stroke=")" + colour +
+         R"(" stroke-width="1.3" stroke-linecap="round" stroke-linejoin="round">)" + shapes + "</svg>";
 }
 
 // Shapes of the kinds, by code.
@@ -29,10 +29,13 @@ constexpr const char* KindShapes[21] = {
     R"(<path d="M13 8a5 5 0 1 1-1.5-3.6"/><path d="M12 1.5v3h-3"/>)",                            // process
     R"(<path d="M8 1.5l2 4.2 4.5.6-3.3 3.1.8 4.6L8 11.8 4 14l.8-4.6-3.3-3.1 4.5-.6z"/>)",        // competence
     R"(<rect x="1.5" y="5" width="13" height="9" rx="1"/><path d="M5.5 5V3h5v2M1.5 9h13"/>)",    // profession
-    R"(<path d="M8 14S1.5 10 1.5 5.5A3.2 3.2 0 0 1 8 4a3.2 3.2 0 0 1 6.5 1.5C14.5 10 8 14 8 14z"/>)",  // personal quality
+    // personal quality
+    R"(<path d="M8 14S1.5 10 1.5 5.5A3.2 3.2 0 0 1 8 4a3.2 3.2 0 0 1 6.5 1.5C14.5 10 8 14 8 14z"/>)",
     R"(<path d="M2 3h12v8H7l-3 3v-3H2z"/><path d="M5 6h6M5 8.5h4"/>)",                         // oral information
-    R"(<circle cx="8" cy="8" r="6.5"/><path d="M1.5 8h13M8 1.5c-3 3.5-3 9.5 0 13M8 1.5c3 3.5 3 9.5 0 13"/>)",  // environment
-    R"(<circle cx="5.5" cy="5" r="2"/><circle cx="11" cy="5.5" r="1.8"/><path d="M1.5 13.5a4 4 0 0 1 8 0M9.5 10a3.5 3.5 0 0 1 5 3.5"/>)",  // responsible group
+    R"(<circle cx="8" cy="8" r="6.5"/>)"
+    R"(<path d="M1.5 8h13M8 1.5c-3 3.5-3 9.5 0 13M8 1.5c3 3.5 3 9.5 0 13"/>)",                   // environment
+    R"(<circle cx="5.5" cy="5" r="2"/><circle cx="11" cy="5.5" r="1.8"/>)"
+    R"(<path d="M1.5 13.5a4 4 0 0 1 8 0M9.5 10a3.5 3.5 0 0 1 5 3.5"/>)",                         // responsible group
     R"(<circle cx="3.5" cy="8" r="2"/><circle cx="12.5" cy="4" r="2"/><circle cx="12.5" cy="12" r="2"/>)"
     R"(<path d="M5.3 7l5.4-2.2M5.3 9l5.4 2.2"/>)",                                                // interaction scheme
     R"(<path d="M1.5 8h11M9 4l4 4-4 4"/><circle cx="2.5" cy="8" r="1"/>)",                       // movement scheme

@@ -77,9 +77,8 @@ BenchState& State() {
   static std::unique_ptr<BenchState> s = [] {
     if (!fs::exists(g_org)) {
       std::cerr << "generating " << g_org << " ...\n";
-      tools::WriteSqliteOrganisation(g_org, [](orm::TObjectManager& m) {
-        tools::FillSyntheticOrganisation(m, tools::SyntheticScale{});
-      });
+      tools::WriteSqliteOrganisation(
+          g_org, [](orm::TObjectManager& m) { tools::FillSyntheticOrganisation(m, tools::SyntheticScale{}); });
     }
     auto st = std::make_unique<BenchState>();
     db::Connection c = db::Connection::Open(tools::SqliteParams(g_org, false));
@@ -112,8 +111,8 @@ BenchState& State() {
         {"soft", K::Soft, 7,
          Linked<TLiteSoftCategories, TLiteSoft, TLiteSoftCategory>(&TLiteSoft::SoftName, &TLiteSoftCategory::SoftId)},
         {"resources", K::Resources, 8,
-         Linked<TLiteResourceCategories, TLiteResources, TLiteResourcesCategory>(
-             &TLiteResources::ResourceName, &TLiteResourcesCategory::ResourceId)},
+         Linked<TLiteResourceCategories, TLiteResources, TLiteResourcesCategory>(&TLiteResources::ResourceName,
+                                                                                 &TLiteResourcesCategory::ResourceId)},
         {"competencies", K::Competencies, 11,
          Linked<TLiteCompetenceCategories, TLiteCompetencies, TLiteCompetenceCategory>(
              &TLiteCompetencies::CompetenceName, &TLiteCompetenceCategory::CompetenceID)},
@@ -134,7 +133,8 @@ BenchState& State() {
         {"interactions", K::Interactions, 17,
          Scheme<TLiteInteractionCategories, TLiteInteractions>(&TLiteInteractions::InteractionName)},
         {"movements", K::Movements, 18, Scheme<TLiteMovementCategories, TLiteMovements>(&TLiteMovements::MovementName)},
-        {"org charts", K::OrgCharts, 19, Scheme<TLiteOrgChartCategories, TLiteOrgCharts>(&TLiteOrgCharts::OrgChartName)},
+        {"org charts", K::OrgCharts, 19,
+         Scheme<TLiteOrgChartCategories, TLiteOrgCharts>(&TLiteOrgCharts::OrgChartName)},
         {"user reference", K::UserReference, -1, reference},
     };
     return st;
@@ -158,11 +158,10 @@ void Page(benchmark::State& state, const Kind& kind) {
   for (auto _ : state)
     if (!session.ClickMenu(code)) state.SkipWithError("no menu node");
   const TMainForm& p = session.Page();
-  const web::TUniTreeView* trees[] = {&p.DocumentsTree, &p.SubjectsTree, &p.SoftTree, &p.ResourcesTree,
-                                      &p.CompetenciesTree, &p.ProfessionsTree, &p.PersonalQualitiesTree,
-                                      &p.InfosTree, &p.EnvironmentsTree, &p.ResponsibleGroupsTree,
-                                      &p.InteractionsTree, &p.MovementsTree, &p.OrgChartsTree,
-                                      &p.UserReferenceTree};
+  const web::TUniTreeView* trees[] = {
+      &p.DocumentsTree,    &p.SubjectsTree,          &p.SoftTree,      &p.ResourcesTree,    &p.CompetenciesTree,
+      &p.ProfessionsTree,  &p.PersonalQualitiesTree, &p.InfosTree,     &p.EnvironmentsTree, &p.ResponsibleGroupsTree,
+      &p.InteractionsTree, &p.MovementsTree,         &p.OrgChartsTree, &p.UserReferenceTree};
   Report(state, q, static_cast<std::size_t>(trees[static_cast<std::size_t>(kind.Tree)]->Items.Count()));
 }
 
@@ -209,12 +208,15 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   for (const Kind& kind : State().Kinds) {
     const std::string label = kind.Label;
-    benchmark::RegisterBenchmark(("page/" + label).c_str(), [&kind](benchmark::State& s) { Page(s, kind); })
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("loader/" + label).c_str(), [&kind](benchmark::State& s) { Loader(s, kind); })
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("bare/" + label).c_str(), [&kind](benchmark::State& s) { BareSql(s, kind); })
-        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("page/" + label).c_str(), [&kind](benchmark::State& s) {
+      Page(s, kind);
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("loader/" + label).c_str(), [&kind](benchmark::State& s) {
+      Loader(s, kind);
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("bare/" + label).c_str(), [&kind](benchmark::State& s) {
+      BareSql(s, kind);
+    })->Unit(benchmark::kMillisecond);
   }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -39,7 +39,11 @@ TEST_F(ReportsTab, TheMenuFollowsTheModuleLevels) {
   const Case cases[] = {
       {"every level 1", AllLevels(1), {}},
       {"every level 0", AllLevels(0), with(Codes({{0, 20}}), true)},
-      {"levels 2 and 3 show", levels([](auto& l) { l = AllLevels(2); l.DocumentsAccess = 3; }), with(Codes({{0, 20}}), true)},
+      {"levels 2 and 3 show", levels([](auto& l) {
+         l = AllLevels(2);
+         l.DocumentsAccess = 3;
+       }),
+       with(Codes({{0, 20}}), true)},
       {"reports 1", levels([](auto& l) { l.ReportsAccess = 1; }), Codes({{1, 20}})},
       {"processes 1", levels([](auto& l) { l.ProcessesAccess = 1; }), with(Codes({{0, 9}, {11, 19}}), true)},
       {"org structure 1", levels([](auto& l) { l.OrgStructureAccess = 1; }), with(Codes({{0, 0}, {4, 20}}), true)},
@@ -174,19 +178,37 @@ TEST_F(ReportsTab, EveryKindReadsItsOwnTablesAndAccessRows) {
   };
   const int u = org.Anna;
   auto links = [](auto entity) { return [](int item, int folder) { return decltype(entity){0, item, folder}; }; };
-  FillKind<TLiteDocCategories, TLiteDocument, TLiteDocumentAccess>(*this, 0, u, &TLiteDocument::DocumentName, &TLiteDocumentAccess::DocumentId, links(TLiteDocumentCategory{}));
-  FillKind<TLiteSubjectCategories, TLiteSubjects, TLiteSubjectAccess>(*this, 1, u, &TLiteSubjects::SubjectName, &TLiteSubjectAccess::SubjectId, links(TLiteSubjectCategory{}));
-  FillKind<TLiteSoftCategories, TLiteSoft, TLiteSoftAccess>(*this, 2, u, &TLiteSoft::SoftName, &TLiteSoftAccess::SoftId, links(TLiteSoftCategory{}));
-  FillKind<TLiteResourceCategories, TLiteResources, TLiteResourcesAccess>(*this, 3, u, &TLiteResources::ResourceName, &TLiteResourcesAccess::ResourceId, links(TLiteResourcesCategory{}));
-  FillKind<TLiteCompetenceCategories, TLiteCompetencies, TLiteCompetenceAccess>(*this, 4, u, &TLiteCompetencies::CompetenceName, &TLiteCompetenceAccess::CompetenceID, links(TLiteCompetenceCategory{}));
-  FillKind<TLiteProfessionCategories, TLiteProfessions, TLiteProfessionAccess>(*this, 5, u, &TLiteProfessions::ProfessionName, &TLiteProfessionAccess::ProfessionID, links(TLiteProfessionCategory{}));
-  FillKind<TLitePersonalQualityCategories, TLitePersonalQualities, TLitePersonalQualityAccess>(*this, 6, u, &TLitePersonalQualities::PersonalQualityName, &TLitePersonalQualityAccess::PersonalQualityID, links(TLitePersonalQualityCategory{}));
-  FillKind<TLiteInfoCategories, TLiteInfo, TLiteInfoAccess>(*this, 7, u, &TLiteInfo::InfoName, &TLiteInfoAccess::InfoId, links(TLiteInfoCategory{}));
-  FillKind<TLiteEnvironmentCategories, TLiteEnvironments, TLiteEnvironmentAccess>(*this, 8, u, &TLiteEnvironments::EnvironmentName, &TLiteEnvironmentAccess::EnvironmentId, links(TLiteEnvironmentCategory{}));
-  FillKind<TLiteResponsibleGroupCategories, TLiteResponsibleGroups, TLiteResponsibleGroupAccess>(*this, 9, u, &TLiteResponsibleGroups::ResponsibleGroupName, &TLiteResponsibleGroupAccess::ResponsibleGroupId, links(TLiteResponsibleGroupCategory{}));
-  FillKind<TLiteInteractionCategories, TLiteInteractions, TLiteInteractionAccess>(*this, 10, u, &TLiteInteractions::InteractionName, &TLiteInteractionAccess::InteractionId, 0);
-  FillKind<TLiteMovementCategories, TLiteMovements, TLiteMovementAccess>(*this, 11, u, &TLiteMovements::MovementName, &TLiteMovementAccess::MovementId, 0);
-  FillKind<TLiteOrgChartCategories, TLiteOrgCharts, TLiteOrgChartAccess>(*this, 12, u, &TLiteOrgCharts::OrgChartName, &TLiteOrgChartAccess::OrgChartId, 0);
+  FillKind<TLiteDocCategories, TLiteDocument, TLiteDocumentAccess>(
+      *this, 0, u, &TLiteDocument::DocumentName, &TLiteDocumentAccess::DocumentId, links(TLiteDocumentCategory{}));
+  FillKind<TLiteSubjectCategories, TLiteSubjects, TLiteSubjectAccess>(
+      *this, 1, u, &TLiteSubjects::SubjectName, &TLiteSubjectAccess::SubjectId, links(TLiteSubjectCategory{}));
+  FillKind<TLiteSoftCategories, TLiteSoft, TLiteSoftAccess>(*this, 2, u, &TLiteSoft::SoftName, &TLiteSoftAccess::SoftId,
+                                                            links(TLiteSoftCategory{}));
+  FillKind<TLiteResourceCategories, TLiteResources, TLiteResourcesAccess>(
+      *this, 3, u, &TLiteResources::ResourceName, &TLiteResourcesAccess::ResourceId, links(TLiteResourcesCategory{}));
+  FillKind<TLiteCompetenceCategories, TLiteCompetencies, TLiteCompetenceAccess>(
+      *this, 4, u, &TLiteCompetencies::CompetenceName, &TLiteCompetenceAccess::CompetenceID,
+      links(TLiteCompetenceCategory{}));
+  FillKind<TLiteProfessionCategories, TLiteProfessions, TLiteProfessionAccess>(
+      *this, 5, u, &TLiteProfessions::ProfessionName, &TLiteProfessionAccess::ProfessionID,
+      links(TLiteProfessionCategory{}));
+  FillKind<TLitePersonalQualityCategories, TLitePersonalQualities, TLitePersonalQualityAccess>(
+      *this, 6, u, &TLitePersonalQualities::PersonalQualityName, &TLitePersonalQualityAccess::PersonalQualityID,
+      links(TLitePersonalQualityCategory{}));
+  FillKind<TLiteInfoCategories, TLiteInfo, TLiteInfoAccess>(*this, 7, u, &TLiteInfo::InfoName, &TLiteInfoAccess::InfoId,
+                                                            links(TLiteInfoCategory{}));
+  FillKind<TLiteEnvironmentCategories, TLiteEnvironments, TLiteEnvironmentAccess>(
+      *this, 8, u, &TLiteEnvironments::EnvironmentName, &TLiteEnvironmentAccess::EnvironmentId,
+      links(TLiteEnvironmentCategory{}));
+  FillKind<TLiteResponsibleGroupCategories, TLiteResponsibleGroups, TLiteResponsibleGroupAccess>(
+      *this, 9, u, &TLiteResponsibleGroups::ResponsibleGroupName, &TLiteResponsibleGroupAccess::ResponsibleGroupId,
+      links(TLiteResponsibleGroupCategory{}));
+  FillKind<TLiteInteractionCategories, TLiteInteractions, TLiteInteractionAccess>(
+      *this, 10, u, &TLiteInteractions::InteractionName, &TLiteInteractionAccess::InteractionId, 0);
+  FillKind<TLiteMovementCategories, TLiteMovements, TLiteMovementAccess>(*this, 11, u, &TLiteMovements::MovementName,
+                                                                         &TLiteMovementAccess::MovementId, 0);
+  FillKind<TLiteOrgChartCategories, TLiteOrgCharts, TLiteOrgChartAccess>(*this, 12, u, &TLiteOrgCharts::OrgChartName,
+                                                                         &TLiteOrgChartAccess::OrgChartId, 0);
   // The user reference: its level for the user is 0, so the elements' own rows decide.
   const int ref = Reference("Gadgets", 4, 1);
   Put(TLiteUserReferencesAccess{0, ref, u, 0});
@@ -251,7 +273,7 @@ TEST_F(ReportsTab, ALinkKindPlacesItemsUnderEveryCategoryItIsLinkedTo) {
   std::vector<std::string> order;
   for (int i = 0; i < items.Count(); ++i) order.push_back(items[i]->Text());
   EXPECT_EQ(order, (std::vector<std::string>{"No category", "Alpha", "Child", "Beta", "Empty", "Two homes", "Deep",
-                                              "Two homes", "Loose"}));
+                                             "Two homes", "Loose"}));
 }
 
 TEST_F(ReportsTab, ASchemeKindPlacesItemsUnderTheirOwnCategory) {
@@ -296,11 +318,12 @@ TEST_F(ReportsTab, AUserReferenceShowsItsOwnElementsByTheirRights) {
     const char* password;
     std::string tree;
   } cases[] = {
-      {"Anna", "anna1", "[42:-1] No category\n  [23:" + std::to_string(saw) + "] Saw\n[43:" + std::to_string(first) +
-                            "] Z first\n[43:" + std::to_string(second) + "] A second\n"},
-      {"Boris", "", "[42:-1] No category\n  [23:" + std::to_string(saw) + "] Saw\n[43:" + std::to_string(first) +
-                        "] Z first\n  [23:" + std::to_string(hammer) + "] Hammer\n[43:" + std::to_string(second) +
-                        "] A second\n"},
+      {"Anna", "anna1",
+       "[42:-1] No category\n  [23:" + std::to_string(saw) + "] Saw\n[43:" + std::to_string(first) +
+           "] Z first\n[43:" + std::to_string(second) + "] A second\n"},
+      {"Boris", "",
+       "[42:-1] No category\n  [23:" + std::to_string(saw) + "] Saw\n[43:" + std::to_string(first) +
+           "] Z first\n  [23:" + std::to_string(hammer) + "] Hammer\n[43:" + std::to_string(second) + "] A second\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.user);
