@@ -26,6 +26,13 @@ class ReportsFixture : public MainPageFixture {
     c.ElementOrder = order;
     return Put(c);
   }
+  // An item with only its name set.
+  template <class I>
+  int Item(std::string I::*name, const std::string& text) {
+    I item{};
+    item.*name = text;
+    return Put(item);
+  }
   int Reference(const std::string& name, int iconType, int order) {
     TLiteUserReferences r{};
     r.ReferenceName = name;

@@ -105,7 +105,7 @@ TEST_F(ReportsTab, AClickShowsOnePanelAndReloadsIt) {
   EXPECT_EQ(VisiblePanels(p), std::vector<std::string>{"Panel_Subjects"});
   EXPECT_EQ(Dump(p.SubjectsTree), "No category\nFolder\n");
 
-  const int subject = Put(TLiteSubjects{0, "Late subject"});
+  const int subject = Item(&TLiteSubjects::SubjectName, "Late subject");
   Put(TLiteSubjectCategory{0, subject, folder});
   ClickMenu(p, 6);  // the same node again reads the database again
   EXPECT_EQ(Dump(p.SubjectsTree), "No category\nFolder\n  Late subject\n");
@@ -246,7 +246,7 @@ TEST_F(ReportsTab, ALinkKindPlacesItemsUnderEveryCategoryItIsLinkedTo) {
   }
   Category<C>("Empty");
   auto item = [&](const std::string& name, std::vector<int> categories) {
-    const int id = Put(TLiteResources{0, name});
+    const int id = Item(&TLiteResources::ResourceName, name);
     for (int c : categories) Put(TLiteResourcesCategory{0, id, c});
     return id;
   };
@@ -341,7 +341,7 @@ TEST_F(ReportsTab, AUserReferenceShowsItsOwnElementsByTheirRights) {
 TEST_F(ReportsTab, TheDocumentSearchListsMatchingDocumentsFlat) {
   const int folder = Category<TLiteDocCategories>("Reports");
   for (const char* name : {"Annual report", "Report draft", "Plan 100% _done_", "O'Brien memo", "Plan 1000 done"}) {
-    const int id = Put(TLiteDocument{0, name});
+    const int id = Item(&TLiteDocument::DocumentName, name);
     Put(TLiteDocumentCategory{0, id, folder});
   }
   TMainForm& p = OpenReports();
