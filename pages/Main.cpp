@@ -165,6 +165,7 @@ TMainForm::TMainForm() {
   SubdivisionsList.SetColCount(3);
   WorkersList.SetColCount(5);
   for (web::TUniStringGrid* g : {&CompaniesList, &NoLinkList, &SubdivisionsList, &WorkersList}) g->SetColWidths(0, 0);
+  SetUpReportsTab();
 
   MessagesTimer.SetInterval(30000);
   MetricRemindersTimer.SetInterval(60000);
