@@ -238,3 +238,16 @@ TEST_F(FunctionsTabNoCase, TheDatabaseComparesLinksAndTheProgramComparesTheSets)
   EXPECT_NE(tree.find("Case abc" + S(Module().Lng_Executes)), std::string::npos) << tree;
   EXPECT_EQ(tree.find("Case ABC"), std::string::npos) << tree;
 }
+
+TEST_F(FunctionsTab, ADatabaseErrorEndsTheLoadWithItsMessageAndNoMask) {
+  Db().Connection().Execute("DROP TABLE LITE_PROCESS_ROLE_IDFUNCTION_IDBLOCKS");
+  TMainForm& p = Open();
+  ASSERT_EQ(t->Dialogs().size(), 1u);
+  EXPECT_NE(t->Dialogs()[0].Text.find("LITE_PROCESS_ROLE_IDFUNCTION_IDBLOCKS"), std::string::npos)
+      << t->Dialogs()[0].Text;
+  EXPECT_FALSE(p.MaskVisible());
+  EXPECT_FALSE(p.LoadFunctionsTimer.Enabled());  // no retry
+  // The tree as far as it was built: the nodes are there, unmarked.
+  EXPECT_EQ(p.MyFunctionsTree.Items[0]->Text(), Module().Lng_NoCategory);
+  EXPECT_EQ(p.MyFunctionsTree.Items.Roots().size(), 4u);  // the no-category node and three folders
+}
