@@ -38,5 +38,5 @@ struct TResponsibility {
 };
 
 // Resolves worker `WorkerId`; -1 (no worker) gives an empty result without reading. The number of statements
-// is fixed (eight) whatever the worker holds; a database error comes as db::DbError.
+// is fixed (nine) whatever the worker holds; a database error comes as db::DbError.
 TResponsibility ResolveResponsibility(const TSessionDatabase& database, int WorkerId);
