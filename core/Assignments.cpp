@@ -7,25 +7,14 @@
 #include "core/CatalogueEntities.h"
 #include "core/NameLookups.h"
 #include "core/OrgEntities.h"
+#include "core/Responsibility.h"
 
 std::vector<TAssignment> ReadAssignments(const TSessionDatabase& database, int WorkerId) {
   using orm::Eq;
   using orm::In;
   auto m = database.Manager();
 
-  const auto staffRows = m.Find<TLiteWorkerStaff>()
-                             .Where(Eq("WorkerId", WorkerId) && Eq("WorkerStatus", 0))
-                             .OrderBy("Id")
-                             .Select({"StaffId"})
-                             .List();
-  std::vector<int> staffIds;
-  for (const auto& s : staffRows) staffIds.push_back(s.StaffId);
-  std::unordered_map<int, int> postOfStaff;
-  for (const auto& s : m.Find<TLiteStaff>().Where(In("Id", staffIds)).Select({"OrgElementId"}).List())
-    postOfStaff[s.Id] = s.OrgElementId;
-  std::vector<int> posts;
-  for (const auto& s : staffRows)
-    if (auto it = postOfStaff.find(s.StaffId); it != postOfStaff.end()) posts.push_back(it->second);
+  const std::vector<int> posts = ReadHeldPosts(database, WorkerId);
 
   std::unordered_map<int, int> subdivisionOf;
   for (const auto& e : m.Find<TLiteOrgTree>().Where(In("Id", posts)).Select({"ElementSubdivisionID"}).List())
@@ -48,10 +37,7 @@ std::vector<TAssignment> ReadAssignments(const TSessionDatabase& database, int W
                            .List())
     if (held.contains(e.Id)) headed.insert(e.ElementParentID);
 
-  std::vector<int> roles;
-  for (const auto& r :
-       m.Find<TLiteRoleResponsible>().Where(Eq("WorkerId", WorkerId)).OrderBy("Id").Select({"RoleId"}).List())
-    roles.push_back(r.RoleId);
+  const std::vector<int> roles = ReadRolesPlayed(database, WorkerId);
 
   const TNameLookups single(database);
   std::vector<int> orgIds = posts;

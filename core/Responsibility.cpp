@@ -35,6 +35,36 @@ bool TResponsibility::IsResponsible(int ResponsibleId, int Type) const {
   }
 }
 
+std::vector<int> ReadHeldPosts(const TSessionDatabase& database, int WorkerId) {
+  auto m = database.Manager();
+  const auto staffRows = m.Find<TLiteWorkerStaff>()
+                             .Where(orm::Eq("WorkerId", WorkerId) && orm::Eq("WorkerStatus", 0))
+                             .OrderBy("Id")
+                             .Select({"StaffId"})
+                             .List();
+  std::vector<int> staffIds;
+  for (const auto& s : staffRows) staffIds.push_back(s.StaffId);
+  std::unordered_map<int, int> postOfStaff;
+  for (const auto& s : m.Find<TLiteStaff>().Where(orm::In("Id", staffIds)).Select({"OrgElementId"}).List())
+    postOfStaff[s.Id] = s.OrgElementId;
+  std::vector<int> posts;
+  for (const auto& s : staffRows)
+    if (auto it = postOfStaff.find(s.StaffId); it != postOfStaff.end()) posts.push_back(it->second);
+  return posts;
+}
+
+std::vector<int> ReadRolesPlayed(const TSessionDatabase& database, int WorkerId) {
+  std::vector<int> roles;
+  for (const auto& r : database.Manager()
+                           .Find<TLiteRoleResponsible>()
+                           .Where(orm::Eq("WorkerId", WorkerId))
+                           .OrderBy("Id")
+                           .Select({"RoleId"})
+                           .List())
+    roles.push_back(r.RoleId);
+  return roles;
+}
+
 TResponsibility ResolveResponsibility(const TSessionDatabase& database, int WorkerId) {
   TResponsibility r;
   if (WorkerId == -1) return r;
@@ -42,22 +72,8 @@ TResponsibility ResolveResponsibility(const TSessionDatabase& database, int Work
   using orm::Eq;
   using orm::In;
 
-  const auto staffRows = m.Find<TLiteWorkerStaff>()
-                             .Where(Eq("WorkerId", WorkerId) && Eq("WorkerStatus", 0))
-                             .OrderBy("Id")
-                             .Select({"StaffId"})
-                             .List();
-  std::vector<int> staffIds;
-  for (const auto& s : staffRows) staffIds.push_back(s.StaffId);
-  std::unordered_map<int, int> postOfStaff;
-  for (const auto& s : m.Find<TLiteStaff>().Where(In("Id", staffIds)).Select({"OrgElementId"}).List())
-    postOfStaff[s.Id] = s.OrgElementId;
-  for (const auto& s : staffRows)
-    if (auto it = postOfStaff.find(s.StaffId); it != postOfStaff.end()) r.Posts.push_back(it->second);
-
-  for (const auto& role :
-       m.Find<TLiteRoleResponsible>().Where(Eq("WorkerId", WorkerId)).OrderBy("Id").Select({"RoleId"}).List())
-    r.Roles.push_back(role.RoleId);
+  r.Posts = ReadHeldPosts(database, WorkerId);
+  r.Roles = ReadRolesPlayed(database, WorkerId);
 
   // The groups in the order the posts, then the roles, meet them; each member list in Id order.
   const auto members = m.Find<TLiteResponsibleGroupMembers>()

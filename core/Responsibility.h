@@ -37,6 +37,12 @@ struct TResponsibility {
   bool IsResponsible(int ResponsibleId, int Type) const;
 };
 
+// The rows stored under `WorkerId`, read as they stand (also for -1): the org element Ids of the posts held
+// (TLiteWorkerStaff rows with WorkerStatus 0 in Id order, through their TLiteStaff rows; two statements), and
+// the RoleId of the TLiteRoleResponsible rows in Id order (one statement).
+std::vector<int> ReadHeldPosts(const TSessionDatabase& database, int WorkerId);
+std::vector<int> ReadRolesPlayed(const TSessionDatabase& database, int WorkerId);
+
 // Resolves worker `WorkerId`; -1 (no worker) gives an empty result without reading. The number of statements
 // is fixed (nine) whatever the worker holds; a database error comes as db::DbError.
 TResponsibility ResolveResponsibility(const TSessionDatabase& database, int WorkerId);
