@@ -60,11 +60,15 @@ TProcessTreeRows ReadProcessTreeRows(const TSessionDatabase& database) {
                      .List())
     rows.Processes.push_back(
         {p.Id, p.CategoryId, p.ProcessResposponsible, p.ProcessResposponsibleType, std::move(p.ProcessName)});
-  for (auto& b : m.Find<TLiteProcessFunctionsBlocks>()
-                     .OrderBy("Id")
-                     .Select({"ProcessId", "FunctionName", "FunctionID"})
-                     .List())
+  // Row by row into one block: the entity is large and there may be tens of thousands of them.
+  const auto& blocks = orm::MappingOf<TLiteProcessFunctionsBlocks>();
+  const std::vector<std::string> members{"ProcessId", "FunctionName", "FunctionID"};
+  const auto columns = orm::TObjectManager::SelectedColumns(blocks, members);
+  TLiteProcessFunctionsBlocks b;
+  m.SelectEach(blocks, nullptr, {{"Id", true}}, members, [&](std::vector<orm::Value>& row) {
+    orm::TObjectManager::Fill(b, columns, row);
     rows.BlocksOfProcess[b.ProcessId].push_back({b.Id, std::move(b.FunctionName), std::move(b.FunctionID)});
+  });
   rows.Index();
   return rows;
 }

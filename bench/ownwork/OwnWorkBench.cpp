@@ -1,7 +1,8 @@
 // ownwork_bench: one load of the main page's functions tab and of its assignments tab, through the page (the
 // timer tick, the answer rendered), on the generated organisation at its default scale (10,000 workers, 50,000
 // function blocks, 20,000 documents, seed 1, SQLite), for a user whose worker holds posts and a role in a
-// responsible group; each against the bare SQL statements reading the same rows in the same run (hand-written,
+// responsible group (the functions tab also by its loader alone, without the answer); each against the bare
+// SQL statements reading the same rows in the same run (hand-written,
 // no mapper, no tree). The tree's removals are measured on a tree of the functions tab's size: one pass of the
 // prune against one Delete per removed node. Counters: "queries" per load, "nodes" of the tree, "answer_bytes"
 // of the tick's answer.
@@ -120,6 +121,18 @@ void BM_FunctionsTab_Page(benchmark::State& state) {
   Report(state, q);
   state.counters["nodes"] = p.page->MyFunctionsTree.Items.Count();
   state.counters["answer_bytes"] = static_cast<double>(bytes);
+}
+
+// The loader alone: the tree built, nothing rendered.
+void BM_FunctionsTab_Loader(benchmark::State& state) {
+  Portal& p = State();
+  db::StatementCounter q(p.Module().UniConnection);
+  p.t->Run([&] {
+    for (auto _ : state) p.page->LoadFunctionsData();
+    return 0;
+  });
+  Report(state, q);
+  state.counters["nodes"] = p.page->MyFunctionsTree.Items.Count();
 }
 
 void BM_FunctionsTab_BareSql(benchmark::State& state) {
@@ -284,6 +297,7 @@ void BM_Tree_DeleteEachNode(benchmark::State& state) {
 }
 
 BENCHMARK(BM_FunctionsTab_Page)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FunctionsTab_Loader)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FunctionsTab_BareSql)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AssignmentsTab_Page)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AssignmentsTab_BareSql)->Unit(benchmark::kMillisecond);
