@@ -106,12 +106,14 @@ TResponsibility ResolveResponsibility(const TSessionDatabase& database, int Work
                                      .Where(In("RoleId", r.Roles))
                                      .Select({"FunctionID"})
                                      .List()));
+  // Block identifiers repeat across processes; each goes into the list once (the database still compares).
   std::vector<std::string> blockIds;
+  std::unordered_set<std::string> listed;
   for (auto& b : m.Find<TLiteProcessResponsibleGroupsBlocks>()
                      .Where(In("ResponsibleGroupId", r.Groups))
                      .Select({"BlockID"})
                      .List())
-    if (b.BlockID) blockIds.push_back(std::move(*b.BlockID));
+    if (b.BlockID && listed.insert(*b.BlockID).second) blockIds.push_back(std::move(*b.BlockID));
   AddAll(r.Executed, FunctionIds(m.Find<TLiteProcessResponsibleGroupIDFunctionIDBlocks>()
                                      .Where(In("ResponsibleGroupBlockId", blockIds))
                                      .Select({"FunctionID"})
