@@ -15,6 +15,7 @@
 #include "core/InterfaceTexts.h"
 #include "core/MetricValues.h"
 #include "core/NameLookups.h"
+#include "core/NormalizeText.h"
 #include "core/SessionDatabase.h"
 #include "platform/datetime/Clock.h"
 #include "platform/datetime/Format.h"
@@ -90,6 +91,8 @@ class TUniMainModule : public web::TUniGUIMainModule, public TInterfaceTexts {
   datetime::TDateTime GetCurrentDateTime();
   // The match test of the search boxes (1 for an empty P; see core/TextSearch.h).
   int Find(const std::string& S, const std::string& P, bool StrictMode) const;
+  // A name on one line with single blanks (see core/NormalizeText.h).
+  std::string NormalizeText(const std::string& SomeText) const { return ::NormalizeText(SomeText); }
   // A scratch file name: Id-day_month-hour_minute_second-r1-r2ms.tmp (no year, no leading zeros).
   std::string GenerateTempFileName(int Id) const;
   // SessionTempPath, created when missing.
