@@ -152,6 +152,8 @@ imaging::Picture DrawDiagram(const Diagram& diagram) {
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
   cairo_translate(cr, kMargin - minX, kMargin - minY);
+  // Round joins keep the sharp corners of parallelograms and diamonds inside the margins.
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
 
   std::map<std::string_view, const Block*> byName;
   for (const Block& b : diagram.Blocks)
