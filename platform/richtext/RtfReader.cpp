@@ -30,7 +30,7 @@ enum class Word {
   // document
   AnsiCpg, Ansi, Mac, Pc, Pca, DefFont,
   // characters and breaks
-  Par, Line, Tab, Cell, NestCell, Row, NestRow, Uc, U, Bin, ChFtn, Char,
+  Par, Line, Tab, Cell, NestCell, Row, NestRow, RowDefinition, CellEdge, Uc, U, Bin, ChFtn, Char,
   // character formatting
   Plain, Bold, Italic, Underline, UnderlineNone, Strike, Caps, Super, Sub, NoSuperSub, FontSize, Font,
   ForeColor, Highlight, BackColor, Hidden,
@@ -70,7 +70,8 @@ const std::unordered_map<std::string_view, WordInfo>& Words() {
       {"pca", {Word::Pca}}, {"deff", {Word::DefFont}},
       {"par", {Word::Par}}, {"sect", {Word::Par}}, {"page", {Word::Par}}, {"line", {Word::Line}},
       {"tab", {Word::Tab}}, {"cell", {Word::Cell}}, {"nestcell", {Word::NestCell}}, {"row", {Word::Row}},
-      {"nestrow", {Word::NestRow}}, {"uc", {Word::Uc}}, {"u", {Word::U}}, {"bin", {Word::Bin}},
+      {"nestrow", {Word::NestRow}}, {"trowd", {Word::RowDefinition}}, {"cellx", {Word::CellEdge}},
+      {"uc", {Word::Uc}}, {"u", {Word::U}}, {"bin", {Word::Bin}},
       {"chftn", {Word::ChFtn}},
       {"emdash", {Word::Char, 0x2014}}, {"endash", {Word::Char, 0x2013}}, {"bullet", {Word::Char, 0x2022}},
       {"lquote", {Word::Char, 0x2018}}, {"rquote", {Word::Char, 0x2019}}, {"ldblquote", {Word::Char, 0x201C}},
@@ -405,6 +406,8 @@ class Reader {
       case Dest::Picture: PictureWord(w, param); return;
       case Dest::NestTableProps:
         if (w == Word::NestRow) EndRow(std::max(2, state_.itap));
+        if (w == Word::RowDefinition) rowCells_ = 0;
+        if (w == Word::CellEdge) ++rowCells_;
         return;
       default: break;
     }
@@ -428,6 +431,8 @@ class Reader {
       case Word::NestCell: if (state_.dest == Dest::Text) EndCell(std::max(2, state_.itap)); break;
       case Word::Row: if (state_.dest == Dest::Text) EndRow(1); break;
       case Word::NestRow: if (state_.dest == Dest::Text) EndRow(std::max(2, state_.itap)); break;
+      case Word::RowDefinition: rowCells_ = 0; break;
+      case Word::CellEdge: ++rowCells_; break;
       case Word::Uc: state_.uc = std::clamp(param, 0, 16); break;
       case Word::ChFtn: if (Showing()) AppendText(std::to_string(++footnotes_)); break;
       case Word::Char: Unicode(it->second.ch); break;
@@ -741,6 +746,9 @@ class Reader {
       t.cell = {};
     }
     t.cellOpen = false;
+    // Empty cells beyond the row's defined cells (LibreOffice writes one) are not part of the row.
+    while (rowCells_ > 0 && t.row.Cells.size() > static_cast<size_t>(rowCells_) && t.row.Cells.back().Blocks.empty())
+      t.row.Cells.pop_back();
     if (!t.row.Cells.empty()) t.table.Rows.push_back(std::move(t.row));
     t.row = {};
   }
@@ -764,6 +772,7 @@ class Reader {
   int defaultFont_ = -1;
   bool bodySeen_ = false;
   int footnotes_ = 0;
+  int rowCells_ = 0;  // \cellx of the last row definition
   int skip_ = 0;
   char32_t highSurrogate_ = 0;
   std::string bytes_;

@@ -43,6 +43,8 @@ TEST(RtfToHtml, CasesGiveTheirFragments) {
                   "<p style=\"margin:0;white-space:pre-wrap\">a</p>\n</td><td",
         ">b</p>\n</td></tr>\n</table>\n<p style=\"margin:0;white-space:pre-wrap\">after</p>"},
        {}},
+      {"an empty cell beyond the row's cells is dropped", R"({\rtf1\trowd\cellx1000\intbl a\cell\cell\row})",
+       {"a</p>\n</td></tr>"}, {}},
       {"an https link", R"({\rtf1{\field{\*\fldinst{HYPERLINK "https://example.org/?a=1&b=2"}}{\fldrslt here}}\par})",
        {"<a href=\"https://example.org/?a=1&amp;b=2\">here</a>"}, {"HYPERLINK"}},
       {"a javascript: link stays plain",
