@@ -8,13 +8,17 @@
 namespace diagram {
 namespace {
 
-bool IsIdentStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
-bool IsIdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.'; }
+// ASCII only: the stream's names are ASCII, and the C library's classes would follow the locale.
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsIdentStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+bool IsIdentChar(char c) { return IsIdentStart(c) || IsDigit(c) || c == '.'; }
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
+// `b` is lower case.
 bool SameWord(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    if (Lower(a[i]) != b[i]) return false;
   return true;
 }
 
@@ -33,8 +37,8 @@ class Reader {
     SkipSpace();
     if (AtEnd()) Fail("the stream is empty");
     if (in_.substr(0, 4) == "TPF0") Fail("the binary form of the stream is not read, only its text form");
-    const std::string word = Ident("\"object\"");
-    if (!IsObjectWord(word)) Fail("\"object\" expected, found \"" + word + "\"");
+    const std::string_view word = Ident("\"object\"");
+    if (!IsObjectWord(word)) Fail("\"object\" expected, found \"" + std::string(word) + "\"");
     Object root = ReadObject(0);
     SkipSpace();
     while (!AtEnd() && in_[pos_] == '\0') {
@@ -78,12 +82,12 @@ class Reader {
     return ", found byte " + std::to_string(static_cast<unsigned char>(c));
   }
 
-  std::string Ident(const char* what) {
+  std::string_view Ident(const char* what) {
     SkipSpace();
     if (!IsIdentStart(Peek())) Fail(std::string(what) + " expected" + Found());
     const size_t start = pos_;
     while (!AtEnd() && IsIdentChar(in_[pos_])) ++pos_;
-    return std::string(in_.substr(start, pos_ - start));
+    return in_.substr(start, pos_ - start);
   }
 
   static bool IsObjectWord(std::string_view w) {
@@ -98,14 +102,15 @@ class Reader {
   Object ReadObject(int depth) {
     Enter(depth);
     Object obj;
-    std::string first = Ident("an object's name or class");
+    obj.Properties.reserve(8);  // a block has about six
+    const std::string_view first = Ident("an object's name or class");
     SkipSpace();
     if (Peek() == ':') {
       ++pos_;
-      obj.Name = std::move(first);
+      obj.Name = first;
       obj.ClassName = Ident("a class name");
     } else {
-      obj.ClassName = std::move(first);
+      obj.ClassName = first;
     }
     SkipSpace();
     if (Peek() == '[') {
@@ -116,14 +121,14 @@ class Reader {
     for (;;) {
       SkipSpace();
       if (AtEnd()) Fail("\"end\" of object \"" + obj.Name + "\" missing");
-      const std::string word = Ident("a property, an object or \"end\"");
+      const std::string_view word = Ident("a property, an object or \"end\"");
       if (SameWord(word, "end")) return obj;
       if (IsObjectWord(word)) {
         obj.Children.push_back(ReadObject(depth + 1));
         continue;
       }
-      Expect('=', "\"=\" after property \"" + word + "\"");
-      obj.Properties.push_back({word, ReadValue(depth + 1)});
+      Expect('=', "\"=\" after property \"" + std::string(word) + "\"");
+      obj.Properties.push_back({std::string(word), ReadValue(depth + 1)});
     }
   }
 
@@ -135,7 +140,7 @@ class Reader {
     if (c == '\'' || c == '#') {
       v.Type = Value::Kind::String;
       v.Text = ReadString();
-    } else if (c == '-' || c == '+' || c == '$' || std::isdigit(static_cast<unsigned char>(c))) {
+    } else if (c == '-' || c == '+' || c == '$' || IsDigit(c)) {
       v = ReadNumber();
     } else if (c == '[') {
       ++pos_;
@@ -161,7 +166,7 @@ class Reader {
       v.Text = ReadBinary();
     } else if (IsIdentStart(c)) {
       v.Type = Value::Kind::Identifier;
-      v.Text = Ident("a value");
+      v.Text = std::string(Ident("a value"));
     } else {
       Fail("a value expected" + Found());
     }
@@ -181,20 +186,16 @@ class Reader {
         ++pos_;
         std::string piece;
         for (;;) {
-          if (AtEnd() || in_[pos_] == '\n' || in_[pos_] == '\r') Fail("a string cut before its closing quote");
-          if (in_[pos_] == '\'') {
-            if (pos_ + 1 < in_.size() && in_[pos_ + 1] == '\'') {
-              piece += '\'';
-              pos_ += 2;
-              continue;
-            }
-            ++pos_;
-            break;
-          }
-          piece += in_[pos_++];
+          const size_t stop = in_.find_first_of("'\r\n", pos_);
+          if (stop == std::string_view::npos || in_[stop] != '\'') Fail("a string cut before its closing quote");
+          piece.append(in_.substr(pos_, stop - pos_));
+          pos_ = stop + 1;
+          if (Peek() != '\'') break;
+          piece += '\'';  // a doubled quote
+          ++pos_;
         }
         flushUnits();
-        out += os::DecodeUtf8OrCp1251(piece);
+        out += os::IsValidUtf8(piece) ? piece : os::DecodeUtf8OrCp1251(piece);
       } else if (c == '#') {
         ++pos_;
         const Value code = ReadNumber();
@@ -246,7 +247,7 @@ class Reader {
     bool isFloat = false;
     while (!AtEnd()) {
       const char c = in_[pos_];
-      if (std::isdigit(static_cast<unsigned char>(c))) {
+      if (IsDigit(c)) {
         ++pos_;
       } else if (c == '.' || c == 'e' || c == 'E') {
         isFloat = true;
@@ -281,7 +282,7 @@ class Reader {
     for (;;) {
       SkipSpace();
       if (IsIdentStart(Peek())) {
-        elements.push_back(Ident("a set element"));
+        elements.emplace_back(Ident("a set element"));
       } else {
         const size_t start = pos_;
         ReadNumber();
@@ -304,8 +305,8 @@ class Reader {
         ++pos_;
         return;
       }
-      const std::string word = Ident("\"item\" or \">\"");
-      if (!SameWord(word, "item")) Fail("\"item\" expected, found \"" + word + "\"");
+      const std::string_view word = Ident("\"item\" or \">\"");
+      if (!SameWord(word, "item")) Fail("\"item\" expected, found \"" + std::string(word) + "\"");
       SkipSpace();
       if (Peek() == '[') {
         ++pos_;
@@ -316,10 +317,10 @@ class Reader {
       for (;;) {
         SkipSpace();
         if (AtEnd()) Fail("\"end\" of a collection item missing");
-        const std::string name = Ident("a property or \"end\"");
+        const std::string_view name = Ident("a property or \"end\"");
         if (SameWord(name, "end")) break;
-        Expect('=', "\"=\" after property \"" + name + "\"");
-        props.push_back({name, ReadValue(depth + 1)});
+        Expect('=', "\"=\" after property \"" + std::string(name) + "\"");
+        props.push_back({std::string(name), ReadValue(depth + 1)});
       }
     }
   }
