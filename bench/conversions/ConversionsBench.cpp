@@ -2,7 +2,7 @@
 // - every stored diagram of the generated organisation read for its classes and Hints, against the bare SQL
 //   that reads the same blobs;
 // - RTF to HTML of the four largest shared fixtures, in bytes per second;
-// - ProcesstoBMP of a diagram of 200 blocks.
+// - ProcesstoBMP of a diagram of 200 blocks, against writing a blank bitmap of the same size.
 //
 //   conversions_bench [--org FILE.sqlite] [benchmark options]
 //
@@ -19,6 +19,7 @@
 #include "core/Conversions.h"
 #include "platform/db/Connection.h"
 #include "platform/diagram/Diagram.h"
+#include "platform/imaging/Bmp.h"
 #include "platform/richtext/HtmlWriter.h"
 #include "platform/richtext/RtfReader.h"
 #include "tools/DemoDocuments.h"
@@ -107,9 +108,18 @@ void BM_ProcesstoBMP_200Blocks(benchmark::State& state) {
   fs::remove(file);
 }
 
+// The baseline of the drawing: a blank bitmap of the same 2,000 x 2,000 pixels written to the same place.
+void BM_SaveBmp32_SameSize(benchmark::State& state) {
+  const fs::path file = fs::temp_directory_path() / "kr-conversions-bench-blank.bmp";
+  const imaging::Picture blank(2000, 2000);
+  for (auto _ : state) imaging::SaveBmp32(blank, file);
+  fs::remove(file);
+}
+
 BENCHMARK(BM_DiagramBlobs_BareSql)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DiagramHints_Read)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProcesstoBMP_200Blocks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveBmp32_SameSize)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
