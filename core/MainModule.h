@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "core/AccessRights.h"
+#include "core/Conversions.h"
 #include "core/InterfaceTexts.h"
 #include "core/MetricValues.h"
 #include "core/NameLookups.h"
@@ -212,6 +213,11 @@ class TUniMainModule : public web::TUniGUIMainModule, public TInterfaceTexts {
   int GetDecimalPrecisionFromStr(std::string_view FormatMask) const {
     return ::GetDecimalPrecisionFromStr(FormatMask);
   }
+
+  // Stored rich texts and diagrams as files a card shows (core/Conversions.h).
+  const TRVStyle RVStyle = DefaultRVStyle();
+  std::string RTFtoHTML(const std::string& FileName) const { return RtfFileToHtml(FileName, RVStyle); }
+  std::string ProcesstoBMP(const std::string& FileName) const { return DiagramFileToBmp(FileName); }
 
  private:
   std::shared_ptr<const datetime::Clock> clock_;
