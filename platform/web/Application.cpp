@@ -28,7 +28,6 @@ using Poco::Net::HTTPResponse;
 using Poco::Net::HTTPServerRequest;
 using Poco::Net::HTTPServerResponse;
 
-const char* const kSessionCookie = "_kr_session";
 const char* const kBrowserCookie = "_kr_browser";
 constexpr std::size_t kMaxEventBody = 8 * 1024 * 1024;
 
@@ -310,7 +309,6 @@ struct Route {
       TUniForm* top = session->TopForm();
       auto* upload = top && top->Id() == e.Form ? dynamic_cast<TUniFileUpload*>(top->FindComponent(e.Control)) : nullptr;
       if (!upload || !upload->Awaiting()) {
-        resp.setKeepAlive(false);
         SendText(resp, HTTPResponse::HTTP_FORBIDDEN, "application/json", "{\"error\":\"no upload asked\"}");
         return;
       }
@@ -391,9 +389,12 @@ struct Route {
 
   void Assets(const std::string& path) {
     if (path.rfind("/assets/img/", 0) == 0) {
+      // Worker photos are among these: signed-in sessions only, and kept by no shared cache.
+      auto session = CurrentSession();
+      if (!session || !session->SignedIn()) return NotFound(resp);
       auto picture = app.Images().Get(path.substr(12));
       if (!picture) return NotFound(resp);
-      resp.set("Cache-Control", "public, max-age=31536000, immutable");
+      resp.set("Cache-Control", "private, max-age=86400");
       SendText(resp, HTTPResponse::HTTP_OK, picture->MimeType, picture->Bytes);
       return;
     }

@@ -18,6 +18,26 @@
 namespace web {
 namespace {
 
+// A request body that its handler left unread would be parsed as the next request of a kept-alive connection.
+// A short rest is read and dropped; a longer one, or a body without a length, closes the connection.
+void DiscardBody(Poco::Net::HTTPServerRequest& req, Poco::Net::HTTPServerResponse& resp) {
+  constexpr std::streamsize kMostDiscarded = 64 * 1024;
+  if (!req.getChunkedTransferEncoding() && !req.hasContentLength()) {
+    const std::string& m = req.getMethod();
+    if (m != "GET" && m != "HEAD" && m != "DELETE") resp.setKeepAlive(false);
+    return;
+  }
+  try {
+    std::istream& in = req.stream();
+    char buf[8192];
+    std::streamsize dropped = 0;
+    while (dropped <= kMostDiscarded && in.read(buf, sizeof buf).gcount() > 0) dropped += in.gcount();
+    if (!in.eof()) resp.setKeepAlive(false);
+  } catch (const std::exception&) {
+    resp.setKeepAlive(false);
+  }
+}
+
 class CallHandler : public Poco::Net::HTTPRequestHandler {
  public:
   explicit CallHandler(const RequestHandler& h) : handler_(h) {}
@@ -32,6 +52,7 @@ class CallHandler : public Poco::Net::HTTPRequestHandler {
         resp.send() << "Internal Server Error";
       }
     }
+    if (resp.getKeepAlive()) DiscardBody(req, resp);
   }
 
  private:
