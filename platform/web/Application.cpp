@@ -30,6 +30,8 @@ using Poco::Net::HTTPServerResponse;
 
 const char* const kBrowserCookie = "_kr_browser";
 constexpr std::size_t kMaxEventBody = 8 * 1024 * 1024;
+// What an upload's body may carry beside its file: delimiters, part headers, small fields.
+constexpr std::uintmax_t kUploadOverhead = 65536;
 
 Poco::Logger& Log() { return Poco::Logger::get("web"); }
 
@@ -318,14 +320,16 @@ struct Route {
       const auto part = folder / (".upload-" + RandomHex(8));
       try {
         if (req.getContentLength() != HTTPServerRequest::UNKNOWN_CONTENT_LENGTH &&
-            static_cast<std::uintmax_t>(req.getContentLength()) > upload->MaxFileSize() + 65536) {
+            static_cast<std::uintmax_t>(req.getContentLength()) > upload->MaxFileSize() + kUploadOverhead) {
           resp.setKeepAlive(false);  // the body stays unread
           refusal = upload->MaxSizeText();
         } else {
           std::ofstream out(part, std::ios::binary | std::ios::trunc);
           const MultipartResult r = ReadMultipart(req.stream(), MultipartBoundary(req.getContentType()), out,
-                                                  upload->MaxFileSize());
+                                                  upload->MaxFileSize(), 65536,
+                                                  upload->MaxFileSize() + kUploadOverhead);
           out.close();
+          if (r.BodyLeft) resp.setKeepAlive(false);
           const auto name = SafeFileName(r.FileName);
           if (!r.HasFile) refusal = "No file was sent.";
           else if (r.TooLarge) refusal = upload->MaxSizeText();

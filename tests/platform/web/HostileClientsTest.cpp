@@ -5,10 +5,13 @@
 #include <Poco/Net/SocketAddress.h>
 #include <Poco/Net/StreamSocket.h>
 
+#include <atomic>
 #include <csignal>
 #include <fstream>
 #include <sstream>
+#include <functional>
 #include <regex>
+#include <thread>
 
 #include "tests/platform/web/HttpFixture.h"
 #include "tests/platform/web/demo/DemoPages.h"
@@ -188,4 +191,67 @@ TEST(HostileClients, PicturesOnlyForSignedInSessions) {
   EXPECT_TRUE(Contains(mine.head.get("Cache-Control", ""), "private"));
   EXPECT_EQ(s.NewBrowser().Send("GET", url).status, 404);  // no session
   EXPECT_EQ(atLogin.Send("GET", url).status, 404);          // a session still at its login page
+}
+
+namespace {
+
+long ResidentKiB() {
+  std::ifstream in("/proc/self/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  return 0;
+}
+
+// The most resident memory above the start while `run` runs, sampled every few milliseconds.
+long PeakGrowthKiB(const std::function<void()>& run) {
+  const long start = ResidentKiB();
+  std::atomic<bool> done{false};
+  std::atomic<long> peak{start};
+  std::thread sampler([&] {
+    while (!done) {
+      peak = std::max(peak.load(), ResidentKiB());
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  });
+  run();
+  done = true;
+  sampler.join();
+  return peak - start;
+}
+
+}  // namespace
+
+TEST(HostileClients, AChunkedUploadOfManyFieldsKeepsMemoryBounded) {
+  DemoServer s;
+  Browser b = s.SignedIn();
+  const Reply asked = b.Click("Button_Upload");
+  const std::string form = Match(asked.body, "\"t\":\"upload\",\"f\":\"([^\"]+)\"");
+  const std::string control = Match(asked.body, "\"t\":\"upload\",\"f\":\"[^\"]+\",\"c\":\"([^\"]+)\"");
+  std::signal(SIGPIPE, SIG_IGN);
+  const long growth = PeakGrowthKiB([&] {
+    Poco::Net::HTTPClientSession c("127.0.0.1", static_cast<Poco::UInt16>(s.http->Port()));
+    Poco::Net::HTTPRequest req("POST", "/upload?f=" + form + "&c=" + control + "&s=0", Poco::Net::HTTPMessage::HTTP_1_1);
+    req.setChunkedTransferEncoding(true);
+    req.set("Content-Type", "multipart/form-data; boundary=B");
+    req.set("X-KR-Token", b.token);
+    req.set("Cookie", "_kr_session=" + b.cookies.at("_kr_session"));
+    const std::string value(60000, 'v');
+    try {
+      std::ostream& out = c.sendRequest(req);
+      // 1,500 MB of small fields, as long as the server reads.
+      for (long long sent = 0, i = 0; sent < 1500ll * 1000 * 1000 && out; ++i) {
+        const std::string part = "--B\r\nContent-Disposition: form-data; name=\"f" + std::to_string(i) + "\"\r\n\r\n" +
+                                 value + "\r\n";
+        out << part;
+        sent += static_cast<long long>(part.size());
+      }
+      out << "--B--\r\n";
+      Poco::Net::HTTPResponse head;
+      c.receiveResponse(head).ignore(1 << 20);
+    } catch (const Poco::Exception&) {
+      // the server stopped reading and closed the connection
+    }
+  });
+  EXPECT_LT(growth, 64 * 1024) << "KiB";
+  EXPECT_EQ(b.Click("Button_Question").status, 200);  // the session and the server go on
 }
