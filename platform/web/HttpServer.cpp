@@ -12,47 +12,18 @@
 
 #include "platform/web/Application.h"
 #include "platform/web/Html.h"
+#include "platform/web/PlainHttpService.h"
 #include "platform/web/ServerError.h"
 #include "platform/web/TlsContext.h"
 
 namespace web {
 namespace {
 
-// A request body that its handler left unread would be parsed as the next request of a kept-alive connection.
-// A short rest is read and dropped; a longer one, or a body without a length, closes the connection.
-void DiscardBody(Poco::Net::HTTPServerRequest& req, Poco::Net::HTTPServerResponse& resp) {
-  constexpr std::streamsize kMostDiscarded = 64 * 1024;
-  if (!req.getChunkedTransferEncoding() && !req.hasContentLength()) {
-    const std::string& m = req.getMethod();
-    if (m != "GET" && m != "HEAD" && m != "DELETE") resp.setKeepAlive(false);
-    return;
-  }
-  try {
-    std::istream& in = req.stream();
-    char buf[8192];
-    std::streamsize dropped = 0;
-    while (dropped <= kMostDiscarded && in.read(buf, sizeof buf).gcount() > 0) dropped += in.gcount();
-    if (!in.eof()) resp.setKeepAlive(false);
-  } catch (const std::exception&) {
-    resp.setKeepAlive(false);
-  }
-}
-
 class CallHandler : public Poco::Net::HTTPRequestHandler {
  public:
   explicit CallHandler(const RequestHandler& h) : handler_(h) {}
   void handleRequest(Poco::Net::HTTPServerRequest& req, Poco::Net::HTTPServerResponse& resp) override {
-    try {
-      handler_(req, resp);
-    } catch (const std::exception& e) {
-      Poco::Logger::get("web").error("request " + req.getURI() + " failed: " + e.what());
-      if (!resp.sent()) {
-        resp.setStatusAndReason(Poco::Net::HTTPResponse::HTTP_INTERNAL_SERVER_ERROR);
-        resp.setContentType("text/plain; charset=utf-8");
-        resp.send() << "Internal Server Error";
-      }
-    }
-    if (resp.getKeepAlive()) DiscardBody(req, resp);
+    RunHandler(handler_, req, resp);
   }
 
  private:
@@ -80,6 +51,8 @@ Poco::Net::SocketAddress ListenAddress(const ServerOptions& o) {
 }  // namespace
 
 struct HttpServer::Impl {
+  std::unique_ptr<PlainHttpService> plain;
+  // HTTPS: POCO's server, a thread per connection.
   std::unique_ptr<Poco::ThreadPool> pool;
   std::unique_ptr<Poco::Net::HTTPServer> server;
   int port = 0;
@@ -126,7 +99,8 @@ void HttpServer::Start() {
     if (options_.EnableSSL) socket = Poco::Net::SecureServerSocket(MakeServerTlsContext(options_));
     // SO_REUSEPORT stays off: with it a second server could share a port that is already in use.
     socket.bind(address, true, false);
-    socket.listen(128);
+    // Room for a burst of MaxConnections clients: a full queue makes a connecting client wait a second.
+    socket.listen(std::max(128, options_.MaxConnections));
   } catch (const ServerError&) {
     throw;
   } catch (const Poco::Exception& e) {
@@ -135,6 +109,12 @@ void HttpServer::Start() {
 
   auto impl = std::make_unique<Impl>();
   impl->port = socket.address().port();
+  if (!options_.EnableSSL) {
+    impl->plain = std::make_unique<PlainHttpService>(socket, options_, handler_);
+    impl->plain->Start();
+    impl_ = std::move(impl);
+    return;
+  }
   const int threads = std::max(2, options_.MaxConnections);
   impl->pool = std::make_unique<Poco::ThreadPool>(2, threads, 60);
   Poco::Net::HTTPServerParams::Ptr params = new Poco::Net::HTTPServerParams;
@@ -151,9 +131,13 @@ void HttpServer::Start() {
 
 void HttpServer::Stop() {
   if (!impl_) return;
-  // Aborting the open connections ends keep-alive waits at once; running requests finish on their own.
-  impl_->server->stopAll(true);
-  impl_->pool->joinAll();
+  if (impl_->plain) {
+    impl_->plain->Stop();
+  } else {
+    // Aborting the open connections ends keep-alive waits at once; running requests finish on their own.
+    impl_->server->stopAll(true);
+    impl_->pool->joinAll();
+  }
   impl_.reset();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The portal's HTTP(S) listener: POCO's HTTPServer on [Server] Port with the [Restrictions] limits, HTTPS from
-// [SSL]. Every request goes to one handler, called on the connection's thread.
+// The portal's HTTP(S) listener on [Server] Port with the [Restrictions] limits, HTTPS from [SSL]. Plain HTTP
+// reads request heads apart from the serving threads, under a deadline per request (PlainHttpService.h);
+// HTTPS is POCO's HTTPServer. Every request goes to one handler, called on a serving thread.
 
 #include <Poco/Net/HTTPServerRequest.h>
 #include <Poco/Net/HTTPServerResponse.h>

@@ -4,7 +4,13 @@
 
 #include <Poco/Net/SocketAddress.h>
 #include <Poco/Net/StreamSocket.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <fstream>
@@ -254,4 +260,82 @@ TEST(HostileClients, AChunkedUploadOfManyFieldsKeepsMemoryBounded) {
   });
   EXPECT_LT(growth, 64 * 1024) << "KiB";
   EXPECT_EQ(b.Click("Button_Question").status, 200);  // the session and the server go on
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+// A client that sends its request head one byte at a time.
+struct SlowClient {
+  int fd = -1;
+  Clock::time_point first;
+  static SlowClient Open(int port) {
+    SlowClient c;
+    c.fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(c.fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) throw std::runtime_error("connect failed");
+    c.first = Clock::now();
+    c.Trickle();
+    return c;
+  }
+  void Trickle() const { (void)::send(fd, "G", 1, MSG_NOSIGNAL | MSG_DONTWAIT); }
+  bool ClosedByServer() const {
+    pollfd p{fd, POLLRDHUP, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR));
+  }
+};
+
+}  // namespace
+
+TEST(HostileClients, SlowClientsAreCutAtTheirDeadlineAndKeepNobodyWaiting) {
+  ServerOptions o;
+  o.MaxConnections = 500;
+  o.RequestSeconds = 2;
+  DemoServer s(o);
+  std::vector<SlowClient> slow;
+  for (int i = 0; i < 400; ++i) slow.push_back(SlowClient::Open(s.http->Port()));
+
+  std::atomic<bool> done{false};
+  std::vector<double> waits;
+  std::thread other([&] {
+    while (!done) {
+      const auto start = Clock::now();
+      Browser b = s.NewBrowser();
+      EXPECT_EQ(b.Send("GET", "/assets/kr.css").status, 200);
+      waits.push_back(SecondsSince(start));
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  });
+  // A byte every 200 ms: an idle limit counted from the last byte would never cut them.
+  std::vector<double> cutAfter;
+  const auto start = Clock::now();
+  while (SecondsSince(start) < 5.0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    for (auto& c : slow) {
+      if (c.ClosedByServer()) {
+        cutAfter.push_back(SecondsSince(c.first));
+        ::close(c.fd);
+        c = SlowClient::Open(s.http->Port());  // renewed as the deadline cuts them
+      } else {
+        c.Trickle();
+      }
+    }
+  }
+  done = true;
+  other.join();
+  for (auto& c : slow) ::close(c.fd);
+
+  EXPECT_GE(cutAfter.size(), 400u);
+  for (double t : cutAfter) {
+    EXPECT_GE(t, 1.9);
+    EXPECT_LE(t, 3.0);
+  }
+  ASSERT_FALSE(waits.empty());
+  EXPECT_LT(*std::max_element(waits.begin(), waits.end()), 2.0);
 }
