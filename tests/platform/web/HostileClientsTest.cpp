@@ -339,3 +339,35 @@ TEST(HostileClients, SlowClientsAreCutAtTheirDeadlineAndKeepNobodyWaiting) {
   ASSERT_FALSE(waits.empty());
   EXPECT_LT(*std::max_element(waits.begin(), waits.end()), 2.0);
 }
+
+TEST(HostileClients, ASlowBodyIsCutAtTheRequestsDeadline) {
+  ServerOptions o;
+  o.RequestSeconds = 1;
+  DemoServer s(o);
+  std::vector<SlowClient> slow;
+  for (int i = 0; i < 20; ++i) {
+    SlowClient c = SlowClient::Open(s.http->Port());
+    const std::string head = "ET /nothing HTTP/1.1\r\nHost: x\r\nContent-Length: 100000\r\n\r\n";
+    (void)::send(c.fd, head.data(), head.size(), MSG_NOSIGNAL);
+    slow.push_back(c);
+  }
+  std::vector<double> cutAfter;
+  const auto start = Clock::now();
+  while (cutAfter.size() < slow.size() && SecondsSince(start) < 4.0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (auto& c : slow) {
+      if (c.fd < 0) continue;
+      if (c.ClosedByServer()) {
+        cutAfter.push_back(SecondsSince(c.first));
+        ::close(c.fd);
+        c.fd = -1;
+      } else {
+        c.Trickle();
+      }
+    }
+  }
+  for (auto& c : slow)
+    if (c.fd >= 0) ::close(c.fd);
+  EXPECT_EQ(cutAfter.size(), slow.size());
+  for (double t : cutAfter) EXPECT_LE(t, 2.0);
+}
