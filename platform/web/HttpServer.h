@@ -1,7 +1,6 @@
 #pragma once
-// The portal's HTTP(S) listener on [Server] Port with the [Restrictions] limits, HTTPS from [SSL]. Plain HTTP
-// reads request heads apart from the serving threads, under a deadline per request (PlainHttpService.h);
-// HTTPS is POCO's HTTPServer. Every request goes to one handler, called on a serving thread.
+// The portal's HTTP(S) listener on [Server] Port with the [Restrictions] limits, HTTPS from [SSL], a deadline
+// per request (HttpService.h). Every request goes to one handler, called on a serving thread.
 
 #include <Poco/Net/HTTPServerRequest.h>
 #include <Poco/Net/HTTPServerResponse.h>

@@ -1,4 +1,4 @@
-#include "platform/web/PlainHttpService.h"
+#include "platform/web/HttpService.h"
 
 #include <Poco/Buffer.h>
 #include <Poco/Exception.h>
@@ -8,6 +8,8 @@
 #include <Poco/Net/HTTPServerResponseImpl.h>
 #include <Poco/Net/HTTPServerSession.h>
 #include <Poco/Net/NetException.h>
+#include <Poco/Net/SecureStreamSocket.h>
+#include <Poco/Net/SecureStreamSocketImpl.h>
 #include <Poco/Net/StreamSocket.h>
 #include <Poco/Net/StreamSocketImpl.h>
 #include <sys/epoll.h>
@@ -102,9 +104,64 @@ class ConnectionSocket : public Poco::Net::StreamSocketImpl {
   int seconds_, rate_;
 };
 
+std::chrono::microseconds Left(const ConnectionSocket& io) {
+  return std::chrono::duration_cast<std::chrono::microseconds>(io.Deadline() - Clock::now());
+}
+
+// TLS over a connection socket kept non-blocking, so that a record sent a byte at a time cannot hold a read past
+// the request's deadline: the handshake and every read wait for the socket only until then.
+class SecureConnectionSocket : public Poco::Net::SecureStreamSocketImpl {
+ public:
+  SecureConnectionSocket(ConnectionSocket* io, Poco::Net::Context::Ptr tls) : SecureStreamSocketImpl(io, tls), io_(io) {
+    io_->setBlocking(false);
+    acceptSSL();  // the server side of the handshake, run by Handshake()
+  }
+
+  // False when the deadline passed first.
+  bool Handshake() {
+    for (int rc; (rc = completeHandshake()) != 1;)
+      if (!Wait(rc == Poco::Net::SecureStreamSocket::ERR_SSL_WANT_WRITE ? SELECT_WRITE : SELECT_READ, true)) return false;
+    return true;
+  }
+
+  using SecureStreamSocketImpl::receiveBytes;
+  int receiveBytes(void* buffer, int length, int flags) override {
+    while (true) {
+      const int n = SecureStreamSocketImpl::receiveBytes(buffer, length, flags);
+      if (n >= 0) {
+        io_->received += static_cast<std::uint64_t>(n);
+        return n;
+      }
+      if (!Wait(n == Poco::Net::SecureStreamSocket::ERR_SSL_WANT_WRITE ? SELECT_WRITE : SELECT_READ, true)) {
+        io_->expired = true;
+        throw Poco::TimeoutException("the request did not arrive within its deadline");
+      }
+    }
+  }
+
+  using SecureStreamSocketImpl::sendBytes;
+  int sendBytes(const void* buffer, int length, int flags) override {
+    while (true) {
+      const int n = SecureStreamSocketImpl::sendBytes(buffer, length, flags);
+      if (n >= 0) return n;
+      if (!Wait(n == Poco::Net::SecureStreamSocket::ERR_SSL_WANT_READ ? SELECT_READ : SELECT_WRITE, false))
+        throw Poco::TimeoutException("the client did not take the answer");
+    }
+  }
+
+ private:
+  // Reads wait until the request's deadline (when it runs), writes up to a minute.
+  bool Wait(int mode, bool reading) {
+    const auto left = reading && io_->first ? Left(*io_) : std::chrono::microseconds(std::chrono::seconds(60));
+    return left.count() > 0 && io_->poll(Poco::Timespan(left.count()), mode | SELECT_ERROR);
+  }
+  ConnectionSocket* io_;
+};
+
 struct Connection {
   ConnectionSocket* io;            // owned by `socket`
   Poco::Net::StreamSocket socket;
+  std::optional<Poco::Net::StreamSocket> secure;  // HTTPS, after the first request's handshake
   explicit Connection(ConnectionSocket* s) : io(s), socket(s) {}
 };
 
@@ -145,8 +202,9 @@ void RunHandler(const RequestHandler& handler, Poco::Net::HTTPServerRequest& req
   if (resp.getKeepAlive()) DiscardBody(req, resp);
 }
 
-struct PlainHttpService::Impl {
+struct HttpService::Impl {
   Poco::Net::ServerSocket listener;
+  Poco::Net::Context::Ptr tls;
   const ServerOptions options;
   const RequestHandler& handler;
   Poco::Net::HTTPServerParams::Ptr params = new Poco::Net::HTTPServerParams;
@@ -162,8 +220,8 @@ struct PlainHttpService::Impl {
   std::vector<std::thread> workers;
   int idleWorkers = 0;
 
-  Impl(Poco::Net::ServerSocket s, const ServerOptions& o, const RequestHandler& h)
-      : listener(std::move(s)), options(o), handler(h) {
+  Impl(Poco::Net::ServerSocket s, Poco::Net::Context::Ptr t, const ServerOptions& o, const RequestHandler& h)
+      : listener(std::move(s)), tls(std::move(t)), options(o), handler(h) {
     params->setKeepAlive(true);
     params->setServerName("kr_service");
   }
@@ -194,6 +252,18 @@ struct PlainHttpService::Impl {
     auto it = waiting.find(fd);
     if (it == waiting.end()) return;
     ConnectionSocket& io = *it->second->io;
+    if (tls) {
+      // The bytes are encrypted: the serving thread reads the request once its first bytes are here.
+      char byte;
+      const ssize_t n = ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
+      ::epoll_ctl(epoll, EPOLL_CTL_DEL, fd, nullptr);
+      auto c = std::move(it->second);
+      waiting.erase(it);
+      if (n <= 0) return Close(std::move(c));
+      if (!io.first) io.first = now;
+      return Dispatch(std::move(c));
+    }
     const bool alive = io.ReadAvailable(now);
     if (io.HeadComplete()) {
       ::epoll_ctl(epoll, EPOLL_CTL_DEL, fd, nullptr);
@@ -331,7 +401,15 @@ struct PlainHttpService::Impl {
   bool Serve(Connection& c) {
     bool keep = false;
     try {
-      Poco::Net::HTTPServerSession session(c.socket, params);
+      if (tls && !c.secure) {
+        auto* secure = new SecureConnectionSocket(c.io, tls);
+        c.secure.emplace(secure);
+        if (!secure->Handshake()) {
+          c.io->expired = true;
+          return false;
+        }
+      }
+      Poco::Net::HTTPServerSession session(c.secure ? *c.secure : c.socket, params);
       {
         Poco::Net::HTTPServerResponseImpl response(session);
         Poco::Net::HTTPServerRequestImpl request(response, session, params.get());
@@ -347,8 +425,10 @@ struct PlainHttpService::Impl {
       // What the session read past this request belongs to the next one.
       Poco::Buffer<char> rest(0);
       session.drainBuffer(rest);
-      c.io->pending.insert(0, rest.begin(), rest.size());
       session.detachSocket();
+      // Decrypted bytes cannot go back under TLS: a pipelined HTTPS request closes the connection.
+      if (c.secure && (rest.size() > 0 || c.secure->available() > 0)) keep = false;
+      else c.io->pending.insert(0, rest.begin(), rest.size());
     } catch (const Poco::Net::NoMessageException&) {
     } catch (const Poco::Net::MessageException&) {
       SendRaw(c.io->sockfd(), "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
@@ -379,13 +459,13 @@ struct PlainHttpService::Impl {
   }
 };
 
-PlainHttpService::PlainHttpService(Poco::Net::ServerSocket socket, const ServerOptions& options,
-                                   const RequestHandler& handler)
-    : impl_(std::make_unique<Impl>(std::move(socket), options, handler)) {}
+HttpService::HttpService(Poco::Net::ServerSocket socket, Poco::Net::Context::Ptr tls, const ServerOptions& options,
+                         const RequestHandler& handler)
+    : impl_(std::make_unique<Impl>(std::move(socket), std::move(tls), options, handler)) {}
 
-PlainHttpService::~PlainHttpService() { Stop(); }
+HttpService::~HttpService() { Stop(); }
 
-void PlainHttpService::Start() {
+void HttpService::Start() {
   Impl& i = *impl_;
   i.listener.setBlocking(false);
   i.epoll = ::epoll_create1(EPOLL_CLOEXEC);
@@ -394,7 +474,7 @@ void PlainHttpService::Start() {
   i.heads = std::thread([&i] { i.RunHeads(); });
 }
 
-void PlainHttpService::Stop() {
+void HttpService::Stop() {
   if (!impl_ || impl_->stopping) return;
   impl_->Stop();
   if (impl_->epoll >= 0) ::close(impl_->epoll);
