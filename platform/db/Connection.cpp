@@ -384,11 +384,11 @@ CachedStatement* Connection::Impl::TakeStatement(const std::optional<std::string
                                                  const std::vector<Param>& params,
                                                  const std::vector<FieldType>* types,
                                                  std::unique_ptr<CachedStatement>& fresh) {
-  if (CachedStatement* cs = key ? statements.Find(*key) : nullptr) {
+  if (CachedStatement* cs = key ? Statements().Find(*key) : nullptr) {
     cs->x->Refill(params);
     return cs;
   }
-  fresh = PrepareStatement(*session, target.Kind, sql, params, types);
+  fresh = PrepareStatement(Sql(), target.Kind, sql, params, types);
   return fresh.get();
 }
 
@@ -500,41 +500,57 @@ std::unique_ptr<soci::session> OpenSession(const ConnectTarget& t, const std::st
   }
 }
 
+Link::~Link() {
+  statements.Clear();  // before the session: its statements belong to it
+  try {
+    session.reset();
+  } catch (...) {
+    // Closing a broken connection has nothing left to report.
+  }
+}
+
+Link& Connection::Impl::Held() {
+  if (link) return *link;
+  auto p = pooled ? pool.lock() : nullptr;
+  if (!p) throw DbError("the database connection is not open");
+  link = p->Take(poolKey, target, password);
+  return *link;
+}
+
+void Connection::Impl::Let() {
+  if (!link) return;
+  try {
+    if (inTransaction) link->session->rollback();
+    else if (target.Kind == Provider::InterBase) link->session->commit();
+  } catch (...) {
+    link->broken = true;  // a connection that cannot end its transaction is not given to anyone else
+  }
+  inTransaction = false;
+  link->statements.Release();
+  auto p = pooled ? pool.lock() : nullptr;
+  if (p) p->GiveBack(poolKey, std::move(link));
+  link.reset();
+}
+
 Connection Connection::Open(const ConnectionParams& params) {
   auto impl = std::make_unique<Impl>();
   impl->target = BuildConnectTarget(params);
   impl->password = params.Password;
-  impl->session = OpenSession(impl->target, impl->password);
+  impl->link = std::make_unique<Link>();
+  impl->link->session = OpenSession(impl->target, impl->password);
   return Connection(std::move(impl));
 }
 
-bool Connection::IsOpen() const { return impl_ && impl_->session; }
+bool Connection::IsOpen() const { return impl_ && impl_->IsOpen(); }
 
 void Connection::Close() {
-  if (!IsOpen()) {
-    impl_.reset();
-    return;
-  }
+  if (!impl_) return;
   auto impl = std::move(impl_);
-  bool healthy = true;
-  try {
-    if (impl->inTransaction) impl->session->rollback();
-    else if (impl->target.Kind == Provider::InterBase) impl->session->commit();
-  } catch (...) {
-    healthy = false;  // a connection that cannot end its transaction is not given to anyone else
-  }
-  impl->statements.Clear();  // before the session leaves: its statements belong to it
-  if (healthy) {
-    if (auto pool = impl->pool.lock()) {
-      pool->GiveBack(impl->poolKey, std::move(impl->session));
-      return;
-    }
-  }
-  try {
-    impl->session.reset();
-  } catch (...) {
-    // Closing a broken connection has nothing left to report.
-  }
+  impl->Let();
+}
+
+void Connection::Release() {
+  if (impl_ && impl_->pooled) impl_->Let();
 }
 
 Provider Connection::Kind() const {
@@ -551,7 +567,7 @@ std::int64_t Connection::StatementsRun() const { return impl_ ? impl_->statement
 
 soci::session& Connection::Session() {
   if (!IsOpen()) throw DbError("the database connection is not open");
-  return *impl_->session;
+  return impl_->Sql();
 }
 
 std::vector<Row> Connection::Query(std::string_view sql, const std::vector<Param>& params,
@@ -582,12 +598,13 @@ void Connection::QueryEach(std::string_view sql, const std::vector<Param>& param
         got = cs->st->fetch();
       }
       // Kept only once it has run to its end.
-      if (fresh && key) im.statements.Add(*key, std::move(fresh));
+      if (fresh && key) im.Statements().Add(*key, std::move(fresh));
     }
     im.EndStatement();
   } catch (const std::exception& e) {
-    if (key) im.statements.Drop(*key, im.DeferStatementDrop());
+    if (key && im.link) im.link->statements.Drop(*key, im.DeferStatementDrop());
     im.AbortStatement();
+    im.CheckAlive();
     // The caller's own failure passes as it is; only the database's gets the statement added.
     if (inCallback || dynamic_cast<const DbError*>(&e)) throw;
     im.Fail(sql, e);
@@ -616,14 +633,16 @@ std::int64_t Connection::Execute(std::string_view sql, const std::vector<Param>&
       } catch (const soci::soci_error&) {
         affected = -1;
       }
-      if (fresh && key) im.statements.Add(*key, std::move(fresh));
+      if (fresh && key) im.Statements().Add(*key, std::move(fresh));
     }
     // A changed table can change what a kept statement returns (PostgreSQL refuses to run it then).
-    if (IsSchemaChange(sql)) im.statements.Clear();
+    if (IsSchemaChange(sql)) im.Statements().Clear();
     im.EndStatement();
   } catch (const std::exception& e) {
-    if (key) im.statements.Drop(*key, im.DeferStatementDrop());
+    if (key && im.link) im.link->statements.Drop(*key, im.DeferStatementDrop());
     im.AbortStatement();
+    im.CheckAlive();
+    if (dynamic_cast<const DbError*>(&e)) throw;
     im.Fail(sql, e);
   }
   return affected;
@@ -635,10 +654,13 @@ std::int64_t Connection::NextSequenceValue(const std::string& sequence) {
   long long value = 0;
   bool ok = false;
   try {
-    ok = im.session->get_next_sequence_value(sequence, value);
+    ok = im.Sql().get_next_sequence_value(sequence, value);
     im.EndStatement();
+  } catch (const DbError&) {
+    throw;
   } catch (const std::exception& e) {
     im.AbortStatement();
+    im.CheckAlive();
     im.Fail("next value of sequence " + sequence, e);
   }
   if (!ok) throw DbError(im.target.Description + ": the database has no sequences (sequence " + sequence + ")");
@@ -650,9 +672,12 @@ void Connection::Begin() {
   if (impl_->inTransaction) throw DbError(impl_->target.Description + ": a transaction is already open");
   try {
     // Firebird's always-open transaction becomes the explicit one; commit what ran before it first.
-    if (impl_->target.Kind == Provider::InterBase) impl_->session->commit();
-    else impl_->session->begin();
+    if (impl_->target.Kind == Provider::InterBase) impl_->Sql().commit();
+    else impl_->Sql().begin();
+  } catch (const DbError&) {
+    throw;
   } catch (const std::exception& e) {
+    impl_->CheckAlive();
     impl_->Fail("begin transaction", e);
   }
   impl_->inTransaction = true;
@@ -669,5 +694,7 @@ void Connection::Rollback() {
 }
 
 bool Connection::InTransaction() const { return IsOpen() && impl_->inTransaction; }
+
+bool Connection::HoldsLink() const { return impl_ && impl_->link; }
 
 }  // namespace db

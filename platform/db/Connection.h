@@ -76,6 +76,11 @@ class Connection {
   bool IsOpen() const;
   // Rolls back an open transaction; a pooled connection goes back to its pool.
   void Close();
+  // A pooled connection gives its physical connection back to the pool (an open transaction rolled back) and
+  // stays open: the next statement takes one again. Nothing for a connection of its own.
+  void Release();
+  // Whether a physical connection is held now (always, while a connection of its own is open).
+  bool HoldsLink() const;
   Provider Kind() const;
   // "PostgreSQL database "kr" at 127.0.0.1:5432"
   const std::string& Description() const;

@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <stdexcept>
+#include <thread>
 
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionPool.h"
@@ -101,6 +103,42 @@ TEST_P(ConnectionDbTest, PoolGivesBackTheSameConnection) {
   wrong.Database += "_missing";
   if (wrong.ProviderName == "SQLite") wrong.Options.erase("ForceCreateDatabase");
   EXPECT_THROW(pool.Acquire(wrong), db::DbError);
+}
+
+// A released connection holds no physical one and takes one again at its next statement; a full pool makes the
+// caller wait for one to come back, then gives a clear error.
+TEST_P(ConnectionDbTest, BoundedPoolLendsPhysicalConnectionsPerUse) {
+  db::ConnectionPool pool(1, std::chrono::milliseconds(200));
+  auto a = pool.Acquire(params_);
+  a.Execute("CREATE TABLE T_LEND (ID INTEGER)");
+  a.Begin();
+  a.Execute("INSERT INTO T_LEND (ID) VALUES (:id)", {1});
+  try {
+    pool.Acquire(params_);
+    FAIL() << "a second connection from a full pool";
+  } catch (const db::DbError& e) {
+    EXPECT_NE(std::string(e.what()).find("all 1 database connections are in use"), std::string::npos) << e.what();
+  }
+  a.Release();  // the open transaction is rolled back
+  EXPECT_TRUE(a.IsOpen());
+  EXPECT_FALSE(a.HoldsLink());
+  EXPECT_EQ(pool.InUseCount(), 0u);
+  {
+    auto b = pool.Acquire(params_);
+    EXPECT_EQ(db::AsInt64(*b.QueryValue("SELECT COUNT(*) FROM T_LEND")), 0);
+    // Given back while the other waits: the waiter gets it.
+    std::thread giver([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      b.Release();
+    });
+    a.Execute("INSERT INTO T_LEND (ID) VALUES (:id)", {2});
+    giver.join();
+  }
+  EXPECT_TRUE(a.HoldsLink());
+  EXPECT_EQ(db::AsInt64(*a.QueryValue("SELECT COUNT(*) FROM T_LEND")), 1);
+  a.Close();
+  EXPECT_FALSE(a.IsOpen());
+  EXPECT_EQ(pool.IdleCount(), 1u);
 }
 
 TEST_P(ConnectionDbTest, BinaryAndUnicodeText) {

@@ -32,7 +32,7 @@ TEST(SchemaGenerator, SQLiteTable) {
             "  DATA BLOB,\n"       // a blob column is never required
             "  EXTRA BLOB\n"
             ")");
-  EXPECT_EQ(Ddl("SQLite", {true})[0].find("NOT NULL"), std::string::npos);
+  EXPECT_EQ(Ddl("SQLite", {.AllowNulls = true})[0].find("NOT NULL"), std::string::npos);
 }
 
 TEST(SchemaGenerator, KeysTypesAndSequencesPerDialect) {
