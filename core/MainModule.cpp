@@ -137,6 +137,8 @@ void TUniMainModule::UniGUIMainModuleCreate() {
 
   // 11. The session's connection, from the pool of equal connections (given back after each request).
   UniConnection = SessionConnections().Acquire(params);
+  // The reads of one request share one read transaction; its writes are committed as they run.
+  UniConnection.ShareReads(true);
 
   // 12. Nobody is signed in yet.
   CurrentUserName.clear();

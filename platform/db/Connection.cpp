@@ -99,6 +99,11 @@ bool ContainsWord(std::string_view sql, std::string_view word) {
   return false;
 }
 
+// A statement that only reads: one that may share the read transaction of its neighbours.
+bool IsPlainRead(std::string_view sql) {
+  return StartsWithWord(sql, "SELECT");
+}
+
 bool IsSchemaChange(std::string_view sql) {
   return StartsWithWord(sql, "CREATE") || StartsWithWord(sql, "ALTER") || StartsWithWord(sql, "DROP");
 }
@@ -519,6 +524,7 @@ Link& Connection::Impl::Held() {
 
 void Connection::Impl::Let() {
   if (!link) return;
+  EndReads();
   try {
     if (inTransaction) link->session->rollback();
     else if (target.Kind == Provider::InterBase) link->session->commit();
@@ -585,6 +591,8 @@ void Connection::QueryEach(std::string_view sql, const std::vector<Param>& param
   const std::optional<std::string> key = CacheKey(im.target, sql, params, &types);
   ++im.statementsRun;
   try {
+    if (im.shareReads && IsPlainRead(sql)) im.BeginReads();
+    else im.EndReads();
     {
       std::unique_ptr<CachedStatement> fresh;
       CachedStatement* cs = im.TakeStatement(key, sql, params, &types, fresh);
@@ -605,6 +613,7 @@ void Connection::QueryEach(std::string_view sql, const std::vector<Param>& param
     if (key && im.link) im.link->statements.Drop(*key, im.DeferStatementDrop());
     im.AbortStatement();
     im.CheckAlive();
+    im.EndReads(/*failed=*/true);
     // The caller's own failure passes as it is; only the database's gets the statement added.
     if (inCallback || dynamic_cast<const DbError*>(&e)) throw;
     im.Fail(sql, e);
@@ -624,6 +633,7 @@ std::int64_t Connection::Execute(std::string_view sql, const std::vector<Param>&
   const std::optional<std::string> key = CacheKey(im.target, sql, params, nullptr);
   ++im.statementsRun;
   try {
+    im.EndReads();
     {
       std::unique_ptr<CachedStatement> fresh;
       CachedStatement* cs = im.TakeStatement(key, sql, params, nullptr, fresh);
@@ -642,6 +652,7 @@ std::int64_t Connection::Execute(std::string_view sql, const std::vector<Param>&
     if (key && im.link) im.link->statements.Drop(*key, im.DeferStatementDrop());
     im.AbortStatement();
     im.CheckAlive();
+    im.EndReads(/*failed=*/true);
     if (dynamic_cast<const DbError*>(&e)) throw;
     im.Fail(sql, e);
   }
@@ -654,6 +665,7 @@ std::int64_t Connection::NextSequenceValue(const std::string& sequence) {
   long long value = 0;
   bool ok = false;
   try {
+    im.EndReads();
     ok = im.Sql().get_next_sequence_value(sequence, value);
     im.EndStatement();
   } catch (const DbError&) {
@@ -672,6 +684,7 @@ void Connection::Begin() {
   if (impl_->inTransaction) throw DbError(impl_->target.Description + ": a transaction is already open");
   try {
     // Firebird's always-open transaction becomes the explicit one; commit what ran before it first.
+    impl_->EndReads();
     if (impl_->target.Kind == Provider::InterBase) impl_->Sql().commit();
     else impl_->Sql().begin();
   } catch (const DbError&) {
@@ -696,5 +709,17 @@ void Connection::Rollback() {
 bool Connection::InTransaction() const { return IsOpen() && impl_->inTransaction; }
 
 bool Connection::HoldsLink() const { return impl_ && impl_->link; }
+
+void Connection::ShareReads(bool on) {
+  if (!impl_) return;
+  if (!on) impl_->EndReads();
+  // Firebird keeps its own transaction open anyway; the untested ODBC kinds keep a transaction per statement.
+  impl_->shareReads = on && (impl_->target.Backend == "sqlite3" || impl_->target.Backend == "postgresql" ||
+                             impl_->target.Backend == "mysql");
+}
+
+void Connection::EndReads() {
+  if (impl_) impl_->EndReads();
+}
 
 }  // namespace db

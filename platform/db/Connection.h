@@ -107,6 +107,12 @@ class Connection {
   void Rollback();
   bool InTransaction() const;
 
+  // With `on`, reads (SELECT statements) outside an explicit transaction share one read transaction, which ends
+  // before the next other statement (each write is still committed as it runs), before Begin, at EndReads and
+  // when the connection is released or closed. SQLite then takes its file lock once for all of them.
+  void ShareReads(bool on);
+  void EndReads();
+
   // The SOCI session, for code of this layer that needs more than the calls above.
   soci::session& Session();
 

@@ -82,6 +82,8 @@ struct Connection::Impl {
   ConnectTarget target;
   std::string password;
   bool inTransaction = false;
+  bool shareReads = false;  // see Connection::ShareReads
+  bool readOpen = false;    // the shared read transaction is open
   bool pooled = false;
   std::weak_ptr<ConnectionPool::State> pool;
   std::string poolKey;
@@ -112,7 +114,26 @@ struct Connection::Impl {
   }
 
   // PostgreSQL cannot deallocate a statement inside a failed transaction; it waits for the transaction's end.
-  bool DeferStatementDrop() const { return inTransaction && target.Kind == Provider::PostgreSQL; }
+  bool DeferStatementDrop() const { return (inTransaction || readOpen) && target.Kind == Provider::PostgreSQL; }
+
+  // The shared read transaction, begun before a read that is not inside an explicit transaction.
+  void BeginReads() {
+    if (!shareReads || inTransaction || readOpen) return;
+    Sql().begin();
+    readOpen = true;
+  }
+  // Ends the shared read transaction (a read-only one: committing and rolling back are the same to the data).
+  void EndReads(bool failed = false) noexcept {
+    if (!readOpen || !link) return;
+    readOpen = false;
+    try {
+      if (failed) link->session->rollback();
+      else link->session->commit();
+    } catch (...) {
+      CheckAlive();
+    }
+    link->statements.Release();
+  }
 
   // The kept statement under `key` (none: nullopt) with these values bound, else a new one owned by `fresh`;
   // `types` null for a statement without rows.

@@ -141,6 +141,31 @@ TEST_P(ConnectionDbTest, BoundedPoolLendsPhysicalConnectionsPerUse) {
   EXPECT_EQ(pool.IdleCount(), 1u);
 }
 
+// Reads that share a read transaction leave every write committed as it runs; a failed read does not spoil the
+// next one, and a released connection holds no transaction that would keep another writer out.
+TEST_P(ConnectionDbTest, SharedReadsLeaveWritesCommittedAsTheyRun) {
+  db::ConnectionPool pool;
+  auto a = pool.Acquire(params_);
+  a.Execute("CREATE TABLE T_SHARED (ID INTEGER)");
+  a.ShareReads(true);
+  auto count = [](db::Connection& c) { return db::AsInt64(*c.QueryValue("SELECT COUNT(*) FROM T_SHARED")); };
+  EXPECT_EQ(count(a), 0);
+  a.Execute("INSERT INTO T_SHARED (ID) VALUES (:id)", {1});
+  EXPECT_FALSE(a.InTransaction());
+  auto b = db::Connection::Open(params_);
+  EXPECT_EQ(count(b), 1);
+  EXPECT_THROW(a.Query("SELECT NOPE FROM T_SHARED"), db::DbError);
+  EXPECT_EQ(count(a), 1);
+  a.Release();
+  b.Execute("INSERT INTO T_SHARED (ID) VALUES (:id)", {2});
+  EXPECT_EQ(count(a), 2);
+  // An explicit transaction is the caller's own: its writes wait for its commit.
+  a.Begin();
+  a.Execute("INSERT INTO T_SHARED (ID) VALUES (:id)", {3});
+  a.Rollback();
+  EXPECT_EQ(count(a), 2);
+}
+
 TEST_P(ConnectionDbTest, BinaryAndUnicodeText) {
   auto c = db::Connection::Open(params_);
   const char* blobType = params_.ProviderName == "PostgreSQL" ? "BYTEA"
