@@ -21,6 +21,9 @@ void CreateOrganisationSchema(orm::TObjectManager& manager) {
 
 bool IsLookupColumn(const std::string& table, const std::string& column) {
   if (table == "LITE_MESSAGES" && column == "ACTION_DATE_TIME") return true;
+  // Stored values are always looked up by their user first; an index of their metric or element would tempt the
+  // planner to read every user's values of a metric when asked for a few users.
+  if (table.starts_with("LITE_USER_FIELD_METRIC_DATA_")) return column == "USER_ID";
   return column.ends_with("_ID") && column != "ACCESS_ID";
 }
 

@@ -18,7 +18,8 @@ namespace tools {
 void CreateOrganisationSchema(orm::TObjectManager& manager);
 
 // The columns the portal looks rows up by: every Id column that points at a row of another table (a name ending
-// in "_ID", but not ACCESS_ID, which holds an access level) and the date of the messages (the messenger's window).
+// in "_ID", but not ACCESS_ID, which holds an access level; of the stored metric values only USER_ID) and the date
+// of the messages (the messenger's window).
 bool IsLookupColumn(const std::string& table, const std::string& column);
 
 // Opens a new SQLite database at `file` (an existing file of that name is replaced only when the new one is

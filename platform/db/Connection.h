@@ -9,6 +9,7 @@
 //
 // Every failure is a DbError that names the database and the statement and carries the backend's message.
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -160,6 +161,31 @@ class Transaction {
  private:
   Connection& c_;
   bool done_ = false;
+};
+
+// Reads in one transaction, so that SQLite takes its file lock once for all of them; nothing when a transaction
+// is already open. Ends with the scope: committed, or rolled back when an exception leaves it.
+class ReadTransaction {
+ public:
+  explicit ReadTransaction(Connection& c) : c_(c), own_(!c.InTransaction()), exceptions_(std::uncaught_exceptions()) {
+    if (own_) c_.Begin();
+  }
+  ~ReadTransaction() {
+    if (!own_) return;
+    try {
+      if (std::uncaught_exceptions() > exceptions_) c_.Rollback();
+      else c_.Commit();
+    } catch (...) {
+      // A read transaction that cannot end leaves nothing undone; the connection reports its state next time.
+    }
+  }
+  ReadTransaction(const ReadTransaction&) = delete;
+  ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+ private:
+  Connection& c_;
+  bool own_;
+  int exceptions_;
 };
 
 }  // namespace db
