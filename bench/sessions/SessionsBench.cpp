@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
   try {
     const Portal portal(argc, argv);
     std::vector<std::unique_ptr<web::TestSession>> sessions;
+    malloc_trim(0);
     const long base = RssKiB();
     std::printf("%s\n", portal.OnPostgres() ? "PostgreSQL" : "SQLite");
     std::printf("%10s %12s %12s %16s %14s\n", "sessions", "RSS MiB", "x 0 sessions", "per session KiB",
