@@ -69,22 +69,27 @@ int main(int argc, char** argv) {
     else
       modes = {{"SQLite, rollback journal", "JournalMode=jmDelete\nSynchronous=smExtra\n"},
                {"SQLite, write-ahead log", "JournalMode=jmDefault\nSynchronous=smExtra\n"}};
-    std::printf("%-26s %8s %12s %12s %12s %12s\n", "database", "clients", "beat p50 ms", "beat p99 ms",
-                "list p50 ms", "list p99 ms");
+    std::printf("%-26s %8s %12s %12s %12s %12s %6s %6s\n", "database", "clients", "beat p50 ms", "beat p99 ms",
+                "list p50 ms", "list p99 ms", "stmts", "stmts");
     for (const auto& [name, lines] : modes) {
       portal.SetConnectionIni(lines);
       for (int n : counts) {
         std::vector<std::unique_ptr<web::TestSession>> clients;
         for (int i = 0; i < n; ++i) clients.push_back(portal.SignIn(static_cast<std::size_t>(i)));
+        auto& first = dynamic_cast<TUniMainModule&>(clients.front()->GetSession().MainModule());
+        const db::StatementCounter beatStatements(first.UniConnection);
         const Figures beat = Percentiles(Burst(clients, ticks, [](web::TestSession& t) {
           t.Tick(t.Form<TMainForm>().MessagesTimer);
         }));
+        const double perBeat = static_cast<double>(beatStatements.Count()) / ticks;
         for (auto& t : clients) t->Run([] { MessagesForm().ShowModal(); });
+        const db::StatementCounter listStatements(first.UniConnection);
         const Figures list = Percentiles(Burst(clients, ticks, [](web::TestSession& t) {
           t.Tick(t.Form<TMessagesForm>().PassiveChatTimer);
         }));
-        std::printf("%-26s %8d %12.2f %12.2f %12.2f %12.2f\n", name.c_str(), n, beat.p50, beat.p99, list.p50,
-                    list.p99);
+        const double perList = static_cast<double>(listStatements.Count()) / ticks;
+        std::printf("%-26s %8d %12.2f %12.2f %12.2f %12.2f %6.1f %6.1f\n", name.c_str(), n, beat.p50, beat.p99,
+                    list.p50, list.p99, perBeat, perList);
         std::fflush(stdout);
       }
     }
