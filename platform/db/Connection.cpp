@@ -522,9 +522,36 @@ Link& Connection::Impl::Held() {
   return *link;
 }
 
+void Connection::Impl::EndReads(bool failed) noexcept {
+  if (!readOpen || !link) return;
+  readOpen = false;
+  bool ended = false;
+  if (!failed) {
+    try {
+      link->session->commit();
+      ended = true;
+    } catch (...) {
+      // rolled back below
+    }
+  }
+  if (!ended) {
+    try {
+      link->session->rollback();
+      ended = true;
+    } catch (...) {
+      // the connection goes below
+    }
+  }
+  link->statements.Release();
+  if (ended) return;
+  link->broken = true;
+  if (auto p = pooled ? pool.lock() : nullptr) p->GiveBack(poolKey, std::move(link));
+  link.reset();
+}
+
 void Connection::Impl::Let() {
-  if (!link) return;
   EndReads();
+  if (!link) return;
   try {
     if (inTransaction) link->session->rollback();
     else if (target.Kind == Provider::InterBase) link->session->commit();

@@ -123,17 +123,9 @@ struct Connection::Impl {
     readOpen = true;
   }
   // Ends the shared read transaction (a read-only one: committing and rolling back are the same to the data).
-  void EndReads(bool failed = false) noexcept {
-    if (!readOpen || !link) return;
-    readOpen = false;
-    try {
-      if (failed) link->session->rollback();
-      else link->session->commit();
-    } catch (...) {
-      CheckAlive();
-    }
-    link->statements.Release();
-  }
+  // A physical connection on which it cannot be ended is let go at once (no later statement may run inside it);
+  // a pooled connection takes a new one at its next statement.
+  void EndReads(bool failed = false) noexcept;
 
   // The kept statement under `key` (none: nullopt) with these values bound, else a new one owned by `fresh`;
   // `types` null for a statement without rows.

@@ -159,6 +159,12 @@ TEST_P(ConnectionDbTest, SharedReadsLeaveWritesCommittedAsTheyRun) {
   a.Release();
   b.Execute("INSERT INTO T_SHARED (ID) VALUES (:id)", {2});
   EXPECT_EQ(count(a), 2);
+  // A write made while a shared read still hands out rows is committed too.
+  a.QueryEach("SELECT ID FROM T_SHARED ORDER BY ID", {}, {db::FieldType::Int64}, [&](db::Row& row) {
+    a.Execute("INSERT INTO T_SHARED (ID) VALUES (:id)", {db::AsInt64(row[0]) + 10});
+  });
+  EXPECT_EQ(count(b), 4);
+  a.Execute("DELETE FROM T_SHARED WHERE ID > :id", {10});
   // An explicit transaction is the caller's own: its writes wait for its commit.
   a.Begin();
   a.Execute("INSERT INTO T_SHARED (ID) VALUES (:id)", {3});
