@@ -46,7 +46,18 @@ Session& CurrentSession() {
 Session* CurrentSessionOrNull() { return t_current; }
 
 SessionScope::SessionScope(Session& s) : previous_(t_current) { t_current = &s; }
-SessionScope::~SessionScope() { t_current = previous_; }
+SessionScope::~SessionScope() {
+  // The end of a request of this session: its module lets go of what it holds for one request only.
+  if (t_current && t_current != previous_)
+    if (auto* m = t_current->MainModuleOrNull(); m && m->OnRequestDone) {
+      try {
+        m->OnRequestDone();
+      } catch (...) {
+        // the request's answer is made; there is no one left to tell
+      }
+    }
+  t_current = previous_;
+}
 
 void ShowMessage(std::string text, TDialogCallback callback) {
   CurrentSession().ShowMessage(std::move(text), std::move(callback));

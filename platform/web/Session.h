@@ -75,6 +75,7 @@ class Session {
 
   // The session module (created by Start).
   TUniGUIMainModule& MainModule() const { return *module_; }
+  TUniGUIMainModule* MainModuleOrNull() const { return module_.get(); }
 
   // The open instance of page class F, or a new one (constructed, then its OnCreate run).
   template <class F> F& FormOf() {
