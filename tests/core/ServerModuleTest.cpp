@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
+#include <latch>
 #include <thread>
 
 #include "core/LanguageFile.h"
@@ -297,25 +299,26 @@ TEST_F(ServerModuleTest, ARunThatThrowsSwitchesTheTimerOff) {
 TEST_F(ServerModuleTest, BeforeShutdownStopsNewRunsAndWaitsForTheRunningOne) {
   home.Write("Server.ini", "[Mail]\nCheckMessagesMinutes=1\n");
   std::atomic<bool> inRun{false}, finished{false};
+  std::latch release(1);
   auto options = Options();
   options.ReminderRun = [&] {
-    ++reminderRuns;
-    if (reminderRuns == 3) {
+    if (++reminderRuns == 3) {
       inRun = true;
-      std::this_thread::sleep_for(100ms);
+      release.wait();
       finished = true;
     }
   };
   TUniServerModule m(options);
   ASSERT_TRUE(WaitFor([&] { return inRun.load(); }));
   m.UniGUIServerModuleBeforeShutdown();
+  EXPECT_FALSE(m.MessagesServerTimer.Enabled());
   EXPECT_TRUE(m.SchedulerTimer.Enabled());  // the watchdog is left as it is
-  m.Shutdown();
+  auto shutDown = std::async(std::launch::async, [&] { m.Shutdown(); });
+  EXPECT_EQ(shutDown.wait_for(20ms), std::future_status::timeout);  // waits while run 3 goes on
+  release.count_down();
+  shutDown.get();
   EXPECT_TRUE(finished);
-  const int runs = reminderRuns;
-  std::this_thread::sleep_for(30ms);
-  EXPECT_EQ(reminderRuns.load(), runs);
-  EXPECT_EQ(runs, 3);
+  EXPECT_EQ(reminderRuns.load(), 3);
 }
 
 TEST_F(ServerModuleTest, ListenerServesThePortalAndNamesTheSettingWhenItCannot) {
