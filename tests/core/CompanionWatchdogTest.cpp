@@ -1,7 +1,7 @@
 #include "core/CompanionWatchdog.h"
 
 #include "platform/os/Processes.h"
-#include "tests/core/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <signal.h>
 #include <sys/wait.h>

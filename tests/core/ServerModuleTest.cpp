@@ -17,7 +17,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/orm/Mapping.h"
 #include "platform/orm/SQLGeneratorRegister.h"
-#include "tests/core/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;

@@ -1,7 +1,7 @@
 #include "platform/os/ShellLink.h"
 
 #include "platform/os/OsError.h"
-#include "tests/platform/os/TempFolder.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/SharedFixtures.h"
 
 #include <sys/stat.h>
