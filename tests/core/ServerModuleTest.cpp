@@ -24,11 +24,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-int FreePort() {
-  Poco::Net::ServerSocket s(Poco::Net::SocketAddress("127.0.0.1", 0));
-  return s.address().port();
-}
-
 template <class Pred>
 bool WaitFor(Pred pred, std::chrono::milliseconds limit = 5000ms) {
   const auto end = std::chrono::steady_clock::now() + limit;
@@ -321,12 +316,14 @@ TEST_F(ServerModuleTest, BeforeShutdownStopsNewRunsAndWaitsForTheRunningOne) {
   EXPECT_EQ(reminderRuns.load(), 3);
 }
 
+// The listener tests take a free port (ListenPort 0) and read it back, so that no other test can take it first.
 TEST_F(ServerModuleTest, ListenerServesThePortalAndNamesTheSettingWhenItCannot) {
-  const int port = FreePort();
-  home.Write("Server.ini", "[Server]\nPort=" + std::to_string(port) + "\n");
-  TUniServerModule m(Options());
+  auto anyPort = Options();
+  anyPort.ListenPort = 0;
+  TUniServerModule m(anyPort);
   m.OpenListener();
-  EXPECT_EQ(m.ListenerPort(), port);
+  const int port = m.ListenerPort();
+  ASSERT_GT(port, 0);
   Poco::Net::HTTPClientSession client("127.0.0.1", static_cast<Poco::UInt16>(port));
   Poco::Net::HTTPRequest request(Poco::Net::HTTPRequest::HTTP_GET, "/");
   client.sendRequest(request);
@@ -336,7 +333,7 @@ TEST_F(ServerModuleTest, ListenerServesThePortalAndNamesTheSettingWhenItCannot) 
   EXPECT_EQ(response.getStatus(), Poco::Net::HTTPResponse::HTTP_OK);
   EXPECT_TRUE(fs::is_directory(home / "temp"));
 
-  // A second server on the same port.
+  // A second server on the same port, from its [Server] Port.
   TempFolder other;
   fs::create_directory(other / "Languages");
   other.Write("Server.ini", "[Server]\nPort=" + std::to_string(port) + "\n");
@@ -365,11 +362,11 @@ TEST_F(ServerModuleTest, BadListenerSettingsAreOneLineErrors) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.setting);
-    const std::string port =
-        c.ini.find("Port=") == std::string::npos ? "[Server]\nPort=" + std::to_string(FreePort()) + "\n" : "";
-    home.Write("Server.ini", port + c.ini);
+    home.Write("Server.ini", c.ini);
+    auto anyPort = Options();
+    anyPort.ListenPort = 0;
     try {
-      TUniServerModule m(Options());
+      TUniServerModule m(anyPort);
       m.OpenListener();
       FAIL() << "started";
     } catch (const StartupError& e) {
