@@ -243,16 +243,22 @@ TEST(IniFile, FailedWritesNameTheFileAndLoseNothing) {
   } catch (const ini::IniError& e) {
     EXPECT_NE(std::string(e.what()).find("missing-folder/Server.ini"), std::string::npos) << e.what();
   }
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not stop root";
-  const fs::path ro = dir.path() / "ro";
-  fs::create_directory(ro);
-  WriteBytes(ro / "Server.ini", "[Server]\nPort=1\n");
-  fs::permissions(ro, fs::perms::owner_read | fs::perms::owner_exec);
-  IniFile f(ro / "Server.ini");
-  EXPECT_THROW(f.WriteString("Server", "Port", "2"), ini::IniError);
-  EXPECT_EQ(ReadBytes(ro / "Server.ini"), "[Server]\nPort=1\n");
-  EXPECT_EQ(f.ReadInteger("Server", "Port", 0), 1);
-  fs::permissions(ro, fs::perms::owner_all);
+  // A folder where the file goes: no write can replace it, whoever runs the test.
+  const fs::path taken = dir.path() / "taken" / "Server.ini";
+  fs::create_directories(taken);
+  WriteBytes(taken / "keep.txt", "kept");
+  IniFile f(taken);
+  try {
+    f.WriteString("Server", "Port", "2");
+    FAIL() << "no error";
+  } catch (const ini::IniError& e) {
+    EXPECT_NE(std::string(e.what()).find("taken/Server.ini"), std::string::npos) << e.what();
+  }
+  EXPECT_TRUE(fs::is_directory(taken));
+  EXPECT_EQ(ReadBytes(taken / "keep.txt"), "kept");
+  EXPECT_EQ(f.ReadInteger("Server", "Port", 0), 0);  // the failed value is not kept either
+  for (const auto& e : fs::directory_iterator(taken.parent_path()))
+    EXPECT_EQ(e.path(), taken) << "left behind";  // no temporary file either
 }
 
 TEST(IniFile, KeepsPermissionBits) {
