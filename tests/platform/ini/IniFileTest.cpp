@@ -10,28 +10,14 @@
 #include <thread>
 
 #include "platform/ini/IniFile.h"
+#include "tests/support/TempFolder.h"
 
 using ini::IniFile;
 namespace fs = std::filesystem;
 
 namespace {
 
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "kr-ini-XXXXXX").string();
-    path_ = mkdtemp(tmpl.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using TempDir = TempFolder;
 
 void WriteBytes(const fs::path& p, std::string_view bytes) {
   std::ofstream(p, std::ios::binary) << bytes;

@@ -23,6 +23,7 @@
 #include "platform/web/HttpServer.h"
 #include "platform/web/StdCtrls.h"
 #include "tests/platform/web/demo/DemoPages.h"
+#include "tests/support/TempFolder.h"
 
 using namespace web;
 namespace fs = std::filesystem;
@@ -61,14 +62,6 @@ AppClasses SlowClasses() {
   return c;
 }
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::string t = (fs::temp_directory_path() / "kr-rules-XXXXXX").string();
-    path = mkdtemp(t.data());
-  }
-  ~TempDir() { fs::remove_all(path); }
-};
 
 struct Reply {
   int status = 0;
@@ -129,14 +122,14 @@ struct Browser {
 };
 
 struct Server {
-  TempDir temp;
+  TempFolder temp{"kr-rules"};
   std::shared_ptr<Application> app;
   std::unique_ptr<HttpServer> http;
   std::atomic<long long> clockMs{0};
   explicit Server(ServerOptions o = {}, AppClasses classes = SlowClasses()) {
     o.Port = 0;
     o.BindAddress = "127.0.0.1";
-    o.TempPath = temp.path;
+    o.TempPath = temp.path();
     app = std::make_shared<Application>(o, std::move(classes));
     app->SetClock([this] { return std::chrono::steady_clock::time_point(std::chrono::milliseconds(clockMs.load())); });
     auto a = app;
@@ -282,8 +275,8 @@ TEST(SessionRules, TempServesOnlyTheSessionsOwnFiles) {
   const fs::path folder = session->EnsureFolder();
   std::ofstream(folder / "report.txt") << "mine";
   fs::create_symlink("/etc/passwd", folder / "link.txt");
-  fs::create_directories(s.temp.path / "Russian.ini");
-  std::ofstream(s.temp.path / "Russian.ini" / "r.html") << "<p>report</p>";
+  fs::create_directories(s.temp.path() / "Russian.ini");
+  std::ofstream(s.temp.path() / "Russian.ini" / "r.html") << "<p>report</p>";
   const std::string own = "/temp/" + session->FolderName();
   EXPECT_EQ(a.Send("GET", own + "/report.txt").body, "mine");
   const Reply download = a.Send("GET", own + "/report.txt?download=Q1%20report.txt");
@@ -383,11 +376,11 @@ TEST(SessionRules, UploadOverHttpKeepsTheBytes) {
 }
 
 TEST(SessionRules, ServerWithoutHandlerServesTheRegisteredClasses) {
-  TempDir temp;
+  TempFolder temp{"kr-rules"};
   ServerOptions o;
   o.Port = 0;
   o.BindAddress = "127.0.0.1";
-  o.TempPath = temp.path;
+  o.TempPath = temp.path();
   const AppClasses saved = RegisteredClasses();
   RegisterMainFormClass<TSlowForm>();
   {
@@ -401,8 +394,8 @@ TEST(SessionRules, ServerWithoutHandlerServesTheRegisteredClasses) {
 }
 
 TEST(SessionRules, HttpsSessionCookiesAreSecure) {
-  TempDir certs;
-  const std::string cert = (certs.path / "cert.pem").string(), key = (certs.path / "key.pem").string();
+  TempFolder certs{"kr-rules"};
+  const std::string cert = (certs.path() / "cert.pem").string(), key = (certs.path() / "key.pem").string();
   const std::string cmd = "openssl req -x509 -newkey rsa:2048 -sha256 -days 30 -subj /CN=localhost -addext "
                           "subjectAltName=IP:127.0.0.1 -keyout '" + key + "' -out '" + cert +
                           "' -passout pass:pw >/dev/null 2>&1";
