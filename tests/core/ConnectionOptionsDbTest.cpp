@@ -5,7 +5,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/TestServers.h"
 #include "platform/ini/IniFile.h"
-#include "tests/core/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 

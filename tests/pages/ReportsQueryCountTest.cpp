@@ -8,6 +8,7 @@
 
 #include "core/CategoryTrees.h"
 #include "tests/pages/GeneratedOrgSession.h"
+#include "tests/support/TempFolder.h"
 
 using namespace pages_test;
 
@@ -38,8 +39,8 @@ Counts CountsOn(const fs::path& org, const fs::path& home, int user) {
 }
 
 TEST(ReportsQueryCount, PanelLoadsDoNotGrowWithTheOrganisation) {
-  std::string tmpl = (fs::temp_directory_path() / "kr-reports-count-XXXXXX").string();
-  const fs::path root = mkdtemp(tmpl.data());
+  const TempFolder folder{"kr-reports-count"};
+  const fs::path& root = folder.path();
   std::map<std::string, Counts> byScale[2];
   for (int scale = 0; scale < 2; ++scale) {
     tools::SyntheticScale size;
@@ -67,8 +68,6 @@ TEST(ReportsQueryCount, PanelLoadsDoNotGrowWithTheOrganisation) {
       EXPECT_LE(count, 5);
     }
   EXPECT_EQ(byScale[0]["level 0"]["menu"], 1);
-  std::error_code ec;
-  fs::remove_all(root, ec);
 }
 
 }  // namespace

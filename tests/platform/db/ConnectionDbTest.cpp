@@ -12,6 +12,9 @@
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionPool.h"
 #include "platform/db/TestServers.h"
+#include "tests/support/TempFolder.h"
+
+#include <memory>
 
 namespace {
 
@@ -20,8 +23,8 @@ class ConnectionDbTest : public ::testing::TestWithParam<const char*> {
   void SetUp() override {
     const auto kind = *db::ProviderFromName(GetParam());
     if (kind == db::Provider::SQLite) {
-      dir_ = std::filesystem::temp_directory_path() / ("kr-conn-" + std::to_string(getpid()));
-      std::filesystem::create_directories(dir_);
+      temp_ = std::make_unique<TempFolder>("kr-conn");
+      dir_ = temp_->path();
       params_.ProviderName = "SQLite";
       params_.Database = (dir_ / "c.sqlite").string();
       params_.Options["ForceCreateDatabase"] = "True";
@@ -34,10 +37,8 @@ class ConnectionDbTest : public ::testing::TestWithParam<const char*> {
       params_ = *p;
     }
   }
-  void TearDown() override {
-    if (!dir_.empty()) std::filesystem::remove_all(dir_);
-  }
   db::ConnectionParams params_;
+  std::unique_ptr<TempFolder> temp_;
   std::filesystem::path dir_;
 };
 

@@ -90,7 +90,7 @@ std::vector<int> Statuses(const std::string& answers) {
 
 TEST(HostileClients, ForgedUploadEventNeitherReadsNorRemovesAFile) {
   DemoServer s;
-  const fs::path outside = s.temp.path / "outside.txt";
+  const fs::path outside = s.temp.path() / "outside.txt";
   std::ofstream(outside) << "keep me";
   Browser b = s.SignedIn();
   const Reply asked = b.Click("Button_Upload");

@@ -19,19 +19,11 @@
 
 #include "platform/web/Application.h"
 #include "platform/web/HttpServer.h"
+#include "tests/support/TempFolder.h"
 
 namespace webtest {
 
 namespace fs = std::filesystem;
-
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::string t = (fs::temp_directory_path() / "kr-http-XXXXXX").string();
-    path = mkdtemp(t.data());
-  }
-  ~TempDir() { fs::remove_all(path); }
-};
 
 struct Reply {
   int status = 0;
@@ -117,14 +109,14 @@ struct Browser {
 };
 
 struct Server {
-  TempDir temp;
+  TempFolder temp{"kr-http"};
   std::shared_ptr<web::Application> app;
   std::unique_ptr<web::HttpServer> http;
   std::atomic<long long> clockMs{0};
   Server(web::ServerOptions o, web::AppClasses classes) {
     o.Port = 0;
     o.BindAddress = "127.0.0.1";
-    o.TempPath = temp.path;
+    o.TempPath = temp.path();
     app = std::make_shared<web::Application>(o, std::move(classes));
     app->SetClock([this] { return std::chrono::steady_clock::time_point(std::chrono::milliseconds(clockMs.load())); });
     auto a = app;

@@ -20,25 +20,18 @@
 
 #include "platform/web/HttpServer.h"
 #include "platform/web/ServerError.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 using namespace web;
 
 namespace {
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "kr-web-XXXXXX").string();
-    path = mkdtemp(tmpl.data());
-  }
-  ~TempDir() { fs::remove_all(path); }
-};
 
 // A self-signed certificate for localhost/127.0.0.1 with a key encrypted under "s3cret".
 struct Certificate {
-  TempDir dir;
-  fs::path cert = dir.path / "cert.pem", key = dir.path / "key.pem";
+  TempFolder dir{"kr-web"};
+  fs::path cert = dir.path() / "cert.pem", key = dir.path() / "key.pem";
   Certificate() {
     const std::string cmd = "openssl req -x509 -newkey rsa:2048 -sha256 -days 30 -subj /CN=localhost "
                             "-addext subjectAltName=DNS:localhost,IP:127.0.0.1 -keyout '" + key.string() +

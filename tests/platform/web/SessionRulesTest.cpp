@@ -24,6 +24,7 @@
 #include "platform/web/StdCtrls.h"
 #include "tests/platform/web/HttpFixture.h"
 #include "tests/platform/web/demo/DemoPages.h"
+#include "tests/support/TempFolder.h"
 
 using namespace web;
 namespace fs = std::filesystem;
@@ -64,7 +65,6 @@ AppClasses SlowClasses() {
 
 using webtest::Browser;
 using webtest::Reply;
-using webtest::TempDir;
 
 struct Server : webtest::Server {
   explicit Server(ServerOptions o = {}, AppClasses classes = SlowClasses()) : webtest::Server(std::move(o), std::move(classes)) {}
@@ -204,8 +204,8 @@ TEST(SessionRules, TempServesOnlyTheSessionsOwnFiles) {
   const fs::path folder = session->EnsureFolder();
   std::ofstream(folder / "report.txt") << "mine";
   fs::create_symlink("/etc/passwd", folder / "link.txt");
-  fs::create_directories(s.temp.path / "Russian.ini");
-  std::ofstream(s.temp.path / "Russian.ini" / "r.html") << "<p>report</p>";
+  fs::create_directories(s.temp.path() / "Russian.ini");
+  std::ofstream(s.temp.path() / "Russian.ini" / "r.html") << "<p>report</p>";
   const std::string own = "/temp/" + session->FolderName();
   EXPECT_EQ(a.Send("GET", own + "/report.txt").body, "mine");
   const Reply download = a.Send("GET", own + "/report.txt?download=Q1%20report.txt");
@@ -305,11 +305,11 @@ TEST(SessionRules, UploadOverHttpKeepsTheBytes) {
 }
 
 TEST(SessionRules, ServerWithoutHandlerServesTheRegisteredClasses) {
-  TempDir temp;
+  TempFolder temp{"kr-rules"};
   ServerOptions o;
   o.Port = 0;
   o.BindAddress = "127.0.0.1";
-  o.TempPath = temp.path;
+  o.TempPath = temp.path();
   const AppClasses saved = RegisteredClasses();
   RegisterMainFormClass<TSlowForm>();
   {
@@ -323,8 +323,8 @@ TEST(SessionRules, ServerWithoutHandlerServesTheRegisteredClasses) {
 }
 
 TEST(SessionRules, HttpsSessionCookiesAreSecure) {
-  TempDir certs;
-  const std::string cert = (certs.path / "cert.pem").string(), key = (certs.path / "key.pem").string();
+  TempFolder certs{"kr-rules"};
+  const std::string cert = (certs.path() / "cert.pem").string(), key = (certs.path() / "key.pem").string();
   const std::string cmd = "openssl req -x509 -newkey rsa:2048 -sha256 -days 30 -subj /CN=localhost -addext "
                           "subjectAltName=IP:127.0.0.1 -keyout '" + key + "' -out '" + cert +
                           "' -passout pass:pw >/dev/null 2>&1";
