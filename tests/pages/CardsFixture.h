@@ -123,7 +123,7 @@ class CardsFixture : public ReportsFixture {
 
     TLiteDocument contract;
     contract.DocumentName = "Contract";
-    contract.DocumentInfoData.Data = "{\\rtf1 \\u1044\\'3f\\u1086\\'3fговор\\par}";
+    contract.DocumentInfoData.Data = "{\\rtf1\\ansi\\ansicpg1251 \\'c4\\'ee\\'e3\\'ee\\'e2\\'ee\\'f0\\par}";
     m.Save(contract);
     Contract = contract.Id;
     TLiteDocument memo;
