@@ -53,6 +53,11 @@ TEST_F(DocumentCard, ShowsTheTextTheFilesAndTheReportsOfItsCategories) {
 TEST_F(DocumentCard, SelectedAttachmentsEachDeliverTheirOwnBytes) {
   SignInWithTemplateRows();
   auto& card = OpenDocument(Contract);
+  // The list lets the browser select several items and post all their indices.
+  const std::string html = t->AnswerHtml();
+  const std::string list = html.substr(html.find("data-name=\"FilesList\""), 300);
+  EXPECT_NE(list.find("data-val=\"indices\""), std::string::npos) << list;
+  EXPECT_NE(list.find(" multiple"), std::string::npos) << list;
   // The two same-named files together: visited from the last item to the first.
   OpenFiles(card, "0,1");
   EXPECT_EQ(Downloads(), (std::vector<TDownload>{{"a.txt", "second bytes"}, {"a.txt", "first bytes"}}));

@@ -53,6 +53,9 @@ TEST_F(ProcessCards, TheDiagramIsDrawnIntoTheScratchFolderAndReplacedOnReopening
   auto& card = OpenProcess(Shipping);
   EXPECT_EQ(card.Caption(), "Shipping");
   EXPECT_EQ(card.ProcessImage.Url(), PictureUrl(dgr + ".bmp"));
+  // The image takes only a path of this server.
+  for (const char* other : {"//elsewhere.example/a.bmp", "javascript:alert(1)", "https://elsewhere.example/a.bmp"})
+    EXPECT_THROW(t->Run([&] { card.ProcessImage.SetURL(other); }), std::invalid_argument) << other;
   const int first = BmpWidth(dgr + ".bmp");
   EXPECT_GT(first, 120);
   t->Click(card.Button_Close);
