@@ -175,7 +175,13 @@ class CardsFixture : public ReportsFixture {
   TProcessCategoryForm& OpenCategory(int id) {
     return Open(&ProcessCategoryForm, &TProcessCategoryForm::CategoryId, std::to_string(id));
   }
-  TDocumentForm& OpenDocument(int id) { return Open(&DocumentForm, &TDocumentForm::DocId, std::to_string(id)); }
+  // As the documents tab opens it.
+  TDocumentForm& OpenDocument(int id) {
+    t->Run([&] { OpenDocumentCard(id); });
+    TDocumentForm& card = t->Form<TDocumentForm>();
+    t->Tick(card.LoadTimer);
+    return card;
+  }
 
   fs::path SessionFolder() { return t->GetSession().Folder(); }
 
