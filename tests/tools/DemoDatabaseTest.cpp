@@ -51,6 +51,24 @@ TEST_P(DemoDatabase, EveryForeignIdPointsAtARow) {
   EXPECT_EQ(orgchecks::DanglingReferences(c_), std::vector<std::string>{});
 }
 
+// The lookups of the pages, the messenger and the reminder run go through an index, not a scan of the table.
+TEST_P(DemoDatabase, LookupsUseAnIndex) {
+  for (const char* where : {"LITE_WORKER WHERE WORKER_USER_ID = 3",
+                            "LITE_WORKER_CONTACT WHERE WORKER_ID = 3",
+                            "LITE_MESSAGES WHERE TO_USER_ID = 3",
+                            "LITE_MESSAGES WHERE ACTION_DATE_TIME >= '2026-03-01'",
+                            "LITE_USER_FIELD_METRIC_TRIGGER WHERE USER_ID = 3",
+                            "LITE_USER_FIELD_METRIC_DATA_REAL WHERE USER_ID = 3",
+                            "LITE_ORG_TREE WHERE ELEMENT_PARENT_ID = 3",
+                            "LITE_PROCESS_ACCESS WHERE USER_ID = 3"}) {
+    std::string plan;
+    for (const auto& row : c_.Query(std::string("EXPLAIN QUERY PLAN SELECT * FROM ") + where)) plan += db::AsText(row.back());
+    EXPECT_NE(plan.find("USING INDEX"), std::string::npos) << where << ": " << plan;
+  }
+  // An access level is no lookup column.
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND sql LIKE '%(ACCESS_ID)'"), 0);
+}
+
 TEST_P(DemoDatabase, UsersSignInWithTheListedPasswords) {
   const auto users = tools::DemoUsers(GetParam().Language);
   const auto rows = c_.Query("SELECT ID, USER_NAME, USER_PASSWORD, USER_TYPE FROM LITE_USERS_LIST ORDER BY ID");

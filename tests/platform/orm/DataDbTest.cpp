@@ -66,7 +66,7 @@ class DataDbTest : public ::testing::TestWithParam<Backend> {
     } catch (const db::DbError&) {
       // not there yet
     }
-    orm::CreateTables(conn_, *dialect_, {&t}, {allowNulls});
+    orm::CreateTables(conn_, *dialect_, {&t}, {.AllowNulls = allowNulls, .Indexed = {}});
   }
 
   static TLiteSampleRecord Sample() {
