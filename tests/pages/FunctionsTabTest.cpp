@@ -227,7 +227,9 @@ TEST_F(FunctionsTab, DoubleClickOpensCardsOnlyForFunctionsAndResponsibleItems) {
     // The card of the node's kind opens over the main page with its Id.
     const auto opened = openedCard();
     EXPECT_EQ(opened.first, c.kind);
-    if (c.kind) EXPECT_EQ(opened.second, std::to_string(c.id));
+    if (c.kind) {
+      EXPECT_EQ(opened.second, std::to_string(c.id));
+    }
     EXPECT_EQ(t->Top(), &p);
   }
 }
