@@ -2,6 +2,7 @@
 #include "core/Assignments.h"
 #include "core/MainModule.h"
 #include "pages/Main.h"
+#include "pages/ReportsMenuUnit.h"
 
 namespace {
 
@@ -57,6 +58,10 @@ void TMainForm::AssignmentsListDblClick() {
     if (auto inputs = ReportsMenuInputsOf(*node)) OpenReportsMenu(*inputs);
 }
 
-// The reports menu comes with its own page: ReportsMenuForm's ElementName, TemplateObject and ElementId :=
-// the inputs, shown modally without a callback.
-void TMainForm::OpenReportsMenu(const TReportsMenuInputs& /*inputs*/) {}
+void TMainForm::OpenReportsMenu(const TReportsMenuInputs& inputs) {
+  TReportsMenuForm& menu = ReportsMenuForm();
+  menu.ElementName.SetText(inputs.ElementName);
+  menu.TemplateObject.SetText(inputs.TemplateObject);
+  menu.ElementId.SetText(inputs.ElementId);
+  menu.ShowModal();
+}
