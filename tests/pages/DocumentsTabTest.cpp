@@ -1,0 +1,125 @@
+// The documents tab over the document organisation: marks, placement, access, search, the user without a worker,
+// its view cache and the card a double click may open.
+#include <sys/resource.h>
+
+#include <csignal>
+
+#include "tests/pages/DocumentOrganisation.h"
+#include "tests/pages/MainPageFixture.h"
+#include "tests/pages/TreeDump.h"
+
+using namespace pages_test;
+
+namespace {
+
+class DocumentsTab : public MainPageFixture {
+ protected:
+  void SetUp() override {
+    MainPageFixture::SetUp();
+    auto m = Db();
+    proc = FillProcesses(m, org);
+    docs = FillDocuments(m, org, proc);
+  }
+
+  // Signs in, opens the tab and runs its load.
+  TMainForm& Open(const std::string& user = "Anna", const std::string& password = "anna1",
+                  const std::string& language = "") {
+    TMainForm& p = SignIn(user, password, language);
+    t->ActivateTab(p.Tab_MyDocuments);
+    EXPECT_TRUE(p.LoadDocumentsTimer.Enabled());
+    t->Tick(p.LoadDocumentsTimer);
+    return p;
+  }
+  void ReRead(TMainForm& p) {
+    t->Click(p.Button_ReReadMyDocuments);
+    t->Tick(p.LoadDocumentsTimer);
+  }
+  fs::path Cache(int user, const std::string& language = "English.ini") const {
+    return Root() / "cache" / language / (std::to_string(user) + "-documents.ini");
+  }
+  std::string S(const std::string& lng) const { return " [" + lng + "]"; }
+  void Rename(int document, const std::string& name) {
+    auto m = Db();
+    auto d = *m.Find<TLiteDocument>(document);
+    d.DocumentName = name;
+    m.Update(d);
+  }
+
+  // Anna's tree as built from the fixture.
+  std::string AnnasTree(const std::string& handbook = "Handbook") {
+    const TUniMainModule& m = Module();
+    const std::string r = S(m.Lng_Responsible3), u = S(m.Lng_Uses);
+    return Line(0, 42, -1, true, m.Lng_NoCategory) + Line(1, 5, docs.RoleMemo, true, "Role memo" + r) +
+           Line(0, 43, docs.Policies, true, "Policies") + Line(1, 43, docs.HR, true, "HR") +
+           Line(2, 43, docs.Forms, true, "Forms") + Line(3, 43, docs.Templates, true, "Templates") +
+           Line(4, 5, docs.TemplateB, true, "Template B" + u) + Line(3, 5, docs.FormA, true, "Form A" + u) +
+           Line(2, 5, docs.Contract, true, "Contract" + r + r + u) +
+           Line(1, 5, docs.Handbook, true, handbook + r + r + u) + Line(0, 43, docs.Zeta, true, "Zeta") +
+           Line(1, 5, docs.Contract, true, "Contract" + r + r + u) + Line(1, 5, docs.LoopDoc, true, "Loop doc" + u);
+  }
+
+  // The document nodes' texts without their suffixes, in the order the tree shows them.
+  static std::vector<std::string> DocumentNames(const web::TUniTreeView& tree) {
+    std::vector<std::string> out;
+    auto walk = [&](auto&& self, const web::TUniTreeNode* n) -> void {
+      if (n->ImageIndex() == 5) out.push_back(n->Text().substr(0, n->Text().find(" [")));
+      for (const auto* c : n->Children()) self(self, c);
+    };
+    for (const auto* root : tree.Items.Roots()) walk(walk, root);
+    return out;
+  }
+
+  ProcessOrg proc;
+  DocumentOrg docs;
+};
+
+}  // namespace
+
+// Named as the worker and through a post held once: two suffixes; through a post held twice: two; used through
+// a document block, or a group block two levels above (and on a category loop); without access, shown nowhere;
+// in two folders, alike in both; the Archive chain and the unconcerned go; categories off the root get no folder.
+TEST_F(DocumentsTab, MarksPlacesAndPrunesTheWorkersDocuments) {
+  TMainForm& p = Open();
+  EXPECT_EQ(Dump(p.MyDocumentsTree), AnnasTree());
+  EXPECT_FALSE(p.Panel_SearchDocs.Visible());
+  EXPECT_TRUE(fs::exists(Cache(org.Anna)));
+  EXPECT_FALSE(fs::exists(Root() / "temp" / "English.ini" / (std::to_string(org.Anna) + "-documents.ini")));
+}
+
+// No worker: no posts, the roles of the rows stored under -1, and a worker row naming -1 matches; the empty
+// no-category node and the Policies chain go.
+TEST_F(DocumentsTab, AUserWithoutAWorkerReadsTheRowsStoredUnderMinusOne) {
+  TMainForm& p = Open("Boris", "");
+  const std::string r = S(Module().Lng_Responsible3);
+  EXPECT_EQ(Dump(p.MyDocumentsTree), Line(0, 43, docs.Zeta, true, "Zeta") +
+                                         Line(1, 5, docs.ClerkMemo, true, "Clerk memo" + r) +
+                                         Line(1, 5, docs.Vacant, true, "Vacant" + r));
+}
+
+TEST_F(DocumentsTab, ASearchConsidersMatchingNamesOnlyAndLeavesNoCache) {
+  struct Case {
+    const char* text;
+    bool strict;
+    std::vector<std::string> documents;
+  };
+  const Case cases[] = {
+      {"CON", false, {"Contract", "Contract"}},
+      {"contract", true, {"Contract", "Contract"}},
+      {"con", true, {}},
+      {"secret", false, {}},
+      {"o", false, {"Role memo", "Form A", "Contract", "Handbook", "Contract", "Loop doc"}},
+  };
+  TMainForm& p = Open();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    t->Type(p.SearchDocuments, c.text);
+    t->Check(p.CheckBox_SearchDocumentsStrict, c.strict);
+    t->Change(p.SearchDocuments);
+    t->Click(p.SearchDocumentsBar.Button);
+    EXPECT_FALSE(fs::exists(Cache(org.Anna)));  // the search button deletes it
+    t->Tick(p.LoadDocumentsTimer);
+    EXPECT_EQ(DocumentNames(p.MyDocumentsTree), c.documents) << Dump(p.MyDocumentsTree);
+    EXPECT_TRUE(p.Panel_SearchDocs.Visible());
+    EXPECT_FALSE(fs::exists(Cache(org.Anna)));
+  }
+}
