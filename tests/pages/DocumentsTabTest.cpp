@@ -123,3 +123,113 @@ TEST_F(DocumentsTab, ASearchConsidersMatchingNamesOnlyAndLeavesNoCache) {
     EXPECT_FALSE(fs::exists(Cache(org.Anna)));
   }
 }
+
+TEST_F(DocumentsTab, TheStoredTreeIsShownUntilAReRead) {
+  Open();
+  const std::string stored = ReadFile(Cache(org.Anna));
+  Rename(docs.Handbook, "Manual");
+  TMainForm& p = Open();  // a later session of the same user
+  EXPECT_EQ(Dump(p.MyDocumentsTree), AnnasTree());
+
+  // A search load neither reads the file nor writes it.
+  t->Type(p.SearchDocuments, "Manual");
+  t->Change(p.SearchDocuments);
+  t->Run([&] { p.LoadDocumentsData(); });
+  EXPECT_EQ(DocumentNames(p.MyDocumentsTree), std::vector<std::string>{"Manual"});
+  EXPECT_EQ(ReadFile(Cache(org.Anna)), stored);
+
+  t->Type(p.SearchDocuments, "");
+  t->Change(p.SearchDocuments);
+  t->Click(p.Button_ReReadMyDocuments);
+  EXPECT_FALSE(fs::exists(Cache(org.Anna)));
+  t->Tick(p.LoadDocumentsTimer);
+  EXPECT_EQ(Dump(p.MyDocumentsTree), AnnasTree("Manual"));
+  EXPECT_NE(ReadFile(Cache(org.Anna)).find("Manual"), std::string::npos);
+}
+
+TEST_F(DocumentsTab, EachUserAndLanguageHasFilesOfItsOwn) {
+  const std::string annasTree = Dump(Open().MyDocumentsTree);
+  const std::string borisTree = Dump(Open("Boris", "").MyDocumentsTree);
+  const std::string russianTree = Dump(Open("Anna", "anna1", "Russian.ini").MyDocumentsTree);
+  EXPECT_NE(russianTree, annasTree);
+  for (const fs::path& f : {Cache(org.Anna), Cache(org.Boris), Cache(org.Anna, "Russian.ini")})
+    EXPECT_TRUE(fs::exists(f)) << f;
+  // Each later load shows its own file.
+  EXPECT_EQ(Dump(Open("Boris", "").MyDocumentsTree), borisTree);
+  EXPECT_EQ(Dump(Open().MyDocumentsTree), annasTree);
+  EXPECT_EQ(Dump(Open("Anna", "anna1", "Russian.ini").MyDocumentsTree), russianTree);
+}
+
+TEST_F(DocumentsTab, WithTheCacheOffNoFileIsReadOrWrittenButAReReadDeletesOne) {
+  std::string ini = ReadFile(Root() / "Server.ini");
+  ini.insert(ini.find("[DB]\n") + 5, "EnableDBCache=0\n");
+  WriteFile(Root() / "Server.ini", ini);
+  const std::string planted = "[CategoryName]\n0=\"Planted\"\n[CategoryIndex]\n0=-1\n[CategoryImage]\n0=42\n";
+  fs::create_directories(Cache(org.Anna).parent_path());
+  WriteFile(Cache(org.Anna), planted);
+
+  TMainForm& p = Open();
+  EXPECT_EQ(Dump(p.MyDocumentsTree), AnnasTree());
+  EXPECT_EQ(ReadFile(Cache(org.Anna)), planted);
+  ReRead(p);
+  EXPECT_EQ(Dump(p.MyDocumentsTree), AnnasTree());
+  EXPECT_FALSE(fs::exists(Cache(org.Anna)));
+}
+
+TEST_F(DocumentsTab, AnEmptyTreeLeavesNoFileAndTheNextLoadBuildsAgain) {
+  Db().Connection().Execute("DELETE FROM LITE_DOCUMENT_RESPONSIBLE WHERE DOCUMENT_ID = :d", {docs.Vacant});
+  Db().Connection().Execute("DELETE FROM LITE_ROLE_RESPONSIBLE WHERE WORKER_ID = -1");
+  EXPECT_EQ(Dump(Open("Boris", "").MyDocumentsTree), "");
+  EXPECT_FALSE(fs::exists(Cache(org.Boris)));
+  {
+    auto m = Db();
+    TLiteDocumentResponsible r;
+    r.DocumentId = docs.Vacant;
+    r.ElementId = -1;
+    r.ElementTypeId = 0;
+    m.Save(r);
+  }
+  EXPECT_EQ(DocumentNames(Open("Boris", "").MyDocumentsTree), std::vector<std::string>{"Vacant"});
+}
+
+TEST_F(DocumentsTab, ADoubleClickOpensACardOnlyWhileTheDocumentMayBeSeen) {
+  Open();
+  Db().Connection().Execute("DELETE FROM LITE_DOCUMENT_ACCESS WHERE DOCUMENT_ID = :d", {docs.Handbook});
+  TMainForm& p = Open();
+  ASSERT_EQ(Dump(p.MyDocumentsTree), AnnasTree());  // restored: the Handbook is still listed
+  auto node = [&](int image, int id) {
+    for (int i = 0; i < p.MyDocumentsTree.Items.Count(); ++i)
+      if (auto* n = p.MyDocumentsTree.Items[i]; n->ImageIndex() == image && n->SelectedIndex() == id) return n;
+    throw std::logic_error("no such node");
+  };
+  t->Run([&] {
+    EXPECT_EQ(p.DocumentCardOf(*node(5, docs.Handbook)), std::nullopt);
+    EXPECT_EQ(p.DocumentCardOf(*node(5, docs.RoleMemo)), docs.RoleMemo);
+    EXPECT_EQ(p.DocumentCardOf(*node(43, docs.Policies)), std::nullopt);
+    EXPECT_EQ(p.DocumentCardOf(*node(42, -1)), std::nullopt);
+  });
+  t->DblClickNode(p.MyDocumentsTree, node(5, docs.Handbook)->AbsoluteIndex());
+  EXPECT_TRUE(t->Dialogs().empty());
+}
+
+// A write that fails part-way (the file size limit stops it) ends the load with its error: the built tree stays
+// shown and no file, whole or part, is left.
+TEST_F(DocumentsTab, AFailedWriteShowsItsErrorAndLeavesNoFile) {
+  TMainForm& p = SignIn();
+  t->ActivateTab(p.Tab_MyDocuments);
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  rlimit small = old;
+  small.rlim_cur = 100;
+  setrlimit(RLIMIT_FSIZE, &small);
+  t->Tick(p.LoadDocumentsTimer);
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, SIG_DFL);
+
+  ASSERT_EQ(t->Dialogs().size(), 1u);
+  EXPECT_NE(t->Dialogs()[0].Text.find("cannot write"), std::string::npos) << t->Dialogs()[0].Text;
+  EXPECT_FALSE(p.MaskVisible());
+  EXPECT_EQ(Dump(p.MyDocumentsTree), AnnasTree());
+  EXPECT_TRUE(fs::is_empty(Cache(org.Anna).parent_path()));
+}
