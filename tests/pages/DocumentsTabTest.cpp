@@ -233,3 +233,48 @@ TEST_F(DocumentsTab, AFailedWriteShowsItsErrorAndLeavesNoFile) {
   EXPECT_EQ(Dump(p.MyDocumentsTree), AnnasTree());
   EXPECT_TRUE(fs::is_empty(Cache(org.Anna).parent_path()));
 }
+
+// Any key in an empty box reloads (and deletes the file); in a box with text only Enter does.
+TEST_F(DocumentsTab, KeyRulesOfTheSearchBox) {
+  TMainForm& p = Open();
+  ASSERT_TRUE(fs::exists(Cache(org.Anna)));
+  t->Type(p.SearchDocuments, "hand");
+  t->KeyUp(p.SearchDocuments, 'D');
+  EXPECT_FALSE(p.LoadDocumentsTimer.Enabled());
+  EXPECT_TRUE(fs::exists(Cache(org.Anna)));
+  t->KeyUp(p.SearchDocuments, 13);
+  EXPECT_TRUE(p.LoadDocumentsTimer.Enabled());
+  EXPECT_FALSE(fs::exists(Cache(org.Anna)));
+  t->Tick(p.LoadDocumentsTimer);
+  EXPECT_EQ(DocumentNames(p.MyDocumentsTree), std::vector<std::string>{"Handbook"});
+  t->Type(p.SearchDocuments, "");
+  t->KeyUp(p.SearchDocuments, 'X');
+  EXPECT_TRUE(p.LoadDocumentsTimer.Enabled());
+  t->Tick(p.LoadDocumentsTimer);
+  EXPECT_EQ(Dump(p.MyDocumentsTree), AnnasTree());
+  EXPECT_FALSE(p.Panel_SearchDocs.Visible());
+  EXPECT_TRUE(fs::exists(Cache(org.Anna)));
+}
+
+// The link lookups by FunctionID and block identifier are the database's comparisons: under a collation that
+// ignores letter case, "F4" names Anna's f4 and "DB2" the block "db2".
+TEST_F(DocumentsTab, TheDatabaseComparesTheLinkTexts) {
+  {
+    auto m = Db();
+    DeclareCaseInsensitive(m.Connection(), "LITE_PROCESS_DOCUMENT_IDFUNCTION_IDBLOCKS", {"FUNCTION_ID"});
+    DeclareCaseInsensitive(m.Connection(), "LITE_PROCESS_DOCUMENTS_BLOCKS", {"BLOCK_ID"});
+    TLiteProcessDocumentIDFunctionIDBlocks l;
+    l.ProcessId = proc.Budget;
+    l.FunctionID = "F4";
+    l.DocumentBlockID = "db2";
+    m.Save(l);
+    TLiteProcessDocumentsBlocks b;
+    b.ProcessId = proc.Budget;
+    b.BlockID = "DB2";
+    b.DocumentId = docs.Unconcerned;
+    m.Save(b);
+  }
+  TMainForm& p = Open();
+  EXPECT_EQ(p.MyDocumentsTree.Items[0]->Children().back()->Text(), "Unconcerned" + S(Module().Lng_Uses))
+      << Dump(p.MyDocumentsTree);
+}
