@@ -92,11 +92,20 @@ void PutInPlace(const fs::path& file, const Composer& c) {
 
 int ParentIndex(const web::TUniTreeNode& n) { return n.Parent() ? n.Parent()->SelectedIndex() : -1; }
 
-// ---- Reading: the file parsed once; section and key names ignore ASCII case, the first entry of a key wins ----
+// ---- Reading: the file parsed once; section and key names ignore ASCII case, the first entry of a key wins.
+// Keys that are node positions (canonical decimals below the number of lines) are found by number, so a
+// restore costs no lookup by text ----
 
 class CacheIndex {
  public:
+  struct Section {
+    std::vector<std::optional<std::string_view>> numbered;
+    std::unordered_map<std::string, std::string_view> named;
+    std::vector<std::string> order;  // the keys in file order
+  };
+
   explicit CacheIndex(const std::string& bytes) {
+    const size_t lines = static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
     Section* current = nullptr;
     size_t start = 0;
     while (start < bytes.size()) {
@@ -112,43 +121,58 @@ class CacheIndex {
       }
       const size_t eq = line.find('=');
       if (eq == std::string_view::npos || !current) continue;
-      const std::string key = ini::LowerAscii(ini::Trim(line.substr(0, eq)));
-      if (current->values.try_emplace(key, ini::DropQuotes(ini::Trim(line.substr(eq + 1)))).second)
-        current->order.push_back(key);
+      std::string key = ini::LowerAscii(ini::Trim(line.substr(0, eq)));
+      const std::string_view value = ini::DropQuotes(ini::Trim(line.substr(eq + 1)));
+      bool fresh;
+      if (const auto n = Number(key); n && *n < lines) {
+        if (current->numbered.size() <= *n) current->numbered.resize(*n + 1);
+        fresh = !current->numbered[*n];
+        if (fresh) current->numbered[*n] = value;
+      } else {
+        fresh = current->named.try_emplace(key, value).second;
+      }
+      if (fresh) current->order.push_back(std::move(key));
     }
   }
 
-  // The section's keys in file order.
-  std::vector<std::string> Keys(std::string_view section) const {
-    const auto s = sections_.find(ini::LowerAscii(section));
-    return s == sections_.end() ? std::vector<std::string>{} : s->second.order;
+  // Null when the file has no such section.
+  const Section* Find(std::string_view name) const {
+    const auto s = sections_.find(ini::LowerAscii(name));
+    return s == sections_.end() ? nullptr : &s->second;
   }
-  std::string Text(std::string_view section, const std::string& key) const {
-    const std::string_view* v = Find(section, key);
+
+  static std::optional<std::string_view> Value(const Section* s, std::string_view key) {
+    if (!s) return std::nullopt;
+    if (const auto n = Number(key)) return *n < s->numbered.size() ? s->numbered[*n] : std::nullopt;
+    const auto v = s->named.find(ini::LowerAscii(key));
+    return v == s->named.end() ? std::nullopt : std::optional(v->second);
+  }
+  static std::string Text(const Section* s, std::string_view key) {
+    const auto v = Value(s, key);
     return v ? Unescaped(*v) : std::string();
   }
-  int Int(std::string_view section, const std::string& key) const {
-    const std::string_view* v = Find(section, key);
+  static int Int(const Section* s, std::string_view key) {
+    const auto v = Value(s, key);
     int out = -1;
     if (!v || v->empty()) return -1;
     const auto [end, ec] = std::from_chars(v->data(), v->data() + v->size(), out);
     return ec == std::errc() && end == v->data() + v->size() ? out : -1;
   }
-  bool Flag(std::string_view section, const std::string& key) const {
-    const std::string_view* v = Find(section, key);
+  static bool Flag(const Section* s, std::string_view key) {
+    const auto v = Value(s, key);
     return v && *v == "1";
   }
 
  private:
-  struct Section {
-    std::unordered_map<std::string, std::string_view> values;
-    std::vector<std::string> order;
-  };
-  const std::string_view* Find(std::string_view section, const std::string& key) const {
-    const auto s = sections_.find(ini::LowerAscii(section));
-    if (s == sections_.end()) return nullptr;
-    const auto v = s->second.values.find(ini::LowerAscii(key));
-    return v == s->second.values.end() ? nullptr : &v->second;
+  // "0" or a decimal without leading zeros, of at most nine digits.
+  static std::optional<size_t> Number(std::string_view key) {
+    if (key.empty() || key.size() > 9 || (key.size() > 1 && key.front() == '0')) return std::nullopt;
+    size_t n = 0;
+    for (char c : key) {
+      if (c < '0' || c > '9') return std::nullopt;
+      n = n * 10 + static_cast<size_t>(c - '0');
+    }
+    return n;
   }
   std::unordered_map<std::string, Section> sections_;
 };
@@ -275,27 +299,40 @@ bool RestoreFunctionsCache(const fs::path& file, web::TUniTreeNodes& items) {
   const std::optional<std::string> bytes = ini::ReadWholeFile(file);
   if (!bytes) return false;
   const CacheIndex f(*bytes);
-  const std::vector<std::string> keys = f.Keys("Text");
+  const auto *text = f.Find("Text"), *parentOf = f.Find("Parent"), *imageOf = f.Find("ImageIndex"),
+             *selectedOf = f.Find("SelectedIndex"), *enabledOf = f.Find("Enabled");
+  const std::vector<std::string> keys = text ? text->order : std::vector<std::string>{};
   std::vector<StoredNode> stored;
+  stored.reserve(keys.size());
   for (const std::string& k : keys)
-    stored.push_back({f.Text("Text", k), f.Int("ImageIndex", k), f.Int("SelectedIndex", k), f.Flag("Enabled", k)});
+    stored.push_back({CacheIndex::Text(text, k), CacheIndex::Int(imageOf, k), CacheIndex::Int(selectedOf, k),
+                      CacheIndex::Flag(enabledOf, k)});
   FirstNode first;
   for (size_t i = 0; i < stored.size(); ++i) first.Add(FirstNode::Of(stored[i].Image, stored[i].Selected), static_cast<int>(i));
   Forest forest(std::move(stored));
 
+  // The entries by key number: image, parent and selected index.
+  struct Entry {
+    int image, parent, selected;
+  };
+  std::vector<Entry> byNumber;
+  byNumber.reserve(keys.size());
+  for (size_t n = 0; n < keys.size(); ++n) {
+    const std::string k = std::to_string(n);
+    byNumber.push_back({CacheIndex::Int(imageOf, k), CacheIndex::Int(parentOf, k), CacheIndex::Int(selectedOf, k)});
+  }
   // One pass per kind over the entries by key number; functions from the last key back.
   auto pass = [&](int image, int parentImage, bool backwards) {
-    const int count = static_cast<int>(keys.size());
-    for (int step = 0; step < count; ++step) {
-      const std::string k = std::to_string(backwards ? count - 1 - step : step);
-      if (f.Int("ImageIndex", k) != image) continue;
-      const int parentId = f.Int("Parent", k);
+    const size_t count = byNumber.size();
+    for (size_t step = 0; step < count; ++step) {
+      const Entry& e = byNumber[backwards ? count - 1 - step : step];
+      if (e.image != image) continue;
       int parent = -1;
-      if (parentId != -1)
-        parent = first.Find(FirstNode::Of(parentImage, parentId));
+      if (e.parent != -1)
+        parent = first.Find(FirstNode::Of(parentImage, e.parent));
       else if (image == ProcessImage)
         parent = first.Find(FirstNode::Of(NoCategoryImage, -1));
-      const int node = first.Find(FirstNode::Of(image, f.Int("SelectedIndex", k)));
+      const int node = first.Find(FirstNode::Of(image, e.selected));
       if (node != -1 && parent != -1) forest.Attach(node, parent);
     }
   };
@@ -312,10 +349,14 @@ bool RestoreDocumentsCache(const fs::path& file, web::TUniTreeNodes& items) {
   const std::optional<std::string> bytes = ini::ReadWholeFile(file);
   if (!bytes) return false;
   const CacheIndex f(*bytes);
-  const std::vector<std::string> keys = f.Keys("CategoryName");
+  const auto *name = f.Find("CategoryName"), *index = f.Find("CategoryIndex"), *image = f.Find("CategoryImage"),
+             *parentOf = f.Find("CategoryParent"), *docName = f.Find("DocName"), *docIndex = f.Find("DocIndex"),
+             *docCategory = f.Find("DocCategory");
+  const std::vector<std::string> keys = name ? name->order : std::vector<std::string>{};
   std::vector<StoredNode> stored;
+  stored.reserve(keys.size());
   for (const std::string& k : keys)
-    stored.push_back({f.Text("CategoryName", k), f.Int("CategoryImage", k), f.Int("CategoryIndex", k), true});
+    stored.push_back({CacheIndex::Text(name, k), CacheIndex::Int(image, k), CacheIndex::Int(index, k), true});
   FirstNode any, folder;  // by selected index: any category node; one that is not a document
   for (size_t i = 0; i < stored.size(); ++i) {
     any.Add(stored[i].Selected, static_cast<int>(i));
@@ -323,7 +364,7 @@ bool RestoreDocumentsCache(const fs::path& file, web::TUniTreeNodes& items) {
   }
   Forest forest(std::move(stored));
   for (size_t i = 0; i < keys.size(); ++i) {
-    const int parentId = f.Int("CategoryParent", keys[i]);
+    const int parentId = CacheIndex::Int(parentOf, keys[i]);
     if (parentId == -1) continue;
     const int node = any.Find(forest.Nodes()[i].Selected), parent = any.Find(parentId);
     if (node != -1 && parent != -1) forest.Attach(node, parent);
@@ -331,11 +372,13 @@ bool RestoreDocumentsCache(const fs::path& file, web::TUniTreeNodes& items) {
 
   items.Clear();
   const std::vector<web::TUniTreeNode*> made = forest.AddTo(items);
-  for (const std::string& k : f.Keys("DocName")) {
-    const int parent = folder.Find(f.Int("DocCategory", k));
-    web::TUniTreeNode* n = items.AddChild(parent == -1 ? nullptr : made[static_cast<size_t>(parent)], f.Text("DocName", k));
-    n->SetImageIndex(DocumentImage);
-    n->SetSelectedIndex(f.Int("DocIndex", k));
-  }
+  if (docName)
+    for (const std::string& k : docName->order) {
+      const int parent = folder.Find(CacheIndex::Int(docCategory, k));
+      web::TUniTreeNode* n =
+          items.AddChild(parent == -1 ? nullptr : made[static_cast<size_t>(parent)], CacheIndex::Text(docName, k));
+      n->SetImageIndex(DocumentImage);
+      n->SetSelectedIndex(CacheIndex::Int(docIndex, k));
+    }
   return true;
 }
