@@ -1,10 +1,10 @@
 // The documents tab in Chromium: the real kr_service on the English demo database. A demo user with a worker
 // opens the tab, re-reads it, signs in again in a new session and sees the tree restored from the view cache
-// (the file the re-read's load wrote is still the same file); screenshots of both.
+// (the file the re-read's load wrote has not been written since); screenshots of both.
 import assert from 'node:assert/strict';
 import { readdirSync, statSync } from 'node:fs';
 import { join } from 'node:path';
-import { artifacts, choose, launch, startPortal, walk } from './browser.mjs';
+import { artifacts, choose, launch, settle, startPortal, walk } from './browser.mjs';
 
 const portal = process.env.KR_PORTAL_DIR;
 if (!portal) {
@@ -26,12 +26,23 @@ const noMask = () => page.waitForFunction(() => !document.querySelector('.kr-mas
 // The tab sheets in their order: personal, assignments, functions, documents, reports.
 const tab = (i) => page.locator('[data-form="TMainForm"] .kr-tabs > .kr-tab').nth(i);
 const cacheFolder = join(server.home, 'cache', 'English.ini');
-// The documents cache file's inode: a write puts a new file in place.
+// When the documents cache file was last written (in nanoseconds): a write puts a new file in place.
 const cacheFile = () => {
   const names = readdirSync(cacheFolder).filter((n) => n.endsWith('-documents.ini'));
   assert.equal(names.length, 1, names.join(' | '));
-  return statSync(join(cacheFolder, names[0])).ino;
+  return statSync(join(cacheFolder, names[0]), { bigint: true }).mtimeNs;
 };
+// Waits until the load that the re-read started has put a file other than `old` in place.
+async function newCacheFile(old) {
+  for (let i = 0; i < 100; i++) {
+    try {
+      const written = cacheFile();
+      if (written !== old) return written;
+    } catch { /* deleted, not yet written */ }
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  throw new Error('the re-read wrote no new cache file');
+}
 
 async function signIn() {
   await page.goto(server.url);
@@ -64,12 +75,11 @@ const ok = await walk('own-work-documents', page, [
   ['the re-read builds the tree again and stores it anew', async () => {
     const before = cacheFile();
     await named('Button_ReReadMyDocuments').click();
+    written = await newCacheFile(before);
+    await settle(page);
     await noMask();
-    await page.waitForFunction(() => document.querySelector('[data-name="MyDocumentsTree"] .kr-nt'));
     const again = await openDocuments();
     assert.deepEqual(again, built);
-    written = cacheFile();
-    assert.notEqual(written, before);
     await page.screenshot({ path: join(artifacts, 'own-work-documents.png') });
   }],
   ['a new session shows the stored tree', async () => {
