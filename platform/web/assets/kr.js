@@ -1,6 +1,6 @@
 // The portal's browser client. Pages live on the server; this script posts the user's events (with the values
 // of the inputs that changed since the last post), applies each answer (changed controls by id, page windows,
-// message boxes, masks, timers, downloads, scripts) and keeps one request of the session running at a time.
+// message boxes, masks, timers, downloads) and keeps one request of the session running at a time.
 'use strict';
 (() => {
   const boot = JSON.parse(document.getElementById('kr-boot').textContent);
@@ -83,7 +83,7 @@
         const body = new FormData();
         body.append('file', ev.file, ev.file.name);
         const q = new URLSearchParams({ f: ev.form, c: ev.control, s: String(n) });
-        answer = await send(`/upload?${q}`, body, null);
+        answer = await sendUpload(`/upload?${q}`, body, ev);
       } else {
         const body = JSON.stringify({ seq: n, form: ev.form || '', control: ev.control || '', event: ev.event,
                                       args: ev.args || {}, values: takeValues() });
@@ -91,7 +91,9 @@
       }
       apply(answer);
     } catch (e) {
-      console.error(e);
+      if (ev.failed && (e instanceof UploadFailed || e instanceof Refused)) ev.failed(e);
+      if (e instanceof Refused) refused(e);
+      else if (!(e instanceof UploadFailed)) console.error(e);
     } finally {
       if (ev.form && masks.get(ev.form)?.byEvent) hideMask(ev.form);
       busy = false;
@@ -102,29 +104,88 @@
 
   const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-  // Sends one request; on a failure or a time-out shows "Connection Error" / "Retrying..." and sends it again
-  // (the server answers a repeated event from its last answer).
+  // An answer that is not one the page can apply: a refusal (400, 403, 413) or a failed answer (another status,
+  // or a body that is not an answer). The action did not happen, and the user is told so.
+  class Refused extends Error {
+    constructor(status, text) {
+      super(`HTTP ${status}`);
+      this.status = status;
+      this.text = text;
+    }
+  }
+
+  // The answer of a finished request: the session's answer, or a Refused. A refusal of the page's token means
+  // that this page's session is no longer the browser's session: like an ended one, it leads to a new page.
+  function answerOf(status, text) {
+    if (status === 403 && /"error"\s*:\s*"token"/.test(text)) return { end: true };
+    if (status < 200 || status > 299) throw new Refused(status, text);
+    try {
+      const a = JSON.parse(text);
+      if (a && typeof a === 'object') return a;
+    } catch (e) { /* below */ }
+    throw new Refused(status, '');
+  }
+
+  // Sends one event; when the server cannot be reached or does not answer in time, shows "Connection Error" /
+  // "Retrying..." and sends it again (the server answers a repeated event from its last answer).
   async function send(url, body, type) {
     for (let attempt = 1; ; attempt++) {
       const abort = new AbortController();
       const timer = setTimeout(() => abort.abort(), boot.ajaxTimeout || 300000);
+      let status;
+      let text;
       try {
         const headers = { 'X-KR-Token': boot.token };
         if (type) headers['Content-Type'] = type;
         const r = await fetch(url, { method: 'POST', headers, body, signal: abort.signal, credentials: 'same-origin' });
+        status = r.status;
+        text = await r.text();
         clearTimeout(timer);
-        if (r.status === 403 || r.status === 400 || r.status === 413) return {};
-        if (!r.ok) throw new Error(`HTTP ${r.status}`);
-        const answer = await r.json();
-        connection(false);
-        return answer;
       } catch (e) {
         clearTimeout(timer);
         if (leaving) return {};
         connection(true);
         await sleep(Math.min(500 * attempt, 5000));
+        continue;
       }
+      connection(false);
+      return answerOf(status, text);
     }
+  }
+
+  // An upload that did not reach the server or got no answer in time.
+  class UploadFailed extends Error {
+    constructor(kind) {
+      super(kind);
+      this.kind = kind;
+    }
+  }
+
+  // Sends an upload once, telling the upload window when the file has gone and the server works on it; a time-out
+  // or a lost connection is the window's to show (a file of many megabytes is not sent again unasked).
+  function sendUpload(url, body, ev) {
+    return new Promise((resolve, reject) => {
+      const x = new XMLHttpRequest();
+      x.open('POST', url);
+      x.setRequestHeader('X-KR-Token', boot.token);
+      x.timeout = boot.ajaxTimeout || 300000;
+      x.upload.onload = () => ev.sent && ev.sent();
+      x.onload = () => {
+        try { resolve(answerOf(x.status, x.responseText)); } catch (e) { reject(e); }
+      };
+      x.ontimeout = () => reject(new UploadFailed('timeout'));
+      x.onerror = () => reject(new UploadFailed('failed'));
+      x.send(body);
+    });
+  }
+
+  // The framework's error box, shown by the page itself: the server has no dialog waiting for its button.
+  function refused(e) {
+    const reason = (e.text || '').trim().slice(0, 300);
+    const what = e.status >= 400 && e.status < 500 && e.status !== 404 ? 'The server refused the request'
+      : 'The server could not answer the request';
+    messageBox({ kind: 'error', text: `${what} (HTTP ${e.status})${reason && !reason.startsWith('<') ? `: ${reason}` : ''}.`,
+                 buttons: 'ok', local: true });
   }
 
   function connection(failed) {
@@ -155,6 +216,10 @@
   function replace(id, html) {
     const old = document.getElementById(id);
     if (!old) return;
+    // Text typed into an edit or memo after the last event was sent is newer than this answer: it stays.
+    const typed = [...changed].map((cid) => document.getElementById(cid))
+      .filter((e) => e && e.dataset.val === 'text' && old.contains(e) && e.querySelector('.kr-in'))
+      .map((e) => [e.id, e.querySelector('.kr-in').value]);
     const active = document.activeElement;
     const keep = active && old.contains(active) && active.id ? active.id : null;
     const caret = keep && typeof active.selectionStart === 'number' ? [active.selectionStart, active.selectionEnd] : null;
@@ -167,6 +232,12 @@
       const e = document.getElementById(sid);
       if (e) e.scrollTop = top;
     }
+    for (const [tid, value] of typed) {
+      const input = document.getElementById(tid)?.querySelector('.kr-in');
+      if (input && !input.disabled && !input.readOnly) input.value = value;
+      else changed.delete(tid);
+    }
+    for (const grid of node.matches('.kr-grid') ? [node] : node.querySelectorAll('.kr-grid')) keepSizes(grid);
     if (keep) {
       const again = document.getElementById(keep);
       if (again) {
@@ -217,9 +288,6 @@
     switch (c.t) {
       case 'msg': messageBox(c); break;
       case 'mask': if (c.on) showMask(c.f, c.text, false); else hideMask(c.f); break;
-      case 'js':
-        try { new Function(c.code)(); } catch (e) { console.error(e); }
-        break;
       case 'open': window.open(c.url, '_blank', 'noopener'); break;
       case 'download': {
         const a = document.createElement('a');
@@ -274,7 +342,7 @@
     const box = document.createElement('div');
     box.className = `kr-msgbox kr-${c.kind || 'info'}`;
     box.setAttribute('role', 'alertdialog');
-    box.dataset.dialog = String(c.id);
+    if (!c.local) box.dataset.dialog = String(c.id);
     const text = document.createElement('div');
     text.className = 'kr-msgtext';
     text.textContent = c.text;   // text, never markup
@@ -288,7 +356,7 @@
       b.dataset.result = String(RESULT[name] || 1);
       b.addEventListener('click', () => {
         l.remove();
-        post({ event: 'dialog', args: { id: String(c.id), result: b.dataset.result } });
+        if (!c.local) post({ event: 'dialog', args: { id: String(c.id), result: b.dataset.result } });
       });
       buttons.appendChild(b);
     }
@@ -297,39 +365,75 @@
     buttons.firstChild?.focus();
   }
 
+  // The upload window: its texts come with the command; the file is checked against the largest size before it
+  // is sent, and the window stays open, telling how the upload goes, until the answer has come.
   function uploadWindow(c) {
+    const texts = { upload: 'Upload', cancel: 'Cancel', browse: 'Browse...', noFile: 'No file selected',
+                    uploading: 'Uploading...', wait: 'Please wait', processing: 'Processing...',
+                    failed: 'Upload error', timeout: 'Timeout occurred...',
+                    tooBig: 'File is bigger than maximum allowed size', ...(c.texts || {}) };
     const l = layer('kr-uploadlayer');
     const box = document.createElement('div');
     box.className = 'kr-msgbox kr-upload';
     box.dataset.upload = c.c;
     const title = document.createElement('div');
     title.className = 'kr-title';
-    title.textContent = c.title || 'Upload';
+    title.textContent = c.title || texts.upload;
     const input = document.createElement('input');
     input.type = 'file';
+    input.hidden = true;
     if (c.accept) input.accept = c.accept;
+    const chooser = document.createElement('div');
+    chooser.className = 'kr-chooser';
+    const browse = document.createElement('button');
+    browse.type = 'button';
+    browse.className = 'kr-browse';
+    browse.textContent = texts.browse;
+    const chosen = document.createElement('span');
+    chosen.className = 'kr-chosen';
+    chosen.textContent = texts.noFile;
+    chooser.append(browse, chosen, input);
+    const status = document.createElement('div');
+    status.className = 'kr-upstatus';
+    status.setAttribute('role', 'status');
     const buttons = document.createElement('div');
     buttons.className = 'kr-msgbuttons';
     const ok = document.createElement('button');
     ok.type = 'button';
-    ok.textContent = 'Upload';
+    ok.textContent = texts.upload;
     ok.dataset.result = '1';
     const cancel = document.createElement('button');
     cancel.type = 'button';
-    cancel.textContent = 'Cancel';
+    cancel.textContent = texts.cancel;
     cancel.dataset.result = '2';
+    const say = (line, error) => {
+      status.textContent = line;
+      status.classList.toggle('kr-uperror', !!error);
+    };
+    const working = (on) => { ok.disabled = on; cancel.disabled = on; browse.disabled = on; };
+    browse.addEventListener('click', () => input.click());
+    input.addEventListener('change', () => {
+      const file = input.files && input.files[0];
+      chosen.textContent = file ? file.name : texts.noFile;
+      say('');
+    });
     ok.addEventListener('click', () => {
       const file = input.files && input.files[0];
-      if (!file) return;
-      l.remove();
-      post({ form: c.f, control: c.c, event: 'upload', file, mask: 'Loading...' });
+      if (!file) { say(texts.noFile, true); return; }
+      if (c.max && file.size > c.max) { say(texts.tooBig, true); return; }
+      working(true);
+      say(`${texts.uploading} ${texts.wait}`);
+      post({ form: c.f, control: c.c, event: 'upload', file,
+             sent: () => say(texts.processing),
+             failed: (e) => { working(false); say(e.kind === 'timeout' ? texts.timeout : texts.failed, true); },
+             done: () => { if (!ok.disabled) return; l.remove(); } });
     });
     cancel.addEventListener('click', () => {
       l.remove();
       post({ form: c.f, control: c.c, event: 'uploadcancel' });
     });
     buttons.append(ok, cancel);
-    box.append(title, input, buttons);
+    box.append(title, chooser, status, buttons);
     l.appendChild(box);
   }
 
@@ -380,6 +484,114 @@
     const form = formOf(el);
     post({ form: form ? form.id : '', control: id, event: 'timer', done: () => { t.pending = false; syncTimers(); } });
   }
+
+  // ---- number edits -------------------------------------------------------------------------------------------
+  // A number edit holds a leading minus, digits and one decimal separator followed by at most its precision of
+  // decimals; "." typed stands for the separator. Other input is refused: the text goes back to what it held.
+  const numberTexts = new WeakMap();
+  function takeNumber(input) {
+    const sep = input.dataset.sep || '.';
+    const prec = Number(input.dataset.prec) || 0;
+    let text = input.value;
+    if (sep !== '.') text = text.split('.').join(sep);
+    const esc = sep.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+    const pattern = new RegExp(prec > 0 ? `^-?\\d*(?:${esc}\\d{0,${prec}})?$` : '^-?\\d*$');
+    if (pattern.test(text)) {
+      if (text !== input.value) {
+        const at = input.selectionStart;
+        input.value = text;
+        input.setSelectionRange(at, at);
+      }
+      numberTexts.set(input, text);
+      return true;
+    }
+    const before = numberTexts.has(input) ? numberTexts.get(input) : input.defaultValue;
+    const at = Math.max(0, (input.selectionStart ?? before.length) - (input.value.length - before.length));
+    input.value = before;
+    input.setSelectionRange(at, at);
+    return false;
+  }
+
+  // ---- grid sizes -----------------------------------------------------------------------------------------------
+  // A grid with data-colsize / data-rowsize lets the user drag a title's right edge or a row's lower edge. The sizes
+  // the user gave stay over redraws of the grid for as long as the server keeps that column's width.
+  const gridSizes = new Map();   // grid id -> { cols: Map(col -> [server width, user width]), rows: Map(row -> height) }
+  const EDGE = 5;
+
+  function sizesOf(grid) {
+    let s = gridSizes.get(grid.id);
+    if (!s) { s = { cols: new Map(), rows: new Map() }; gridSizes.set(grid.id, s); }
+    return s;
+  }
+
+  function tableWidth(grid) {
+    const table = grid.querySelector('table');
+    if (!table) return;
+    let w = 0;
+    for (const col of table.querySelectorAll(':scope > colgroup > col')) w += parseFloat(col.style.width) || 0;
+    table.style.width = `${w}px`;
+  }
+
+  function keepSizes(grid) {
+    const s = gridSizes.get(grid.id);
+    if (!s) return;
+    for (const col of grid.querySelectorAll(':scope > table > colgroup > col')) {
+      const kept = s.cols.get(col.dataset.c);
+      if (!kept) continue;
+      if (kept[0] === col.dataset.w) col.style.width = kept[1];
+      else s.cols.delete(col.dataset.c);
+    }
+    for (const tr of grid.querySelectorAll(':scope > table > tbody > tr')) {
+      const h = s.rows.get(tr.dataset.r);
+      if (h) tr.style.height = h;
+    }
+    tableWidth(grid);
+  }
+
+  function gridEdge(e) {
+    if (!(e.target instanceof Element)) return null;
+    const grid = e.target.closest('.kr-grid');
+    const cell = e.target.closest('th, td');
+    if (!grid || !cell) return null;
+    const r = cell.getBoundingClientRect();
+    if (cell.tagName === 'TH' && grid.dataset.colsize && e.clientX >= r.right - EDGE) return { grid, cell, kind: 'col' };
+    if (cell.tagName === 'TD' && grid.dataset.rowsize && e.clientY >= r.bottom - EDGE) return { grid, cell, kind: 'row' };
+    return null;
+  }
+
+  let sizing = null;
+  document.addEventListener('pointermove', (e) => {
+    if (sizing) {
+      const size = Math.max(8, sizing.start + (sizing.kind === 'col' ? e.clientX - sizing.x : e.clientY - sizing.y));
+      if (sizing.kind === 'col') { sizing.col.style.width = `${size}px`; tableWidth(sizing.grid); }
+      else sizing.row.style.height = `${size}px`;
+      return;
+    }
+    const edge = gridEdge(e);
+    const grid = e.target instanceof Element ? e.target.closest('.kr-grid') : null;
+    if (grid) grid.style.cursor = edge ? (edge.kind === 'col' ? 'col-resize' : 'row-resize') : '';
+  });
+  document.addEventListener('pointerdown', (e) => {
+    const edge = gridEdge(e);
+    if (!edge) return;
+    e.preventDefault();
+    const { grid, cell, kind } = edge;
+    if (kind === 'col') {
+      const col = grid.querySelector(`:scope > table > colgroup > col[data-c="${cell.dataset.c}"]`);
+      if (!col) return;
+      sizing = { kind, grid, col, from: col.dataset.w, start: cell.getBoundingClientRect().width, x: e.clientX };
+    } else {
+      const row = cell.closest('tr');
+      sizing = { kind, grid, row, start: row.getBoundingClientRect().height, y: e.clientY };
+    }
+  });
+  document.addEventListener('pointerup', () => {
+    if (!sizing) return;
+    const s = sizesOf(sizing.grid);
+    if (sizing.kind === 'col') s.cols.set(sizing.col.dataset.c, [sizing.from, sizing.col.style.width]);
+    else s.rows.set(sizing.row.dataset.r, sizing.row.style.height);
+    sizing = null;
+  });
 
   // ---- browser events -----------------------------------------------------------------------------------------
   const control = (target) => target.closest('[data-name][id]:not(.kr-tab)');
@@ -465,6 +677,7 @@
   document.addEventListener('input', (e) => {
     const el = e.target instanceof Element ? control(e.target) : null;
     if (!el || !el.dataset.val) return;
+    if (el.classList.contains('kr-number') && !takeNumber(e.target)) return;
     changed.add(el.id);
     if (el.dataset.val === 'text' && wants(el, 'change')) {
       clearTimeout(debounce.get(el.id));

@@ -287,7 +287,11 @@ TEST(Pages, ControlValuesAsTheBrowserPostsThem) {
   std::unique_ptr<TUniNumberEdit> n(number);
   std::unique_ptr<TUniDateTimePicker> p(picker);
   std::unique_ptr<TUniComboBox> c(combo);
-  const struct { const char* typed; double value; } numbers[] = {{"12,5", 12.5}, {"3.14159", 3.14}, {"", 0}, {"x", 0}};
+  // Typed in order: a text that is not a plain number keeps the value that stands.
+  const struct { const char* typed; double value; } numbers[] = {
+      {"12,5", 12.5}, {"3.14159", 3.14}, {"", 0}, {"x", 0}, {"-7,25", -7.25}, {"1 234,5", -7.25},
+      {"1,2,3", -7.25}, {"1e3", -7.25}, {"0x10", -7.25}, {"inf", -7.25}, {"+5", -7.25}, {"-", -7.25},
+      {"5 ", -7.25}, {"--1", -7.25}, {"1-", -7.25}, {"0,5", 0.5}};
   for (const auto& row : numbers) {
     SCOPED_TRACE(row.typed);
     s.t.Type(*number, row.typed);
