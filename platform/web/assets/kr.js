@@ -513,15 +513,15 @@
   }
 
   // ---- grid sizes -----------------------------------------------------------------------------------------------
-  // A grid with data-colsize / data-rowsize lets the user drag a title's right edge or a row's lower edge. The sizes
-  // the user gave stay over redraws of the grid for as long as the server keeps that column's width.
-  const gridSizes = new Map();   // grid id -> { cols: Map(col -> [server width, user width]), rows: Map(row -> height) }
+  // A grid with data-colsize / data-rowsize lets the user drag a title's right edge or a row's lower edge. A column
+  // width the user gave stays over redraws of the grid for as long as the server keeps that column's width; rows
+  // are drawn anew with their data.
+  const gridSizes = new Map();   // grid id -> Map(col -> [server width, user width])
   const EDGE = 5;
 
   function sizesOf(grid) {
-    let s = gridSizes.get(grid.id);
-    if (!s) { s = { cols: new Map(), rows: new Map() }; gridSizes.set(grid.id, s); }
-    return s;
+    if (!gridSizes.has(grid.id)) gridSizes.set(grid.id, new Map());
+    return gridSizes.get(grid.id);
   }
 
   function tableWidth(grid) {
@@ -536,14 +536,10 @@
     const s = gridSizes.get(grid.id);
     if (!s) return;
     for (const col of grid.querySelectorAll(':scope > table > colgroup > col')) {
-      const kept = s.cols.get(col.dataset.c);
+      const kept = s.get(col.dataset.c);
       if (!kept) continue;
       if (kept[0] === col.dataset.w) col.style.width = kept[1];
-      else s.cols.delete(col.dataset.c);
-    }
-    for (const tr of grid.querySelectorAll(':scope > table > tbody > tr')) {
-      const h = s.rows.get(tr.dataset.r);
-      if (h) tr.style.height = h;
+      else s.delete(col.dataset.c);
     }
     tableWidth(grid);
   }
@@ -586,10 +582,7 @@
     }
   });
   document.addEventListener('pointerup', () => {
-    if (!sizing) return;
-    const s = sizesOf(sizing.grid);
-    if (sizing.kind === 'col') s.cols.set(sizing.col.dataset.c, [sizing.from, sizing.col.style.width]);
-    else s.rows.set(sizing.row.dataset.r, sizing.row.style.height);
+    if (sizing && sizing.kind === 'col') sizesOf(sizing.grid).set(sizing.col.dataset.c, [sizing.from, sizing.col.style.width]);
     sizing = null;
   });
 
