@@ -14,6 +14,7 @@
   let leaving = false;
   const queue = [];
   const changed = new Set();   // ids of controls whose value the user changed
+  const posted = new Map();    // id -> the text of an edit or memo as the server last had it from this page
   const timers = new Map();    // timer id -> { handle, interval, pending }
   const masks = new Map();     // form id -> { text, byEvent }
   const debounce = new Map();
@@ -44,6 +45,7 @@
     for (const id of changed) {
       const el = document.getElementById(id);
       if (el && el.dataset.val) values[id] = valueOf(el);
+      if (el && el.dataset.val === 'text') posted.set(id, values[id]);
     }
     changed.clear();
     return values;
@@ -216,13 +218,22 @@
   function replace(id, html) {
     const old = document.getElementById(id);
     if (!old) return;
-    // Text typed into an edit or memo after the last event was sent is newer than this answer: it stays.
+    // Text typed into an edit or memo after the last event was sent is newer than this answer: it stays. Typed at
+    // the end of what the server had, it follows the server's new text (a sent message's box emptied by the
+    // answer keeps only the next one); typed elsewhere, the whole typed text stays.
     const typed = [...changed].map((cid) => document.getElementById(cid))
       .filter((e) => e && e.dataset.val === 'text' && old.contains(e) && e.querySelector('.kr-in'))
-      .map((e) => [e.id, e.querySelector('.kr-in').value]);
+      .map((e) => {
+        const input = e.querySelector('.kr-in');
+        return [e.id, input.value, posted.has(e.id) ? posted.get(e.id) : input.defaultValue];
+      });
+    for (const pid of [...posted.keys()]) {
+      const e = document.getElementById(pid);
+      if (!e || (old.contains(e) && !changed.has(pid))) posted.delete(pid);   // the new text is the server's own
+    }
     const active = document.activeElement;
     const keep = active && old.contains(active) && active.id ? active.id : null;
-    const caret = keep && typeof active.selectionStart === 'number' ? [active.selectionStart, active.selectionEnd] : null;
+    let caret = keep && typeof active.selectionStart === 'number' ? [active.selectionStart, active.selectionEnd] : null;
     const scroll = [...old.querySelectorAll('.kr-tree, .kr-grid, .kr-html')].map((e) => [e.id, e.scrollTop]);
     const node = fragment(html).firstElementChild;
     if (!node) return;
@@ -232,10 +243,17 @@
       const e = document.getElementById(sid);
       if (e) e.scrollTop = top;
     }
-    for (const [tid, value] of typed) {
+    for (const [tid, value, had] of typed) {
       const input = document.getElementById(tid)?.querySelector('.kr-in');
-      if (input && !input.disabled && !input.readOnly) input.value = value;
-      else changed.delete(tid);
+      if (!input || input.disabled || input.readOnly) {
+        changed.delete(tid);
+        continue;
+      }
+      const now = input.value;
+      const follows = value.startsWith(had);
+      input.value = follows ? now + value.slice(had.length) : value;
+      if (follows && caret && input.id === keep) caret = caret.map((c) => Math.max(0, c + now.length - had.length));
+      posted.set(tid, now);
     }
     for (const grid of node.matches('.kr-grid') ? [node] : node.querySelectorAll('.kr-grid')) keepSizes(grid);
     if (keep) {
