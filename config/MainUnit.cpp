@@ -32,6 +32,7 @@
 #include "config/DatabaseTest.h"
 #include "config/SendMailUnit.h"
 #include "config/TestMail.h"
+#include "core/DatabaseKinds.h"
 #include "core/LanguageList.h"
 #include "platform/os/Autostart.h"
 #include "platform/os/LocalIp.h"
@@ -51,7 +52,10 @@ const QColor kNotRunningColour(0xFF, 0x00, 0x00);
 const QColor kRunningColour(0x00, 0x80, 0x00);
 const QColor kInfoColour(0xFF, 0xFF, 0xC0);
 
-constexpr int kSQLite = 6;
+// The kind the type list shows; nothing without a selection.
+std::optional<db::Provider> SelectedProvider(const QComboBox* list) {
+  return ProviderOfDatabaseType(list->currentIndex());
+}
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
@@ -295,7 +299,8 @@ void TMain::BuildDatabaseTab() {
 
   Text_DatabaseType = Named(new QLabel(t), "Text_DatabaseType");
   Box_Databases = Named(new QComboBox(t), "Box_Databases");
-  for (const char* name : DatabaseTypeNames) Box_Databases->addItem(QString::fromLatin1(name));
+  for (int type = 0; const auto provider = ProviderOfDatabaseType(type); ++type)
+    Box_Databases->addItem(QString::fromLatin1(db::ProviderName(*provider)));
   Text_UserName = Named(new QLabel(t), "Text_UserName");
   DatabaseUserName = Named(new QLineEdit(t), "DatabaseUserName");
   Text_DBPassword = Named(new QLabel(t), "Text_DBPassword");
@@ -759,18 +764,17 @@ void TMain::Button_SaveClick() {
 void TMain::Box_DatabasesPropertiesChange() {
   for (QLineEdit* e : {DatabaseUserName, DBPassword, Server, Port, DatabaseName}) e->clear();
   for (QLineEdit* e : {DatabaseUserName, DBPassword, Server, Port}) e->setEnabled(false);
-  const int type = Box_Databases->currentIndex();
-  const bool clientServer = type >= 0 && type <= 5;
+  const std::optional<db::Provider> provider = SelectedProvider(Box_Databases);
+  const bool clientServer = provider && *provider != db::Provider::SQLite;
   DatabaseUserName->setEnabled(clientServer);
   DBPassword->setEnabled(clientServer);
   Server->setEnabled(clientServer);
-  switch (type) {
-    case 0: Port->setText("50000"); break;
-    case 2: Port->setText("3306"); break;
-    case 5: Port->setText("5432"); break;
-    default: break;
-  }
-  Port->setEnabled(type == 0 || type == 2 || type == 5);
+  const char* port = nullptr;
+  if (provider == db::Provider::DB2) port = "50000";
+  if (provider == db::Provider::MySQL) port = "3306";
+  if (provider == db::Provider::PostgreSQL) port = "5432";
+  if (port) Port->setText(port);
+  Port->setEnabled(port != nullptr);
   Button_DatabaseUserNameInfo->setEnabled(DatabaseUserName->isEnabled());
   Button_PasswordInfo->setEnabled(DBPassword->isEnabled());
   Button_ServerInfo->setEnabled(Server->isEnabled());
@@ -780,14 +784,16 @@ void TMain::Box_DatabasesPropertiesChange() {
 void TMain::InfoButtonMouseEnter(QToolButton* button) {
   if (!button->isEnabled()) return;
   const TConfigTexts& t = texts_;
-  const int type = Box_Databases->currentIndex();
+  const std::optional<db::Provider> provider = SelectedProvider(Box_Databases);
   QString caption, text;
   if (button == Button_DatabaseInfo) {
-    if (type < 0) return;
-    caption = Box_Databases->currentText() + " [" + Q(type == kSQLite ? t.Lng_DatabaseInfo2 : t.Lng_DatabaseInfo1) + "]";
+    if (!provider) return;
+    const bool file = *provider == db::Provider::SQLite;
+    caption = Box_Databases->currentText() + " [" + Q(file ? t.Lng_DatabaseInfo2 : t.Lng_DatabaseInfo1) + "]";
+    // In [DB] DatabaseType order.
     const std::string* texts[] = {&t.Lng_DB2Info,    &t.Lng_InterbaseInfo,   &t.Lng_MySQLInfo, &t.Lng_MSSQLServerInfo,
                                   &t.Lng_OracleInfo, &t.Lng_PostgreSQLInfo, &t.Lng_SQLiteInfo};
-    text = Q(*texts[type]);
+    text = Q(*texts[DatabaseTypeOf(*provider)]);
   } else if (button == Button_DatabaseUserNameInfo) {
     caption = Q(t.Lng_DBUserName);
     text = Q(t.Lng_DBUserNameInfo);
@@ -799,9 +805,9 @@ void TMain::InfoButtonMouseEnter(QToolButton* button) {
     text = Q(t.Lng_ServerInfo);
   } else if (button == Button_PortInfo) {
     caption = Q(t.Lng_Port);
-    if (type == 0) text = Q(t.Lng_PortInfo1);
-    else if (type == 2) text = Q(t.Lng_PortInfo2);
-    else if (type == 5) text = Q(t.Lng_PortInfo3);
+    if (provider == db::Provider::DB2) text = Q(t.Lng_PortInfo1);
+    else if (provider == db::Provider::MySQL) text = Q(t.Lng_PortInfo2);
+    else if (provider == db::Provider::PostgreSQL) text = Q(t.Lng_PortInfo3);
     else return;
   } else if (button == Button_DatabaseNameInfo) {
     caption = Q(t.Lng_DatabaseName);
@@ -858,7 +864,7 @@ void TMain::Button_ConnectClick() {
 }
 
 void TMain::DatabaseNamePropertiesButtonClick() {
-  if (Box_Databases->currentIndex() != kSQLite) return;
+  if (SelectedProvider(Box_Databases) != db::Provider::SQLite) return;
   Guarded([&] {
     const FilePickerRequest request{Q(env_.ToolFolder.string()), "SQLite database (*.sqlite);;All files (*)", "sqlite"};
     if (const std::optional<QString> file = env_.PickFile(request))
@@ -888,7 +894,7 @@ void TMain::KeyFileDblClick() { PickCertificate(KeyFile); }
 void TMain::Button_SendEmailClick() {
   Guarded([&] {
     if (!env_.ExecSendMail(*sendMailForm_)) return;
-    TestMailInput input;
+    ServerSettings::MailSection input;
     input.FromAddress = S(FromAddress->text());
     input.Username = S(Username->text());
     input.Password = S(Password->text());
@@ -901,13 +907,12 @@ void TMain::Button_SendEmailClick() {
     input.SSLMode = Box_SSLMode->currentIndex();
     input.SSLMethod = Box_SSLMethod->currentIndex();
     input.UseTLS = Box_UseTLS->currentIndex();
-    input.CAFile = env_.MailCAFile;
     mail::Message message;
     message.To = S(sendMailForm_->UserEmail->text());
     message.Subject = S(sendMailForm_->MessageTitle->text());
     message.Body = S(sendMailForm_->MessageText->toPlainText());
     message.Date = std::chrono::system_clock::now();
-    SendTestMail(input, message);
+    SendTestMail(input, env_.MailCAFile, message);
     env_.ShowMessage(Q(texts_.Lng_MessageSent));
   });
 }

@@ -29,10 +29,6 @@ class QTimer;
 class QToolButton;
 class TSendMailForm;
 
-// The database types in the order of [DB] DatabaseType.
-inline constexpr const char* DatabaseTypeNames[] = {"DB2", "InterBase", "MySQL", "SQL Server",
-                                                    "Oracle", "PostgreSQL", "SQLite"};
-
 class TMain : public QDialog {
   Q_OBJECT
 

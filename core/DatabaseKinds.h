@@ -1,18 +1,31 @@
 #pragma once
-// [DB] DatabaseType: the database kinds, each with the provider name of its connection and the dialect name of
-// its object managers.
+// [DB] DatabaseType: the one mapping from the stored number to the database kind, and the names that each kind
+// travels under: the provider name of its connection and Connection.ini's section (db::ProviderName), and the
+// dialect name of its object managers, held in DBStringidentifier.
+#include <optional>
 #include <string>
 #include <string_view>
 
-struct TDatabaseKind {
-  std::string DialectName;   // "DB2", "Interbase", "MySQL", "MSSQL", "Oracle12", "PostgreSQL", "SQLite"
-  std::string ProviderName;  // "DB2", "InterBase", "MySQL", "SQL Server", "Oracle", "PostgreSQL", "SQLite"
-};
+#include "platform/db/Provider.h"
 
-// 0 DB2, 1 InterBase, 2 MySQL, 3 SQL Server, 4 Oracle, 5 PostgreSQL, 6 SQLite; any other value gives two empty
-// names (a connection that cannot be opened).
+// 0 DB2, 1 InterBase, 2 MySQL, 3 SQL Server, 4 Oracle, 5 PostgreSQL, 6 SQLite; nothing for any other value.
+std::optional<db::Provider> ProviderOfDatabaseType(int DatabaseType);
+// The [DB] DatabaseType of the kind (also its place in the configuration tool's list).
+int DatabaseTypeOf(db::Provider provider);
+// "DB2", "Interbase", "MySQL", "MSSQL", "Oracle12", "PostgreSQL", "SQLite".
+const char* DialectNameOf(db::Provider provider);
+
+struct TDatabaseKind {
+  std::string DialectName;   // DialectNameOf
+  std::string ProviderName;  // db::ProviderName
+};
+// Both names of the kind; two empty names for a DatabaseType that is none (a connection that cannot be opened).
 TDatabaseKind DatabaseKindOf(int DatabaseType);
 
 // The dialect name that belongs to a provider name ("SQL Server" gives "MSSQL", "InterBase" "Interbase", "Oracle"
-// "Oracle12"); the other names give themselves.
+// "Oracle12"); a name that is no provider's gives itself.
 std::string DialectNameOfProvider(std::string_view providerName);
+
+// SQLite keeps date-times in several stored forms (text of several shapes, day numbers), so they are compared after
+// reading there; the other dialects compare them in SQL.
+bool ComparesDateTimesInSql(std::string_view dialectName);

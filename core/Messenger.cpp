@@ -7,18 +7,6 @@
 
 namespace {
 
-// Date-times compared to the millisecond, whatever form SQLite holds them in.
-std::int64_t Milliseconds(datetime::TDateTime t) { return static_cast<std::int64_t>(std::llround(t * 86400000.0)); }
-
-// The window in SQL where the database compares its own timestamps; on SQLite the rows are compared after
-// reading (stored date-times there may be text of several forms or day numbers).
-template <class Criteria>
-void LimitToWindow(Criteria& criteria, const TSessionDatabase& db, const TMessageWindow& window) {
-  if (db.ComparesDateTimesInSql())
-    criteria.Where(orm::Ge("ActionDateTime", orm::TDateTimeValue{window.From}) &&
-                   orm::Le("ActionDateTime", orm::TDateTimeValue{window.To}));
-}
-
 constexpr char32_t Replacement = 0xFFFD;
 
 // The next character of a UTF-8 text at `at`, moving `at` past it; a byte that does not start a well-formed
@@ -74,16 +62,6 @@ void AppendUtf8(std::string& out, char32_t c) {
 }
 
 }  // namespace
-
-bool TMessageWindow::Contains(datetime::TDateTime t) const {
-  const std::int64_t at = Milliseconds(t);
-  return at >= Milliseconds(From) && at <= Milliseconds(To);
-}
-
-TMessageWindow MessageWindowOf(datetime::TDateTime localNow) {
-  const datetime::TDateTime today = datetime::DateOf(localNow);
-  return {datetime::IncDay(today, -30), datetime::IncDay(today, 2)};
-}
 
 TUserStatus UserStatusOf(const TLiteUsersList& user, datetime::TDateTime databaseNow) {
   if (datetime::SecondsBetween(databaseNow, user.ActionDateTime) > 30) return usOffline;
@@ -143,7 +121,7 @@ std::unordered_map<int, TListedUserState> TMessenger::ReadUserStates(datetime::T
   auto criteria = m.Find<TLiteMessages>();
   criteria.Where((orm::Eq("ToUserId", me_) && orm::Eq("ToMessageRead", false)) ||
                  (orm::Eq("FromUserId", me_) && orm::Eq("FromMessageRead", false)));
-  LimitToWindow(criteria, db_, window);
+  LimitToMessageWindow(criteria, db_.ComparesDateTimesInSql(), window);
   for (const TLiteMessages& msg :
        criteria.Select({"FromUserId", "ToUserId", "FromMessageRead", "ToMessageRead", "ActionDateTime"}).List()) {
     if (!window.Contains(msg.ActionDateTime)) continue;
@@ -158,7 +136,7 @@ std::vector<TLiteMessages> TMessenger::ReadConversation(int other, const TMessag
   auto criteria = m.Find<TLiteMessages>();
   criteria.Where((orm::Eq("FromUserId", me_) && orm::Eq("ToUserId", other)) ||
                  (orm::Eq("FromUserId", other) && orm::Eq("ToUserId", me_)));
-  LimitToWindow(criteria, db_, window);
+  LimitToMessageWindow(criteria, db_.ComparesDateTimesInSql(), window);
   auto messages = criteria.OrderBy("ActionDateTime", false).OrderBy("Id").List();
   std::erase_if(messages, [&](const TLiteMessages& msg) { return !window.Contains(msg.ActionDateTime); });
   return messages;

@@ -10,17 +10,11 @@
 #include <vector>
 
 #include "core/Entities.h"
+#include "core/MessageWindow.h"
 #include "core/SessionDatabase.h"
 #include "platform/datetime/DateTime.h"
 
-// The dates a message list covers: the local date (midnight) minus 30 days up to that date plus 2 days, both
-// included, compared to the millisecond.
-struct TMessageWindow {
-  datetime::TDateTime From = 0, To = 0;
-  bool Contains(datetime::TDateTime t) const;
-};
-// `localNow` is the server machine's local time; only its date counts.
-TMessageWindow MessageWindowOf(datetime::TDateTime localNow);
+// A message list covers MessageWindowOf the server machine's local date.
 
 // The image index of a user in the list: 0 offline, 1 online, 2 busy.
 enum TUserStatus { usOffline = 0, usOnline = 1, usBusy = 2 };

@@ -123,7 +123,6 @@ TMetricStoreResult StoreSlotValue(const TSessionDatabase& db, int kind, const TS
           });
       break;
   }
-  m.Flush();
   tx.Commit();
   return result;
 }
@@ -154,7 +153,6 @@ TMetricStoreResult StoreNewFileValue(const TSessionDatabase& db, const TSlotKey&
     }
     result = TMetricStoreResult::Updated;
   }
-  m.Flush();
   tx.Commit();
   return result;
 }
@@ -174,7 +172,6 @@ bool UpdateStoredFileValue(const TSessionDatabase& db, int rowId, datetime::TDat
     members.insert(members.end(), {"FileName", "FileData"});
   }
   m.Update(row, members);
-  m.Flush();
   tx.Commit();
   return true;
 }

@@ -111,6 +111,12 @@ int TNameLookups::GetProcessCategoryId(int ProcessId) const {
   return p ? p->CategoryId : -1;
 }
 
+std::optional<TNameLookups::TBlockFunction> TNameLookups::GetBlockFunction(int BlockId) const {
+  const auto block = db_.Manager().Find<TLiteProcessFunctionsBlocks>(BlockId);
+  if (!block || !block->FunctionID) return std::nullopt;
+  return TBlockFunction{block->ProcessId, *block->FunctionID};
+}
+
 int TNameLookups::GetFunctionOrderId(int ProcessId, const std::string& FunctionId) const {
   auto m = db_.Manager();
   // Id after the name, so that equal names keep one order on every database.

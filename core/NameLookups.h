@@ -52,6 +52,12 @@ class TNameLookups {
   // The 0-based position, among the process's blocks ordered by FunctionName (then Id), of the last block
   // whose FunctionID equals FunctionId; -1 when none does.
   int GetFunctionOrderId(int ProcessId, const std::string& FunctionId) const;
+  // The process and the FunctionID of a function block; nothing when the block is missing or has no FunctionID.
+  struct TBlockFunction {
+    int ProcessId = -1;
+    std::string FunctionID;
+  };
+  std::optional<TBlockFunction> GetBlockFunction(int BlockId) const;
 
   std::string GetWorkerFirtsPostName(int WorkerId) const;
   std::string GetWorkerPostsNames(int WorkerId) const;

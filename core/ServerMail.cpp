@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/Entities.h"
+#include "core/MailSettings.h"
 #include "core/MetricValues.h"
 #include "core/ServerModule.h"
 #include "core/SessionDatabase.h"
@@ -29,18 +30,17 @@ const datetime::Clock& TUniServerModule::MachineClock() const {
 }
 
 mail::Settings TUniServerModule::MailSettings() const {
-  mail::Settings s;
-  s.SMTPHost = MailSMTPHost;
-  s.SMTPPort = MailSMTPPort;
-  s.UseTLS = mail::TlsModeFromUseTLS(MailUseTLS);
-  s.SMTPAuthType = mail::AuthModeFromSMTPAuthType(MailSMTPAuthType);
-  s.Username = MailUsername;
-  s.Password = MailPassword;
-  s.FromAddress = MailFromAddress;
-  s.ContentType = MailContentType;
-  s.CharSet = MailCharSet;
-  s.CAFile = options_.MailCAFile;
-  return s;
+  ServerSettings::MailSection m;
+  m.SMTPHost = MailSMTPHost;
+  m.SMTPPort = MailSMTPPort;
+  m.UseTLS = MailUseTLS;
+  m.SMTPAuthType = MailSMTPAuthType;
+  m.Username = MailUsername;
+  m.Password = MailPassword;
+  m.FromAddress = MailFromAddress;
+  m.ContentType = MailContentType;
+  m.CharSet = MailCharSet;
+  return MailLayerSettings(m, options_.MailCAFile);
 }
 
 TSendMailResult TUniServerModule::SendMail(int UserId, const std::string& MailTitle, const std::string& MailText) {

@@ -11,10 +11,7 @@
 #include "platform/web/SessionFolders.h"
 #include "platform/web/ServerError.h"
 
-#if __has_include("core/CompanionWatchdog.h")
 #include "core/CompanionWatchdog.h"
-#define KR_HAS_COMPANION_WATCHDOG 1
-#endif
 
 namespace fs = std::filesystem;
 
@@ -25,10 +22,6 @@ constexpr int kSchedulerInterval = 20000;
 bool OldMailTlsMethod(int method) { return method != 0 && method != 3; }
 
 }  // namespace
-
-#ifndef KR_HAS_COMPANION_WATCHDOG
-class CompanionWatchdog {};
-#endif
 
 std::string ServerTitle(std::uint32_t fileVersionLS) {
   return "KR Razazi v.3.0 2023 - Build: " + std::to_string(fileVersionLS & 0xFFFFu);
@@ -82,21 +75,24 @@ void TUniServerModule::StoredDefaults() {
   MessagesServerTimer.SetOnError([this](const std::string& m) { Log(m); });
   SchedulerTimer.SetOnTimer([this] { SchedulerTimerTimer(); });
   SchedulerTimer.SetOnError([this](const std::string& m) { Log(m); });
-#ifdef KR_HAS_COMPANION_WATCHDOG
   watchdog_ = std::make_unique<CompanionWatchdog>();
-#endif
   // The reminder timer stays off until start-up is complete; the watchdog checks one interval from now.
   SchedulerTimer.SetInterval(kSchedulerInterval);
   SchedulerTimer.Start(/*runAtOnce=*/false);
 }
 
 void TUniServerModule::UniGUIServerModuleBeforeInit() {
-  // 1. Page title with the build number.
   title_ = ServerTitle(options_.Version.LeastSignificant());
   serverOptions_.Title = title_;
-
-  // 2. Every setting of Server.ini; a file that cannot be read gives the defaults and is not written to.
   ini::IniFile ini(ServerIniPath(startPath_));
+  ApplySettings(ini);
+  LoadMailTexts(ini);
+  // The reminder timer is switched on at the end of the create handler.
+  MessagesServerTimer.SetInterval(settings_.Mail.CheckMessagesMinutes);
+}
+
+// Every setting of Server.ini; a file that cannot be read gives the defaults and is not written to.
+void TUniServerModule::ApplySettings(const ini::IniFile& ini) {
   if (ini.ReadError()) Log(*ini.ReadError() + "; every setting has its default");
   settings_ = ReadServerSettings(ini, ProtectionKeyPath(startPath_));
   for (const auto& p : settings_.Problems) Log(p.Message);
@@ -135,9 +131,11 @@ void TUniServerModule::UniGUIServerModuleBeforeInit() {
   if (OldMailTlsMethod(s.Mail.SSLMethod))
     Log("[Mail] SSLMethod " + std::to_string(s.Mail.SSLMethod) +
         " names a protocol older than TLS 1.2; TLS 1.2 or newer is negotiated");
+}
 
-  // 3. The mail texts from the language file, completed with the built-in texts.
-  std::string language = s.Config.Language;
+// The mail texts from the language file, completed with the built-in texts.
+void TUniServerModule::LoadMailTexts(ini::IniFile& ini) {
+  std::string language = settings_.Config.Language;
   if (language.empty()) {
     language = (startPath_ / "Languages" / "Russian.ini").string();
     if (!ini.ReadError()) {
@@ -180,20 +178,23 @@ void TUniServerModule::UniGUIServerModuleBeforeInit() {
       throw StartupError(std::string("language file of [Config] Language: ") + e.what());
     }
   }
-
-  // 4. The reminder timer's interval; it is switched on at the end of the create handler.
-  MessagesServerTimer.SetInterval(s.Mail.CheckMessagesMinutes);
 }
 
 void TUniServerModule::UniGUIServerModuleCreate() {
-  // 1. The mapper's default width of text columns.
+  ApplyDefaultStringColWidth();
+  // The "Oracle12" dialect and its schema importer.
+  RegisterOracle12SQLGenerator();
+  // The formats of every text the server writes outside a session.
+  formats_ = ServerFormatSettings();
+  // Start-up is complete: the reminder timer may run, the first time at once.
+  if (settings_.Mail.CheckMessages) MessagesServerTimer.Start(/*runAtOnce=*/true);
+}
+
+// The mapper's default width of text columns, 255 until [Settings] DefaultStringColWidth is read; that key is written
+// back when missing or 0, then taken as it stands.
+void TUniServerModule::ApplyDefaultStringColWidth() {
   orm::SetDefaultStringColWidth(255);
   defaultStringColWidth_ = 255;
-
-  // 2. The "Oracle12" dialect and its schema importer.
-  RegisterOracle12SQLGenerator();
-
-  // 3. [Settings] DefaultStringColWidth: written back when missing or 0, then taken as it stands.
   ini::IniFile ini(ServerIniPath(startPath_));
   if (!ini.ReadError()) {
     if (ini.ReadInteger("Settings", "DefaultStringColWidth", 0) == 0) {
@@ -206,12 +207,6 @@ void TUniServerModule::UniGUIServerModuleCreate() {
     defaultStringColWidth_ = ini.ReadInteger("Settings", "DefaultStringColWidth", 255);
     orm::SetDefaultStringColWidth(defaultStringColWidth_);
   }
-
-  // 4. The formats of every text the server writes outside a session.
-  formats_ = ServerFormatSettings();
-
-  // 5. Start-up is complete: the reminder timer may run, the first time at once.
-  if (settings_.Mail.CheckMessages) MessagesServerTimer.Start(/*runAtOnce=*/true);
 }
 
 void TUniServerModule::OpenListener() {
@@ -260,7 +255,5 @@ void TUniServerModule::SchedulerTimerTimer() {
     options_.WatchdogRun();
     return;
   }
-#ifdef KR_HAS_COMPANION_WATCHDOG
   watchdog_->Check(startPath_);
-#endif
 }

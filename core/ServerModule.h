@@ -136,7 +136,10 @@ class TUniServerModule {
 
   void StoredDefaults();
   void UniGUIServerModuleBeforeInit();
+  void ApplySettings(const ini::IniFile& ini);
+  void LoadMailTexts(ini::IniFile& ini);
   void UniGUIServerModuleCreate();
+  void ApplyDefaultStringColWidth();
   void MessagesServerTimerTimer();
   void SchedulerTimerTimer();
   void Log(const std::string& message) const;

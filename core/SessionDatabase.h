@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "core/DatabaseKinds.h"
 #include "platform/db/Connection.h"
 #include "platform/orm/ObjectManager.h"
 
@@ -15,8 +16,7 @@ class TSessionDatabase {
   db::Connection& Connection() const { return *connection_; }
   const std::string& Dialect() const { return dialect_; }
   bool IsOpen() const { return connection_->IsOpen(); }
-  // SQLite keeps date-times in several stored forms, so they are compared after reading there.
-  bool ComparesDateTimesInSql() const { return dialect_ != "SQLite"; }
+  bool ComparesDateTimesInSql() const { return ::ComparesDateTimesInSql(dialect_); }
 
   orm::TObjectManager Manager() const { return orm::TObjectManager(*connection_, dialect_); }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/crypto/Digest.h"
+#include "platform/crypto/Hex.h"
 #include "platform/crypto/Random.h"
 #include "platform/ini/AtomicFile.h"
 
@@ -29,24 +30,13 @@ struct Entry {
   std::string Binding;  // hex SHA-256 of the token text and the stored password value
 };
 
-std::string Hex(std::string_view bytes) {
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  out.reserve(bytes.size() * 2);
-  for (unsigned char c : bytes) {
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
-}
-
-std::string TokenDigest(std::string_view token) { return Hex(crypto::Sha256(token)); }
+std::string TokenDigest(std::string_view token) { return crypto::HexOf(crypto::Sha256(token)); }
 
 std::string Binding(std::string_view token, std::optional<std::string_view> storedPassword) {
   std::string text(token);
   text += '\n';
   text += storedPassword.value_or("");
-  return Hex(crypto::Sha256(text));
+  return crypto::HexOf(crypto::Sha256(text));
 }
 
 bool IsTokenText(std::string_view token) {

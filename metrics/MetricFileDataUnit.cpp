@@ -6,7 +6,9 @@
 #include <system_error>
 
 #include "core/MainModule.h"
+#include "core/MetricReads.h"
 #include "core/MetricValueStore.h"
+#include "core/TextNumbers.h"
 #include "core/StoredFiles.h"
 #include "metrics/AddDataUnit.h"
 #include "metrics/ValueDialogLayout.h"
@@ -32,14 +34,6 @@ std::string ReadWhole(const std::string& path) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-int ParseInt(const std::string& s) {
-  try {
-    return std::stoi(s);
-  } catch (const std::exception&) {
-    return -1;
-  }
 }
 
 }  // namespace
@@ -84,12 +78,10 @@ void TMetricFileDataForm::UniFormClose() { Button_Ok.SetEnabled(true); }
 void TMetricFileDataForm::ReadTimerTimer() {
   ReadTimer.SetEnabled(false);
   if (Tag() == -1) return;
-  auto om = CurrentMainModule().Database().Manager();
-  const auto rows =
-      om.Find<TLiteUserFieldMetricDataFile>().Where(orm::Eq("Id", Tag())).Select({"DateData", "FileName"}).List();
-  if (rows.empty()) return;
-  CurrentDate.SetDateTime(rows.front().DateData);
-  if (rows.front().FileName) UserFile.SetText(*rows.front().FileName);
+  const auto row = FindFileValueHeader(CurrentMainModule().Database(), Tag());
+  if (!row) return;
+  CurrentDate.SetDateTime(row->DateData);
+  if (row->FileName) UserFile.SetText(*row->FileName);
 }
 
 void TMetricFileDataForm::UserFileUploadClick() {
@@ -128,8 +120,8 @@ void TMetricFileDataForm::Button_OkClick() {
     return;
   }
   if (!attached) return;
-  const TSlotKey slot{CurrentDate.DateTime(), m.CurrentUserId, ParseInt(UserFieldId.Text()), 0,
-                      ParseInt(ElementId.Text())};
+  const TSlotKey slot{CurrentDate.DateTime(), m.CurrentUserId, StrToIntDef(UserFieldId.Text(), -1), 0,
+                      StrToIntDef(ElementId.Text(), -1)};
   if (StoreNewFileValue(m.Database(), slot, UserFile.Text(), ReadWhole(FilePath.Text())) ==
       TMetricStoreResult::Refused)
     return;
@@ -145,8 +137,7 @@ void TMetricFileDataForm::Button_OpenUserFileClick() {
   }
   if (!FilePath.Text().empty() || Tag() == -1) return;
   TUniMainModule& m = CurrentMainModule();
-  auto om = m.Database().Manager();
-  const auto row = om.Find<TLiteUserFieldMetricDataFile>(Tag());
+  const auto row = FindFileValue(m.Database(), Tag());
   if (!row || !row->FileName || row->FileName->empty()) return;
   // The stored name comes from whoever wrote the row: only its last component names a file, and only in the
   // session's own folder.

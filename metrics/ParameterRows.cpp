@@ -5,6 +5,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "core/MetricReads.h"
 #include "core/MetricValues.h"
 
 std::optional<TNameKind> ElementNameKind(int o) {
@@ -26,11 +27,6 @@ int RowColorValue(const std::string& entry) {
   if (entry == "2") return 42495;    // orange
   if (entry == "3") return 4678655;  // red (tomato)
   return -1;
-}
-
-std::vector<TLiteUserFieldMetricTrigger> ReadUserTriggers(const TSessionDatabase& db, int userId) {
-  auto m = db.Manager();
-  return m.Find<TLiteUserFieldMetricTrigger>().Where(orm::Eq("UserId", userId)).OrderBy("Id").List();
 }
 
 TParameterRows LoadParameterRows(const TSessionDatabase& db, int userId, std::optional<datetime::TDateTime> dateStart,
@@ -62,15 +58,7 @@ TParameterRows LoadParameterRows(const TSessionDatabase& db, int userId, std::op
     fieldIds.insert(t.UserFieldId);
     if (auto kind = ElementNameKind(t.UserFieldObject)) idsOfKind[*kind].push_back(t.ElementId);
   }
-  std::unordered_map<int, TLiteUserFields> metrics;
-  {
-    auto m = db.Manager();
-    for (auto& f : m.Find<TLiteUserFields>()
-                       .Where(orm::In("Id", std::vector<int>(fieldIds.begin(), fieldIds.end())))
-                       .Select({"UserFieldName", "UserFieldType"})
-                       .List())
-      metrics.emplace(f.Id, std::move(f));
-  }
+  const auto metrics = ReadMetricNames(db, std::vector<int>(fieldIds.begin(), fieldIds.end()));
   const TNameLookups lookups(db);
   std::map<TNameKind, TNameSnapshot> names;
   for (const auto& [kind, ids] : idsOfKind) names.emplace(kind, TNameSnapshot(lookups, kind, ids));

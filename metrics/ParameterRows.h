@@ -43,13 +43,10 @@ std::optional<TNameKind> ElementNameKind(int userFieldObject);
 // The background colour of a RowsColors entry; web::clNone (-1) for "0" or anything else.
 int RowColorValue(const std::string& entry);
 
-// The load: rows of `userId`'s triggers from `dateStart` over the period (steps 4 to 8 of the page's load).
+// The load: rows of `userId`'s triggers from `dateStart` over the period.
 // `databaseClock` is the session's current date-time (the delay window); `referenceDay` the day whose slots are
 // green (the day the page was made).
 TParameterRows LoadParameterRows(const TSessionDatabase& db, int userId, std::optional<datetime::TDateTime> dateStart,
                                  std::optional<datetime::TDateTime> dateEnd, bool hideFilled,
                                  const datetime::Clock& databaseClock, datetime::TDateTime referenceDay,
                                  const datetime::FormatSettings& formats);
-
-// The user's triggers in database order.
-std::vector<TLiteUserFieldMetricTrigger> ReadUserTriggers(const TSessionDatabase& db, int userId);

@@ -4,6 +4,8 @@
 #include <functional>
 
 #include "core/MainModule.h"
+#include "core/TextNumbers.h"
+#include "core/MetricReads.h"
 #include "core/MetricValueStore.h"
 #include "core/MetricValues.h"
 #include "metrics/MetricBooleanDataUnit.h"
@@ -34,38 +36,6 @@ class TSessionClock : public datetime::Clock {
  private:
   TUniMainModule& m_;
 };
-
-std::optional<TLiteUserFieldMetricTrigger> FindTrigger(TUniMainModule& m, int id) {
-  auto om = m.Database().Manager();
-  return om.Find<TLiteUserFieldMetricTrigger>(id);
-}
-
-std::optional<TLiteUserFields> FindMetric(TUniMainModule& m, int id) {
-  auto om = m.Database().Manager();
-  return om.Find<TLiteUserFields>(id);
-}
-
-// The unit of the last metric settings row of the metric and element that has one.
-std::string MetricUnitNameOf(TUniMainModule& m, int userFieldId, int elementId) {
-  auto om = m.Database().Manager();
-  const auto rows = om.Find<TLiteUserFieldMetric>()
-                        .Where(orm::Eq("UserFieldId", userFieldId) && orm::Eq("ElementId", elementId) &&
-                               orm::IsNotNull("MetricUnitName"))
-                        .Select({"MetricUnitName"})
-                        .OrderBy("Id")
-                        .List();
-  return rows.empty() ? std::string() : rows.back().MetricUnitName.value_or(std::string());
-}
-
-int ParseInt(const std::string& s, int def) {
-  try {
-    std::size_t used = 0;
-    const int v = std::stoi(s, &used);
-    return used == s.size() ? v : def;
-  } catch (const std::exception&) {
-    return def;
-  }
-}
 
 }  // namespace
 
@@ -233,7 +203,7 @@ void TParametersForm::ParametersListDblClick() {
   if (row < 0 || row >= ParametersList.RowCount() || row >= static_cast<int>(rowSlotTimes_.size())) return;
   TUniMainModule& m = CurrentMainModule();
   const datetime::TDateTime slotTime = rowSlotTimes_[row];
-  const int triggerId = ParseInt(ParametersList.Cells(colId, row), -1);
+  const int triggerId = StrToIntDef(ParametersList.Cells(colId, row), -1);
   const std::string state = ParametersList.Cells(colOverlayStateIndex, row);
   const std::string kind = ParametersList.Cells(colOverlayIndex, row);
   const bool filled = !ParametersList.Cells(colFilled, row).empty();
@@ -245,18 +215,18 @@ void TParametersForm::ParametersListDblClick() {
   std::string stringValue;
   bool booleanValue = false;
   int fileRow = -1;
-  const auto trigger = FindTrigger(m, triggerId);
+  const auto trigger = FindTrigger(m.Database(), triggerId);
   if (trigger) {
     userFieldId = trigger->UserFieldId;
     elementId = trigger->ElementId;
-    unitName = MetricUnitNameOf(m, userFieldId, elementId);
+    unitName = MetricUnitNameOf(m.Database(), userFieldId, elementId);
     const int user = m.CurrentUserId, object = trigger->UserFieldObject;
     if (kind == "-48") realValue = m.GetTriggerRealValueData(slotTime, user, userFieldId, object, elementId);
     if (kind == "-49") stringValue = m.GetTriggerStringValueData(slotTime, user, userFieldId, object, elementId);
     if (kind == "-50") booleanValue = m.GetTriggerBooleanValueData(slotTime, user, userFieldId, object, elementId);
     if (kind == "-51") fileRow = m.GetTriggerFileValueData(slotTime, user, userFieldId, object, elementId);
     if (kind == "-48")
-      if (auto metric = FindMetric(m, userFieldId); metric && metric->UserFieldStrID && !metric->UserFieldStrID->empty())
+      if (auto metric = FindMetric(m.Database(), userFieldId); metric && metric->UserFieldStrID && !metric->UserFieldStrID->empty())
         precision = GetDecimalPrecisionFromStr(*metric->UserFieldStrID);
   }
 
@@ -332,7 +302,7 @@ void TParametersForm::ShowCallBack3(web::TUniForm* Sender, web::TModalResult ARe
     TUniMainModule& m = CurrentMainModule();
     // Only a trigger of the signed-in user that still exists takes a value; the metric's kind is checked
     // with the write. Changing and creating are one write: the slot's row is updated when it has one by now.
-    if (const auto trigger = FindTrigger(m, openSlot_.TriggerId); trigger && trigger->UserId == m.CurrentUserId) {
+    if (const auto trigger = FindTrigger(m.Database(), openSlot_.TriggerId); trigger && trigger->UserId == m.CurrentUserId) {
       const TSlotKey slot{openSlot_.SlotTime, m.CurrentUserId, trigger->UserFieldId, trigger->UserFieldObject,
                           trigger->ElementId};
       TMetricValueInput value;

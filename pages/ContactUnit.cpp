@@ -1,21 +1,10 @@
 #include "pages/ContactUnit.h"
 
-#include "core/Entities.h"
 #include "core/MainModule.h"
+#include "core/TextNumbers.h"
+#include "core/WorkerContacts.h"
 
 TContactForm& ContactForm() { return SessionForm<TContactForm>(); }
-
-namespace {
-
-int WholeNumber(const std::string& text) {
-  try {
-    return std::stoi(text);
-  } catch (const std::exception&) {
-    return -1;
-  }
-}
-
-}  // namespace
 
 TContactForm::TContactForm() {
   OnCreate = [this] { UniFormCreate(); };
@@ -59,8 +48,7 @@ void TContactForm::UniFormShow() {
 void TContactForm::LoadTimerTimer() {
   LoadTimer.SetEnabled(false);
   web::MaskGuard guard(*this);
-  orm::TObjectManager om = CurrentMainModule().Database().Manager();
-  const auto contact = om.Find<TLiteWorkerContact>(WholeNumber(ContactId.Text()));
+  const auto contact = FindWorkerContact(CurrentMainModule().Database(), StrToIntDef(ContactId.Text(), -1));
   if (!contact) return;
   if (contact->Contact) Contact.SetText(*contact->Contact);
   Box_Type.SetItemIndex(contact->ContactType);
@@ -71,22 +59,15 @@ void TContactForm::LoadTimerTimer() {
 void TContactForm::ContactChange() { Button_Ok.SetEnabled(!Contact.Text().empty()); }
 
 void TContactForm::Button_OkClick() {
-  orm::TObjectManager om = CurrentMainModule().Database().Manager();
+  const TSessionDatabase db = CurrentMainModule().Database();
   if (ContactId.Text() != "-1") {
-    if (auto contact = om.Find<TLiteWorkerContact>(WholeNumber(ContactId.Text()))) {
-      contact->Contact = Contact.Text();
-      // A stored type that no entry shows is kept unless the user picks one.
-      if (Box_Type.ItemIndex() >= 0) contact->ContactType = Box_Type.ItemIndex();
-      contact->ContactInfo = Info.Text();
-      om.Update(*contact, {"Contact", "ContactType", "ContactInfo"});
-    }
+    // A stored type that no entry shows is kept unless the user picks one.
+    std::optional<int> type;
+    if (Box_Type.ItemIndex() >= 0) type = Box_Type.ItemIndex();
+    UpdateWorkerContact(db, StrToIntDef(ContactId.Text(), -1), Contact.Text(), type, Info.Text());
   } else {
-    TLiteWorkerContact contact;
-    contact.WorkerId = WholeNumber(WorkerId.Text());
-    contact.Contact = Contact.Text();
-    contact.ContactType = std::max(Box_Type.ItemIndex(), 0);
-    contact.ContactInfo = Info.Text();
-    om.Save(contact);
+    AddWorkerContact(db, StrToIntDef(WorkerId.Text(), -1), Contact.Text(), std::max(Box_Type.ItemIndex(), 0),
+                     Info.Text());
   }
   SetModalResult(web::mrOk);
 }

@@ -3,14 +3,9 @@
 #include "core/MainModule.h"
 #include "core/ServerSettings.h"
 #include "platform/web/Application.h"
-#include "pages/MainCounters.h"
-#if __has_include("pages/MessagesUnit.h")
+#include "core/MainPageCounters.h"
 #include "pages/MessagesUnit.h"
-#define KR_HAS_MESSAGES_PAGE 1
-#endif
-#ifdef KR_HAS_PARAMETERS_PAGE
 #include "metrics/ParametersUnit.h"
-#endif
 
 namespace {
 
@@ -76,6 +71,8 @@ TMainForm::TMainForm() {
   ContactsList.OnDblClick = [this] { ContactsListDblClick(); };
   Button_AddContact.OnClick = [this] { Button_AddContactClick(); };
   Button_DeleteContact.OnClick = [this] { Button_DeleteContactClick(); };
+  SetUpFunctionsTab();
+  SetUpAssignmentsTab();
 
   // Layout.
   Panel_Top.SetAlign(web::alTop);
@@ -170,6 +167,7 @@ TMainForm::TMainForm() {
   SubdivisionsList.SetColCount(3);
   WorkersList.SetColCount(5);
   for (web::TUniStringGrid* g : {&CompaniesList, &NoLinkList, &SubdivisionsList, &WorkersList}) g->SetColWidths(0, 0);
+  SetUpReportsTab();
 
   MessagesTimer.SetInterval(30000);
   MetricRemindersTimer.SetInterval(60000);
@@ -289,15 +287,11 @@ void TMainForm::MetricRemindersTimerTimer() {
 }
 
 void TMainForm::Button_MessagesBigClick() {
-#ifdef KR_HAS_MESSAGES_PAGE
   MessagesForm().ShowModal();
-#endif
 }
 
 void TMainForm::Button_TriggersBigClick() {
-#ifdef KR_HAS_PARAMETERS_PAGE
   ParametersForm().ShowModal();
-#endif
 }
 
 void TMainForm::Button_HelpClick() { GetSession().OpenWindow(helpUrl_); }

@@ -1,9 +1,11 @@
 #pragma once
 // The main page: the top bar with the signed-in user's card and the two counters, and the tab set. Every control
 // of the page is declared here, tab by tab; each tab's logic lives in a file of its own (MainPersonal.cpp, ...).
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/CategoryTrees.h"
 #include "platform/web/ExtCtrls.h"
 #include "platform/web/FileUpload.h"
 #include "platform/web/Form.h"
@@ -11,10 +13,15 @@
 #include "platform/web/StringGrid.h"
 #include "platform/web/TreeView.h"
 
-// One search tool bar: the edit, its button and the exact-match check box.
+class TPersonalAccount;
+
+// One search tool bar: the edit, its button and the exact-match check box (on the bar, or on a panel of its own).
 struct TSearchBar {
   TSearchBar(web::TUniContainer* parent, const std::string& edit, const std::string& button, const std::string& strict)
-      : Edit(parent, edit), Button(parent, button), Strict(parent, strict) {}
+      : TSearchBar(parent, edit, button, parent, strict) {}
+  TSearchBar(web::TUniContainer* parent, const std::string& edit, const std::string& button,
+             web::TUniContainer* strictParent, const std::string& strict)
+      : Edit(parent, edit), Button(parent, button), Strict(strictParent, strict) {}
   web::TUniEdit Edit;
   web::TUniButton Button;
   web::TUniCheckBox Strict;
@@ -71,14 +78,18 @@ class TMainForm : public web::TUniForm {
   web::TUniTabSheet Tab_Assignments{&PageControl, "Tab_Assignments"};
   web::TUniPanel Panel_MyAssignmentsToolBar{&Tab_Assignments, "Panel_MyAssignmentsToolBar"};
   web::TUniButton Button_ReReadMyAssignments{&Panel_MyAssignmentsToolBar, "Button_ReReadMyAssignments"};
+  web::TUniTreeView AssignmentsList{&Tab_Assignments, "AssignmentsList"};
 
   // Own processes and functions.
   web::TUniTabSheet Tab_MyFunctions{&PageControl, "Tab_MyFunctions"};
   web::TUniPanel Panel_MyFunctionsToolBar{&Tab_MyFunctions, "Panel_MyFunctionsToolBar"};
   web::TUniButton Button_ReReadMyFunctions{&Panel_MyFunctionsToolBar, "Button_ReReadMyFunctions"};
+  web::TUniPanel Panel_SearchProcesses{&Tab_MyFunctions, "Panel_SearchProcesses"};  // shown while searching
   TSearchBar SearchFunctionsBar{&Panel_MyFunctionsToolBar, "SearchFunctions", "Button_SearchFunctions",
-                                "CheckBox_SearchFunctionsStrict"};
-  web::TUniCheckBox CheckBox_SearchInFunctions2{&Panel_MyFunctionsToolBar, "CheckBox_SearchInFunctions2"};
+                                &Panel_SearchProcesses, "CheckBox_SearchFunctionsStrict"};
+  web::TUniCheckBox CheckBox_SearchInFunctions2{&Panel_SearchProcesses, "CheckBox_SearchInFunctions2"};
+  web::TUniCheckBox& CheckBox_SearchFunctionsStrict = SearchFunctionsBar.Strict;
+  web::TUniTreeView MyFunctionsTree{&Tab_MyFunctions, "MyFunctionsTree"};
 
   // Own documents.
   web::TUniTabSheet Tab_MyDocuments{&PageControl, "Tab_MyDocuments"};
@@ -87,51 +98,69 @@ class TMainForm : public web::TUniForm {
   TSearchBar SearchDocumentsBar{&Panel_MyDocumentsToolBar, "SearchDocuments", "Button_SearchDocuments",
                                 "CheckBox_SearchDocumentsStrict"};
 
-  // Reports navigator with its reference panels.
+  // Reports navigator with its reference panels (MainReports.cpp, MainReferencePanels.cpp).
   web::TUniTabSheet Tab_Reports{&PageControl, "Tab_Reports"};
   web::TUniPanel PanelLeft{&Tab_Reports, "PanelLeft"};
-  web::TUniButton Button_ReReadReferences{&PanelLeft, "Button_ReReadReferences"};
+  web::TUniPanel Panel_ReferencesToolBar{&PanelLeft, "Panel_ReferencesToolBar"};
+  web::TUniButton Button_ReReadReferences{&Panel_ReferencesToolBar, "Button_ReReadReferences"};
   web::TUniTreeView TemplatesTree{&PanelLeft, "TemplatesTree"};
-  web::TUniPanel Panel_Companies{&Tab_Reports, "Panel_Companies"};
+  web::TUniPanel PanelRight{&Tab_Reports, "PanelRight"};
+  web::TUniPanel Panel_Companies{&PanelRight, "Panel_Companies"};
   web::TUniStringGrid CompaniesList{&Panel_Companies, "CompaniesList"};
-  web::TUniPanel Panel_Competencies{&Tab_Reports, "Panel_Competencies"};
-  web::TUniPanel Panel_Documents{&Tab_Reports, "Panel_Documents"};
-  web::TUniButton Button_ReReadDocuments{&Panel_Documents, "Button_ReReadDocuments"};
-  TSearchBar SearchDocuments2Bar{&Panel_Documents, "SearchDocuments2", "Button_SearchDocuments2",
+  web::TUniPanel Panel_Competencies{&PanelRight, "Panel_Competencies"};
+  web::TUniTreeView CompetenciesTree{&Panel_Competencies, "CompetenciesTree"};
+  web::TUniPanel Panel_Documents{&PanelRight, "Panel_Documents"};
+  web::TUniPanel Panel_DocumentsToolBar{&Panel_Documents, "Panel_DocumentsToolBar"};
+  web::TUniButton Button_ReReadDocuments{&Panel_DocumentsToolBar, "Button_ReReadDocuments"};
+  TSearchBar SearchDocuments2Bar{&Panel_DocumentsToolBar, "SearchDocuments2", "Button_SearchDocuments2",
                                  "CheckBox_SearchDocuments2Strict"};
-  web::TUniPanel Panel_Environments{&Tab_Reports, "Panel_Environments"};
-  web::TUniPanel Panel_Functions{&Tab_Reports, "Panel_Functions"};
+  web::TUniTreeView DocumentsTree{&Panel_Documents, "DocumentsTree"};
+  web::TUniPanel Panel_Environments{&PanelRight, "Panel_Environments"};
+  web::TUniTreeView EnvironmentsTree{&Panel_Environments, "EnvironmentsTree"};
+  web::TUniPanel Panel_Functions{&PanelRight, "Panel_Functions"};
   web::TUniButton Button_ReReadFunctions{&Panel_Functions, "Button_ReReadFunctions"};
   TSearchBar SearchFunctions2Bar{&Panel_Functions, "SearchFunctions2", "Button_SearchFunctions2",
                                  "CheckBox_SearchFunctions2Strict"};
-  web::TUniPanel Panel_Infos{&Tab_Reports, "Panel_Infos"};
-  web::TUniPanel Panel_Interactions{&Tab_Reports, "Panel_Interactions"};
-  web::TUniPanel Panel_Movements{&Tab_Reports, "Panel_Movements"};
-  web::TUniPanel Panel_NoLink{&Tab_Reports, "Panel_NoLink"};
+  web::TUniPanel Panel_Infos{&PanelRight, "Panel_Infos"};
+  web::TUniTreeView InfosTree{&Panel_Infos, "InfosTree"};
+  web::TUniPanel Panel_Interactions{&PanelRight, "Panel_Interactions"};
+  web::TUniTreeView InteractionsTree{&Panel_Interactions, "InteractionsTree"};
+  web::TUniPanel Panel_Movements{&PanelRight, "Panel_Movements"};
+  web::TUniTreeView MovementsTree{&Panel_Movements, "MovementsTree"};
+  web::TUniPanel Panel_NoLink{&PanelRight, "Panel_NoLink"};
   web::TUniStringGrid NoLinkList{&Panel_NoLink, "NoLinkList"};
-  web::TUniPanel Panel_OrgCharts{&Tab_Reports, "Panel_OrgCharts"};
-  web::TUniButton Button_ReReadOrgCharts{&Panel_OrgCharts, "Button_ReReadOrgCharts"};
-  TSearchBar SearchOrgChartsBar{&Panel_OrgCharts, "SearchOrgCharts", "Button_SearchOrgCharts",
+  web::TUniPanel Panel_OrgCharts{&PanelRight, "Panel_OrgCharts"};
+  web::TUniPanel Panel_OrgChartsToolBar{&Panel_OrgCharts, "Panel_OrgChartsToolBar"};
+  web::TUniButton Button_ReReadOrgCharts{&Panel_OrgChartsToolBar, "Button_ReReadOrgCharts"};
+  TSearchBar SearchOrgChartsBar{&Panel_OrgChartsToolBar, "SearchOrgCharts", "Button_SearchOrgCharts",
                                 "CheckBox_SearchOrgChartsStrict"};
-  web::TUniPanel Panel_PersonalQualities{&Tab_Reports, "Panel_PersonalQualities"};
-  web::TUniPanel Panel_Posts{&Tab_Reports, "Panel_Posts"};
+  web::TUniTreeView OrgChartsTree{&Panel_OrgCharts, "OrgChartsTree"};
+  web::TUniPanel Panel_PersonalQualities{&PanelRight, "Panel_PersonalQualities"};
+  web::TUniTreeView PersonalQualitiesTree{&Panel_PersonalQualities, "PersonalQualitiesTree"};
+  web::TUniPanel Panel_Posts{&PanelRight, "Panel_Posts"};
   web::TUniButton Button_ReReadPosts{&Panel_Posts, "Button_ReReadPosts"};
   TSearchBar SearchPostBar{&Panel_Posts, "SearchPost", "Button_SearchPost", "CheckBox_SearchPostStrict"};
-  web::TUniPanel Panel_ProcessesTree{&Tab_Reports, "Panel_ProcessesTree"};
+  web::TUniPanel Panel_ProcessesTree{&PanelRight, "Panel_ProcessesTree"};
   web::TUniButton Button_ReReadProcessesTree{&Panel_ProcessesTree, "Button_ReReadProcessesTree"};
   TSearchBar SearchProcessesBar{&Panel_ProcessesTree, "SearchProcesses", "Button_SearchProcesses",
                                 "CheckBox_SearchProcessesStrict"};
   web::TUniCheckBox Checkbox_SearchInFunctions{&Panel_ProcessesTree, "Checkbox_SearchInFunctions"};
-  web::TUniPanel Panel_Professions{&Tab_Reports, "Panel_Professions"};
-  web::TUniPanel Panel_Resources{&Tab_Reports, "Panel_Resources"};
-  web::TUniPanel Panel_ResponsibleGroups{&Tab_Reports, "Panel_ResponsibleGroups"};
-  web::TUniPanel Panel_Roles{&Tab_Reports, "Panel_Roles"};
-  web::TUniPanel Panel_Soft{&Tab_Reports, "Panel_Soft"};
-  web::TUniPanel Panel_Subdivisions{&Tab_Reports, "Panel_Subdivisions"};
+  web::TUniPanel Panel_Professions{&PanelRight, "Panel_Professions"};
+  web::TUniTreeView ProfessionsTree{&Panel_Professions, "ProfessionsTree"};
+  web::TUniPanel Panel_Resources{&PanelRight, "Panel_Resources"};
+  web::TUniTreeView ResourcesTree{&Panel_Resources, "ResourcesTree"};
+  web::TUniPanel Panel_ResponsibleGroups{&PanelRight, "Panel_ResponsibleGroups"};
+  web::TUniTreeView ResponsibleGroupsTree{&Panel_ResponsibleGroups, "ResponsibleGroupsTree"};
+  web::TUniPanel Panel_Roles{&PanelRight, "Panel_Roles"};
+  web::TUniPanel Panel_Soft{&PanelRight, "Panel_Soft"};
+  web::TUniTreeView SoftTree{&Panel_Soft, "SoftTree"};
+  web::TUniPanel Panel_Subdivisions{&PanelRight, "Panel_Subdivisions"};
   web::TUniStringGrid SubdivisionsList{&Panel_Subdivisions, "SubdivisionsList"};
-  web::TUniPanel Panel_Subjects{&Tab_Reports, "Panel_Subjects"};
-  web::TUniPanel Panel_UserReference{&Tab_Reports, "Panel_UserReference"};
-  web::TUniPanel Panel_Workers{&Tab_Reports, "Panel_Workers"};
+  web::TUniPanel Panel_Subjects{&PanelRight, "Panel_Subjects"};
+  web::TUniTreeView SubjectsTree{&Panel_Subjects, "SubjectsTree"};
+  web::TUniPanel Panel_UserReference{&PanelRight, "Panel_UserReference"};
+  web::TUniTreeView UserReferenceTree{&Panel_UserReference, "UserReferenceTree"};
+  web::TUniPanel Panel_Workers{&PanelRight, "Panel_Workers"};
   web::TUniStringGrid WorkersList{&Panel_Workers, "WorkersList"};
 
   // The search edits by their own names, as the page's handlers use them.
@@ -202,17 +231,78 @@ class TMainForm : public web::TUniForm {
   void Button_DeleteContactClick();
   void CallBack1(web::TModalResult Res);
 
+  // Functions tab (MainFunctions.cpp).
+  void LoadFunctionsData();
+  void Button_ReReadMyFunctionsClick();
+  void SearchFunctionsChange();
+  void SearchFunctionsKeyUp(int Key, web::TShiftState Shift);
+  void MyFunctionsTreeDblClick();
+  // The card a node of MyFunctionsTree opens, if any.
+  struct TFunctionsTreeCard {
+    enum class TKind { Function, Process, Category } Kind;
+    int Id;
+  };
+  std::optional<TFunctionsTreeCard> FunctionsTreeCardOf(const web::TUniTreeNode& node) const;
+
+  // Assignments tab (MainAssignments.cpp).
+  void LoadAssignmentsData();
+  void Button_ReReadMyAssignmentsClick();
+  void AssignmentsListDblClick();
+  // What the reports menu is opened with for a node of AssignmentsList, if anything.
+  struct TReportsMenuInputs {
+    std::string ElementName, TemplateObject, ElementId;
+  };
+  std::optional<TReportsMenuInputs> ReportsMenuInputsOf(const web::TUniTreeNode& node) const;
+
   // Loaders of the other tabs; their contents come with those tabs.
-  void LoadAssignmentsData() {}
-  void LoadFunctionsData() {}
   void LoadDocumentsData() {}
-  void Button_ReReadReferencesClick() {}
+
+  // Reports tab: the menu and the switch between the panels (MainReports.cpp), the category-tree panels
+  // (MainReferencePanels.cpp); the other panels' loaders come with those panels.
+  void Button_ReReadReferencesClick();
+  void TemplatesTreeClick();
+  void FillSubdivisionsFilter();
+  void Button_ReReadNoLinkListClick();
+  void Button_ReReadPostsClick();
+  void Button_ReReadSubdivisionsClick();
+  void Button_ReReadCompaniesClick();
+  void Button_ReReadWorkersClick();
+  void Button_ReReadRolesClick();
+  void Button_ReReadProcessesTreeClick();
+  void Button_ReReadFunctionsClick();
+  void Button_ReReadDocumentsClick();
+  void Button_ReReadSubjectsClick();
+  void Button_ReReadSoftClick();
+  void Button_ReReadResourcesClick();
+  void Button_ReReadCompetenciesClick();
+  void Button_ReReadProfessionsClick();
+  void Button_ReReadPersonalQualitiesClick();
+  void Button_ReReadInfosClick();
+  void Button_ReReadEnvironmentsClick();
+  void Button_ReReadResponsibleGroupsClick();
+  void Button_ReReadInteractionsClick();
+  void Button_ReReadMovementsClick();
+  void Button_ReReadOrgChartsClick();
+  void Button_ReReadUserReferenceClick();
+  void SearchDocuments2KeyUp(int Key, web::TShiftState Shift);
+  void SearchOrgChartsKeyUp(int Key, web::TShiftState Shift);
 
  private:
   void ApplyCaptions();                 // MainCaptions.cpp
+  void SetUpReportsTab();               // MainReports.cpp
+  void LoadCategoryPanel(TCategoryTreeKind kind);  // MainReferencePanels.cpp
+  void SetUpFunctionsTab();             // MainFunctions.cpp
+  void SetUpAssignmentsTab();           // MainAssignments.cpp
+  // Filled by the record cards and the reports menu when those pages come.
+  void OpenFunctionsTreeCard(const TFunctionsTreeCard& card);
+  void OpenReportsMenu(const TReportsMenuInputs& inputs);
   void ShowNotSaved();
   void ReloadPersonal();
   int PendingWorkerId() const;
+  void ShowPersonalDefaults();
+  void ShowLinkedWorkers(const TPersonalAccount& account);
+  void SaveNameAndPassword(const TPersonalAccount& account);
+  void LinkPendingWorker(const TPersonalAccount& account);
 
   std::string helpUrl_;
   std::string pendingPassword_;

@@ -2,11 +2,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/Entities.h"
 #include "core/MainModule.h"
 #include "core/PasswordCodec.h"
+#include "core/PersonalAccount.h"
 #include "core/ServerSettings.h"
 #include "core/SignInTokens.h"
+#include "core/TextNumbers.h"
+#include "core/WorkerContacts.h"
 #include "pages/ChangePasswordUnit.h"
 #include "pages/ContactUnit.h"
 #include "pages/Main.h"
@@ -20,16 +22,6 @@ namespace {
 // A fixed row of stars: it tells that a password is set, never how long it is.
 constexpr const char* PasswordMask = "********";
 
-int WholeNumber(const std::string& text) {
-  try {
-    std::size_t used = 0;
-    const int v = std::stoi(text, &used);
-    return used == text.size() ? v : -1;
-  } catch (const std::exception&) {
-    return -1;
-  }
-}
-
 std::string WithName(std::string text, const std::string& name) {
   const auto at = text.find("%s");
   if (at != std::string::npos) text.replace(at, 2, name);
@@ -42,17 +34,11 @@ std::string Trimmed(const std::string& s) {
   return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-void ShowPicture(web::TUniImage& image, const fs::path& file) {
-  std::error_code ec;
-  if (fs::is_regular_file(file, ec))
-    image.LoadFromFile(file);
-  else
-    image.ClearPicture();
+fs::path DefaultPhoto(const TUniMainModule& m, std::string_view kind, int side) {
+  return DefaultPhotoPath(m.StartPath, kind, side);
 }
 
-fs::path DefaultPhoto(const TUniMainModule& m, const std::string& kind, int side) {
-  return fs::path(m.StartPath) / "Icons" / "Photos" / (kind + "-" + std::to_string(side) + ".bmp");
-}
+TPersonalAccount AccountOf(TUniMainModule& m) { return TPersonalAccount(m.Database(), m.CurrentUserId); }
 
 void WriteScratch(const fs::path& file, const std::string& bytes) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
@@ -62,7 +48,7 @@ void WriteScratch(const fs::path& file, const std::string& bytes) {
 
 }  // namespace
 
-int TMainForm::PendingWorkerId() const { return WholeNumber(WorkerId.Text()); }
+int TMainForm::PendingWorkerId() const { return StrToIntDef(WorkerId.Text(), -1); }
 
 void TMainForm::ShowNotSaved() {
   Text_NotSaved.SetVisible(true);
@@ -76,7 +62,20 @@ void TMainForm::ReloadPersonal() {
 
 void TMainForm::LoadPersonalData() {
   TUniMainModule& m = CurrentMainModule();
-  // 1. Defaults.
+  ShowPersonalDefaults();
+  const TPersonalAccount account = AccountOf(m);
+  pendingPassword_ = account.ReadStoredPassword();
+  UserPassword.SetText(pendingPassword_.empty() ? "" : PasswordMask);
+  ShowLinkedWorkers(account);
+  LoadContacts();
+  if (WorkerId.Text() == "-1") {
+    Button_AddContact.SetEnabled(false);
+    Text_ContactsWarning.SetVisible(true);
+  }
+}
+
+void TMainForm::ShowPersonalDefaults() {
+  TUniMainModule& m = CurrentMainModule();
   ShowPicture(UserImage, DefaultPhoto(m, "NA", 64));
   ShowPicture(BigUserImage, DefaultPhoto(m, "NA", 128));
   Text_UserName.SetCaption(m.CurrentUserName);
@@ -90,21 +89,13 @@ void TMainForm::LoadPersonalData() {
   Text_ContactsWarning.SetVisible(false);
   Button_AddContact.SetEnabled(true);
   Button_DeleteContact.SetEnabled(false);
+}
 
-  orm::TObjectManager om = m.Database().Manager();
-  // 2. The stored password becomes the pending one.
-  if (auto user = om.Find<TLiteUsersList>().Where(orm::Eq("Id", m.CurrentUserId)).Select({"UserPassword"}).List();
-      !user.empty() && user.front().UserPassword && !user.front().UserPassword->empty())
-    pendingPassword_ = *user.front().UserPassword;
-  UserPassword.SetText(pendingPassword_.empty() ? "" : PasswordMask);
-
-  // 3. The linked workers; a later one overwrites an earlier one.
+// A later linked worker overwrites what an earlier one showed.
+void TMainForm::ShowLinkedWorkers(const TPersonalAccount& account) {
+  TUniMainModule& m = CurrentMainModule();
   const fs::path temp(m.TempPath);
-  for (const TLiteWorker& w : om.Find<TLiteWorker>()
-                                  .Where(orm::Eq("WorkerUserId", m.CurrentUserId))
-                                  .Select({"WorkerName", "WorkerGender", "WorkerPhotoName"})
-                                  .OrderBy("Id")
-                                  .List()) {
+  for (const TLiteWorker& w : account.ReadLinkedWorkers()) {
     Text_UserWorkerLink.SetCaption(w.WorkerName);
     WorkerName.SetText(w.WorkerName);
     WorkerId.SetText(std::to_string(w.Id));
@@ -115,75 +106,44 @@ void TMainForm::LoadPersonalData() {
       ShowPicture(BigUserImage, DefaultPhoto(m, kind, 128));
     }
     if (!w.WorkerPhotoName || w.WorkerPhotoName->empty()) continue;
-    for (const auto& [side, image] : {std::pair{64, &UserImage}, std::pair{128, &BigUserImage}}) {
-      const fs::path cache = PhotoCachePath(temp, w.Id, side);
-      std::error_code ec;
-      if (!fs::exists(cache, ec)) {
-        const std::string member = side == 64 ? "WorkerPhotoData64" : "WorkerPhotoData128";
-        auto stored = om.Find<TLiteWorker>().Where(orm::Eq("Id", w.Id)).Select({member}).List();
-        if (stored.empty()) continue;
-        const std::string& bytes = (side == 64 ? stored.front().WorkerPhotoData64 : stored.front().WorkerPhotoData128).Data;
-        // An empty or damaged thumbnail leaves the default picture in place.
-        if (bytes.size() < 2 || bytes.compare(0, 2, "BM") != 0) continue;
-        EnsurePhotoCache(cache, bytes);
-      }
-      if (fs::exists(cache, ec)) image->LoadFromFile(cache);
-    }
-  }
-  // 4. Contacts.
-  LoadContacts();
-  if (WorkerId.Text() == "-1") {
-    Button_AddContact.SetEnabled(false);
-    Text_ContactsWarning.SetVisible(true);
+    for (const auto& [side, image] : {std::pair{64, &UserImage}, std::pair{128, &BigUserImage}})
+      ShowCachedPhoto(*image, temp, w.Id, side, [&, side = side] { return account.ReadThumbnail(w.Id, side); });
   }
 }
 
 void TMainForm::PortalUserNameChange() { ShowNotSaved(); }
 
+// Three writes, each saved at once: a refusal of one leaves the others as they are.
 void TMainForm::Button_SaveClick() {
-  TUniMainModule& m = CurrentMainModule();
-  orm::TObjectManager om = m.Database().Manager();
-  // 1. Name and password.
-  if (auto found = om.Find<TLiteUsersList>(m.CurrentUserId); found && !Trimmed(PortalUserName.Text()).empty()) {
-    TLiteUsersList& user = *found;
-    const std::string name = PortalUserName.Text();
-    bool taken = false;
-    for (const auto& other : om.Find<TLiteUsersList>().Where(orm::Eq("UserName", name)).Select({"UserType"}).List())
-      taken = taken || other.Id != m.CurrentUserId;
-    if (taken) {
-      GetSession().ShowMessage(m.Lng_UserExists);
-    } else {
-      m.CurrentUserName = name;
-      user.UserName = name;
-    }
-    const std::string before = user.UserPassword.value_or("");
-    user.UserPassword = pendingPassword_;
-    om.Update(user, {"UserName", "UserPassword"});
-    // Remembered sign-ins end with the password they were made under.
-    if (before != pendingPassword_)
-      TSignInTokens(SignInTokensPath(m.StartPath), m.MachineClock()).RemoveAllForUser(m.CurrentUserId);
-  }
-  // 2. Every worker of the user is unlinked.
-  for (TLiteWorker& w :
-       om.Find<TLiteWorker>().Where(orm::Eq("WorkerUserId", m.CurrentUserId)).Select({"WorkerUserId"}).OrderBy("Id").List()) {
-    w.WorkerUserId = -1;
-    om.Update(w, {"WorkerUserId"});
-  }
-  // 3. The pending worker is linked, unless another user took it since it was chosen.
-  if (auto chosen = om.Find<TLiteWorker>().Where(orm::Eq("Id", PendingWorkerId())).Select({"WorkerUserId"}).List();
-      !chosen.empty()) {
-    TLiteWorker& w = chosen.front();
-    if (w.WorkerUserId != -1 && w.WorkerUserId != m.CurrentUserId) {
-      GetSession().ShowMessage(WithName(m.Lng_WorkerUserWarning, m.GetUserNameByID(w.WorkerUserId)));
-    } else {
-      w.WorkerUserId = m.CurrentUserId;
-      om.Update(w, {"WorkerUserId"});
-    }
-  }
-  // 4. Reload.
+  const TPersonalAccount account = AccountOf(CurrentMainModule());
+  SaveNameAndPassword(account);
+  account.UnlinkWorkers();
+  LinkPendingWorker(account);
   Text_NotSaved.SetVisible(false);
   Text_Saved.SetVisible(true);
   ReloadPersonal();
+}
+
+void TMainForm::SaveNameAndPassword(const TPersonalAccount& account) {
+  TUniMainModule& m = CurrentMainModule();
+  const std::string name = PortalUserName.Text();
+  if (Trimmed(name).empty()) return;
+  const auto written = account.WriteNameAndPassword(name, pendingPassword_);
+  if (!written) return;
+  if (written->NameTaken)
+    GetSession().ShowMessage(m.Lng_UserExists);
+  else
+    m.CurrentUserName = name;
+  // Remembered sign-ins end with the password they were made under.
+  if (written->PasswordChanged)
+    TSignInTokens(SignInTokensPath(m.StartPath), m.MachineClock()).RemoveAllForUser(m.CurrentUserId);
+}
+
+// Unless another user took the chosen worker since it was chosen.
+void TMainForm::LinkPendingWorker(const TPersonalAccount& account) {
+  TUniMainModule& m = CurrentMainModule();
+  if (const auto holder = account.LinkWorker(PendingWorkerId()))
+    GetSession().ShowMessage(WithName(m.Lng_WorkerUserWarning, m.GetUserNameByID(*holder)));
 }
 
 void TMainForm::Button_ChangePasswordClick() {
@@ -256,17 +216,7 @@ void TMainForm::FileUploadCompleted(web::TUniFileUpload*, const web::TUploadedFi
   }
 
   const int workerId = PendingWorkerId();
-  orm::TObjectManager om = m.Database().Manager();
-  if (auto w = om.Find<TLiteWorker>().Where(orm::Eq("Id", workerId)).Select({"WorkerPhotoName"}).List(); !w.empty()) {
-    TLiteWorker& worker = w.front();
-    worker.WorkerPhotoName = AStream.FileName;
-    worker.WorkerPhotoData.Data = bytes;
-    worker.WorkerPhotoData64.Data = thumbs.Bmp64;
-    worker.WorkerPhotoData96.Data = thumbs.Bmp96;
-    worker.WorkerPhotoData128.Data = thumbs.Bmp128;
-    om.Update(worker, {"WorkerPhotoName", "WorkerPhotoData", "WorkerPhotoData64", "WorkerPhotoData96",
-                       "WorkerPhotoData128"});
-  }
+  AccountOf(m).StorePhoto(workerId, AStream.FileName, bytes, thumbs.Bmp64, thumbs.Bmp96, thumbs.Bmp128);
   RemovePhotoCaches(m.TempPath, workerId);
   ReloadPersonal();
 }
@@ -274,9 +224,7 @@ void TMainForm::FileUploadCompleted(web::TUniFileUpload*, const web::TUploadedFi
 void TMainForm::LoadContacts() {
   ContactsList.Items.Clear();
   Button_DeleteContact.SetEnabled(false);
-  orm::TObjectManager om = CurrentMainModule().Database().Manager();
-  for (const TLiteWorkerContact& c :
-       om.Find<TLiteWorkerContact>().Where(orm::Eq("WorkerId", PendingWorkerId())).OrderBy("Id").List()) {
+  for (const TLiteWorkerContact& c : ReadWorkerContacts(CurrentMainModule().Database(), PendingWorkerId())) {
     if (!c.Contact) continue;
     web::TUniTreeNode* node = ContactsList.Items.Add(nullptr, *c.Contact);
     node->SetImageIndex(c.ContactType);
@@ -318,7 +266,6 @@ void TMainForm::CallBack1(web::TModalResult Res) {
   if (Res != web::mrYes) return;
   const web::TUniTreeNode* node = ContactsList.Selected();
   if (!node) return;
-  orm::TObjectManager om = CurrentMainModule().Database().Manager();
-  if (auto c = om.Find<TLiteWorkerContact>(node->SelectedIndex())) om.Remove(*c);
+  RemoveWorkerContact(CurrentMainModule().Database(), node->SelectedIndex());
   LoadContacts();
 }

@@ -4,6 +4,7 @@
 
 #include "core/MainModule.h"
 #include "core/Messenger.h"
+#include "core/TextNumbers.h"
 #include "pages/MessagesHtml.h"
 #include "pages/WorkerPhotos.h"
 #include "platform/datetime/Format.h"
@@ -24,24 +25,8 @@ constexpr const char* SendIcon =
     "<path d=\"M3 15.5 29 4 22.5 28 15 19.5z\" fill=\"#3d7cc9\"/>"
     "<path d=\"M15 19.5 29 4 12 17.5 13 26z\" fill=\"#1f5aa6\"/></svg>";
 
-fs::path DefaultPhoto(const TUniMainModule& m, const std::string& kind) {
-  return fs::path(m.StartPath) / "Icons" / "Photos" / (kind + "-64.bmp");
-}
-
-void ShowPicture(web::TUniImage& image, const fs::path& file) {
-  std::error_code ec;
-  if (fs::is_regular_file(file, ec))
-    image.LoadFromFile(file);
-  else
-    image.ClearPicture();
-}
-
-int IdOf(const std::string& text) {
-  try {
-    return std::stoi(text);
-  } catch (const std::exception&) {
-    return -1;
-  }
+fs::path DefaultPhoto(const TUniMainModule& m, std::string_view kind) {
+  return DefaultPhotoPath(m.StartPath, kind, 64);
 }
 
 TMessenger MessengerOf(TUniMainModule& m) { return TMessenger(m.Database(), m.CurrentUserId); }
@@ -135,7 +120,7 @@ void TMessagesForm::ReadUsersList() {
   for (std::size_t i = 0; i < CurrentUsersListNames.size(); ++i) {
     web::TUniTreeNode* node = UsersList.Items.Add(nullptr, CurrentUsersListNames[i]);
     node->SetImageIndex(usOffline);
-    node->SetSelectedIndex(IdOf(CurrentUsersListIDs[i]));
+    node->SetSelectedIndex(StrToIntDef(CurrentUsersListIDs[i], -1));
   }
   LoadPassiveChatHistory();
   UserPanel.SetVisible(false);
@@ -220,15 +205,7 @@ void TMessagesForm::LoadUserPanel() {
     if (w.WorkerGender == 1) ShowPicture(UserImage, DefaultPhoto(m, "Male"));
     if (w.WorkerGender == 2) ShowPicture(UserImage, DefaultPhoto(m, "Female"));
     if (!w.WorkerPhotoName || w.WorkerPhotoName->empty()) continue;
-    const fs::path cache = PhotoCachePath(temp, w.Id, 64);
-    std::error_code ec;
-    if (!fs::exists(cache, ec)) {
-      const std::string bytes = messenger.ReadPhoto64(w.Id);
-      // An empty or damaged thumbnail leaves the default picture in place.
-      if (bytes.size() < 2 || bytes.compare(0, 2, "BM") != 0) continue;
-      EnsurePhotoCache(cache, bytes);
-    }
-    if (fs::exists(cache, ec)) UserImage.LoadFromFile(cache);
+    ShowCachedPhoto(UserImage, temp, w.Id, 64, [&] { return messenger.ReadPhoto64(w.Id); });
   }
 }
 

@@ -78,10 +78,9 @@ std::optional<TReportForm::TTarget> TReportForm::Target() {
   // An empty FunctionId (no block found at the first tick) is a missing block.
   if (FunctionId.Text().empty()) return std::nullopt;
   TUniMainModule& m = CurrentMainModule();
-  const auto block = m.Database().Manager().Find<TLiteProcessFunctionsBlocks>(
-      ParseReportInput("FunctionId", FunctionId.Text()));
-  if (!block || !block->FunctionID) return std::nullopt;
-  t.FunctionID = *block->FunctionID;
+  const auto block = m.Lookups().GetBlockFunction(ParseReportInput("FunctionId", FunctionId.Text()));
+  if (!block) return std::nullopt;
+  t.FunctionID = block->FunctionID;
   t.Name = ReportName(t.Kind, t.ObjectId, t.Template, m.GetFunctionOrderId(t.ObjectId, t.FunctionID));
   return t;
 }
@@ -98,8 +97,8 @@ void TReportForm::ReportTimerTimer() {
   const int element = ParseReportInput("ElementId", ElementId.Text());
   ParseReportInput("TemplateId", TemplateId.Text());
   if (kind == FunctionReportKind) {
-    const auto block = CurrentMainModule().Database().Manager().Find<TLiteProcessFunctionsBlocks>(element);
-    if (!block || !block->FunctionID) return;
+    const auto block = CurrentMainModule().Lookups().GetBlockFunction(element);
+    if (!block) return;
     FunctionId.SetText(ElementId.Text());
     ElementId.SetText(std::to_string(block->ProcessId));
   }

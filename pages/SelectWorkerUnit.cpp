@@ -1,7 +1,8 @@
 #include "pages/SelectWorkerUnit.h"
 
-#include "core/Entities.h"
 #include "core/MainModule.h"
+#include "core/TextNumbers.h"
+#include "core/WorkerChoice.h"
 #include "platform/web/Strings.h"
 
 TSelectWorkerForm& SelectWorkerForm() { return SessionForm<TSelectWorkerForm>(); }
@@ -12,14 +13,6 @@ std::string WithName(std::string text, const std::string& name) {
   const auto at = text.find("%s");
   if (at != std::string::npos) text.replace(at, 2, name);
   return text;
-}
-
-int WholeNumber(const std::string& text) {
-  try {
-    return std::stoi(text);
-  } catch (const std::exception&) {
-    return -1;
-  }
 }
 
 }  // namespace
@@ -72,13 +65,7 @@ void TSelectWorkerForm::UniFormShow() {
   SubdivisionsListFilter.push_back("-1");
   const TSessionDatabase db = m.Database();
   const TOrgTreeSnapshot tree(db);
-  orm::TObjectManager om = db.Manager();
-  for (const TLiteOrgTree& s : om.Find<TLiteOrgTree>()
-                                   .Where(orm::Eq("ElementType", 1))
-                                   .Select({"ElementName"})
-                                   .OrderBy("ElementName")
-                                   .OrderBy("Id")
-                                   .List()) {
+  for (const TLiteOrgTree& s : ReadSubdivisions(db)) {
     const std::string company = tree.GetPostOrSubdivisionCompanyName(s.Id);
     Box_Subdivisions.Items.Add(company.empty() ? s.ElementName : s.ElementName + " (" + company + ")");
     SubdivisionsListFilter.push_back(std::to_string(s.Id));
@@ -108,11 +95,9 @@ void TSelectWorkerForm::Button_ReReadWorkersClick() {
 
   const int index = Box_Subdivisions.ItemIndex();
   const int subdivision =
-      index > 0 && index < static_cast<int>(SubdivisionsListFilter.size()) ? WholeNumber(SubdivisionsListFilter[index]) : -1;
+      index > 0 && index < static_cast<int>(SubdivisionsListFilter.size()) ? StrToIntDef(SubdivisionsListFilter[index], -1) : -1;
 
-  orm::TObjectManager om = m.Database().Manager();
-  const auto workers =
-      om.Find<TLiteWorker>().Select({"WorkerName", "WorkerUserId"}).OrderBy("WorkerName").OrderBy("Id").List();
+  const auto workers = ReadWorkersByName(m.Database());
   const TAccessRights rights = m.Rights();
   TAccessSnapshot access(rights);
   std::vector<const TLiteWorker*> kept;
@@ -151,11 +136,9 @@ void TSelectWorkerForm::Button_ChooseClick() {
   const int row = WorkersList.Row();
   if (row < 0 || row >= WorkersList.RowCount()) return;
   TUniMainModule& m = CurrentMainModule();
-  const int id = WholeNumber(WorkersList.Cells(0, row));
-  orm::TObjectManager om = m.Database().Manager();
-  const auto found = om.Find<TLiteWorker>().Where(orm::Eq("Id", id)).Select({"WorkerUserId"}).List();
-  if (!found.empty() && found.front().WorkerUserId != -1) {
-    GetSession().ShowMessage(WithName(m.Lng_WorkerUserWarning, m.GetUserNameByID(found.front().WorkerUserId)));
+  const int id = StrToIntDef(WorkersList.Cells(0, row), -1);
+  if (const auto holder = LinkedUserOf(m.Database(), id); holder && *holder != -1) {
+    GetSession().ShowMessage(WithName(m.Lng_WorkerUserWarning, m.GetUserNameByID(*holder)));
     return;
   }
   m.SelectedWorkerId = id;

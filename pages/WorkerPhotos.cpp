@@ -61,3 +61,27 @@ void RemovePhotoCaches(const fs::path& tempPath, int workerId) {
   std::error_code ec;
   for (int side : {64, 96, 128}) fs::remove(PhotoCachePath(tempPath, workerId, side), ec);
 }
+
+fs::path DefaultPhotoPath(const fs::path& startPath, std::string_view kind, int side) {
+  return startPath / "Icons" / "Photos" / (std::string(kind) + "-" + std::to_string(side) + ".bmp");
+}
+
+void ShowPicture(web::TUniImage& image, const fs::path& file) {
+  std::error_code ec;
+  if (fs::is_regular_file(file, ec))
+    image.LoadFromFile(file);
+  else
+    image.ClearPicture();
+}
+
+void ShowCachedPhoto(web::TUniImage& image, const fs::path& tempPath, int workerId, int side,
+                     const std::function<std::string()>& readStored) {
+  const fs::path cache = PhotoCachePath(tempPath, workerId, side);
+  std::error_code ec;
+  if (!fs::exists(cache, ec)) {
+    const std::string bytes = readStored();
+    if (bytes.size() < 2 || bytes.compare(0, 2, "BM") != 0) return;
+    EnsurePhotoCache(cache, bytes);
+  }
+  if (fs::exists(cache, ec)) image.LoadFromFile(cache);
+}

@@ -1,9 +1,12 @@
 #pragma once
 // Worker photo thumbnails: the picture extensions an upload may have, the three square BMP thumbnails made from
-// an upload, and the photo cache files that all sessions share.
+// an upload, the photo cache files that all sessions share, and showing a worker's picture in an image.
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
+
+#include "platform/web/ExtCtrls.h"
 
 // Whether the name's extension (from its last ".") is one of ".bmp", ".jpg", ".jpeg", ".png" and ".gif" written
 // all small, all capitals or with only the first letter a capital.
@@ -23,3 +26,12 @@ std::filesystem::path PhotoCachePath(const std::filesystem::path& tempPath, int 
 bool EnsurePhotoCache(const std::filesystem::path& cacheFile, const std::string& bytes);
 // Removes the -64, -96 and -128 cache files of the worker where they exist.
 void RemovePhotoCaches(const std::filesystem::path& tempPath, int workerId);
+
+// The picture of a worker without a photo: startPath/Icons/Photos/<kind>-<side>.bmp, kind "NA", "Male" or "Female".
+std::filesystem::path DefaultPhotoPath(const std::filesystem::path& startPath, std::string_view kind, int side);
+// Shows the file in the image; no picture when it is no file.
+void ShowPicture(web::TUniImage& image, const std::filesystem::path& file);
+// Shows the worker's cached thumbnail of `side` pixels. A missing cache file is first made from `readStored` (the
+// stored BMP file); an empty or damaged one leaves the image as it is.
+void ShowCachedPhoto(web::TUniImage& image, const std::filesystem::path& tempPath, int workerId, int side,
+                     const std::function<std::string()>& readStored);

@@ -14,10 +14,7 @@
 #include "core/LoginFrm.h"
 #include "core/MainModule.h"
 #include "core/ServerModule.h"
-#if __has_include("pages/Main.h")
 #include "pages/Main.h"
-#define KR_HAS_MAIN_PAGE 1
-#endif
 #include "platform/web/Application.h"
 
 namespace fs = std::filesystem;
@@ -66,9 +63,7 @@ int main(int argc, char** argv) {
   // The classes the framework makes for every session: the session module, the login page, the main page.
   web::RegisterMainModuleClass<TUniMainModule>();
   web::RegisterLoginFormClass<TLoginForm>();
-#ifdef KR_HAS_MAIN_PAGE
   web::RegisterMainFormClass<TMainForm>();
-#endif
 
   ServerModuleOptions options;
   options.StartPath = start;

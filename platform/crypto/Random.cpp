@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "platform/crypto/CryptoError.h"
+#include "platform/crypto/Hex.h"
 
 namespace crypto {
 
@@ -17,16 +18,6 @@ std::string RandomBytes(std::size_t n) {
   return out;
 }
 
-std::string RandomHex(std::size_t bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  const std::string raw = RandomBytes(bytes);
-  std::string out;
-  out.reserve(raw.size() * 2);
-  for (const unsigned char c : raw) {
-    out += kDigits[c >> 4];
-    out += kDigits[c & 0x0F];
-  }
-  return out;
-}
+std::string RandomHex(std::size_t bytes) { return HexOf(RandomBytes(bytes)); }
 
 }  // namespace crypto

@@ -252,6 +252,4 @@ void TObjectManager::DeleteRow(const TableInfo& t, int id) {
   connection_.Execute(b.sql, b.params);
 }
 
-void TObjectManager::Flush() {}
-
 }  // namespace orm

@@ -1,7 +1,8 @@
 #pragma once
 // TObjectManager: loads and writes mapped entities over one database connection, with the SQL text rules of
 // one dialect. Every value is bound as a parameter. Objects are returned by value; the manager keeps nothing
-// between calls, so a fresh manager per data operation costs only its construction.
+// between calls, so a fresh manager per data operation costs only its construction. Each write is saved when it
+// is made, unless the caller runs it inside a db::Transaction.
 //
 //   orm::TObjectManager m(connection, "SQLite");
 //   std::optional<TLiteWorker> w = m.Find<TLiteWorker>(7);
@@ -84,9 +85,6 @@ class TObjectManager {
     const auto& t = MappingOf<E>();
     DeleteRow(t, KeyOf(t, &entity));
   }
-
-  // Writes are made at once; Flush commits what an open backend transaction holds (Firebird keeps one).
-  void Flush();
 
   db::Connection& Connection() const { return connection_; }
   const TSQLGenerator& Dialect() const { return *dialect_; }

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "platform/web/Application.h"
+#include "platform/web/FileUpload.h"
 #include "platform/web/Html.h"
 #include "platform/web/Json.h"
 #include "platform/web/Random.h"
@@ -142,6 +143,7 @@ void Session::ShowMainForm(TUniForm& form) {
   if (mainPage_ == &form && form.shown_) return;
   mainPage_ = &form;
   form.main_ = true;
+  signedIn_ = true;
   mainChanged_ = true;
   ShowForm(form);
 }
@@ -211,8 +213,10 @@ void Session::ProcessCloses() {
     if (wasMain) {
       ending_ = true;
     } else if (wasLogin) {
-      if (result == mrOk && app_.Classes().MainForm)
+      if (result == mrOk && app_.Classes().MainForm) {
+        RenewId();
         RunGuarded([&] { ShowMainForm(app_.Classes().MainForm(*this)); });
+      }
       else
         ending_ = true;
     }
@@ -296,6 +300,7 @@ std::string Session::RenderDocument() {
       .Add("noContextMenu", noContext).Add("noRefresh", noRefresh).Add("ended", ending_).AddRaw("commands", commands);
 
   MarkSent(std::move(boot));
+  tokenRenewed_ = false;  // the page carries the token
 
   std::string html = "<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
                      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
@@ -395,14 +400,8 @@ std::string Session::HandleUpload(const EventRequest& e, const TUploadedFile& fi
       return;
     }
     TUniForm* top = TopForm();
-    TUniComponent* c = top ? top->FindComponent(e.Control) : nullptr;
-    ControlEvent ev{"upload", {}};
-    if (c && c->AcceptsEvent(ev)) {
-      ev.Args["name"] = file.FileName;
-      ev.Args["path"] = file.Path.string();
-      ev.Args["size"] = std::to_string(file.Size);
-      c->HandleEvent(ev);
-    }
+    auto* upload = top ? dynamic_cast<TUniFileUpload*>(top->FindComponent(e.Control)) : nullptr;
+    if (upload) upload->Complete(file);
   });
   ProcessCloses();
   lastAnswer_ = SafeAnswer();
@@ -415,6 +414,10 @@ std::string Session::BuildAnswer() {
     lastCommands_ = std::move(commands_);
     commands_.clear();
     return a.Add("end", true).Str();
+  }
+  if (tokenRenewed_) {
+    a.Add("token", token_);
+    tokenRenewed_ = false;
   }
   const auto shown = ShownForms();
   auto opened = [&](const TUniForm* f) {
@@ -531,6 +534,13 @@ void Session::SendFile(const std::filesystem::path& file, const std::string& dow
   QueueCommand(JsonObject().Add("t", "download")
                    .Add("url", "/temp/" + folderName_ + "/" + UrlPart(*name) + "?download=" + UrlPart(shown))
                    .Add("name", shown).Str());
+}
+
+void Session::RenewId() {
+  app_.Sessions().RenewId(*this);
+  token_ = RandomHex(16);
+  tokenRenewed_ = true;
+  outCookies_.push_back({kSessionCookie, id_, std::nullopt, true, secure_});
 }
 
 void Session::SetCookie(CookieOut cookie) {

@@ -222,7 +222,7 @@ TEST_F(ConfigWindowGuiTest, DatabaseTypeSwitchEmptiesTheLineAndSetsThePort) {
   } table[] = {{0, true, true, "50000"},   {1, true, false, ""}, {2, true, true, "3306"}, {3, true, false, ""},
                {4, true, false, ""},       {5, true, true, "5432"}, {6, false, false, ""}};
   for (const auto& row : table) {
-    SCOPED_TRACE(DatabaseTypeNames[row.type]);
+    SCOPED_TRACE(row.type);
     m.Box_Databases->setCurrentIndex(row.type == 6 ? 0 : 6);
     m.DatabaseName->setText("name");
     m.DatabaseUserName->setText("user");

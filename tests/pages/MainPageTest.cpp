@@ -1,6 +1,6 @@
 // The main page's frame: captions, layout, lazy tabs, the heartbeat and the two counters.
 #include "metrics/ParametersUnit.h"
-#include "pages/MainCounters.h"
+#include "core/MainPageCounters.h"
 #include "pages/MessagesUnit.h"
 #include "tests/pages/MainPageFixture.h"
 

@@ -172,9 +172,14 @@ TEST_F(LoginPage, SignInSetsTheSessionAndTheModuleLevels) {
 
 TEST_F(LoginPage, RememberSetsThreeCookiesAndKeepsOnlyDigests) {
   auto t = portal.Open();
+  const std::string before = t->GetSession().Id();
   SignIn(*t, kClara, "Secret123", true);
   ASSERT_TRUE(SignedIn(*t));
   auto cookies = Cookies(*t);
+  // Signing in gives the session a new id, sent beside the page's three cookies.
+  EXPECT_NE(t->GetSession().Id(), before);
+  EXPECT_EQ(cookies.at(web::kSessionCookie).Value, t->GetSession().Id());
+  cookies.erase(web::kSessionCookie);
   ASSERT_EQ(cookies.size(), 3u);
   const auto expires = LocalDayToTimePoint(datetime::EncodeDate(2027, 3, 7));  // today + 365 days
   const auto& id = cookies.at("_kr_portal_desktop_LoginId");

@@ -259,7 +259,6 @@ TEST_P(DataDbTest, UpdateAndRemove) {
   EXPECT_EQ(got->Data, b.Data);
 
   m.Remove(a);
-  m.Flush();
   EXPECT_FALSE(m.Find<TLiteSampleRecord>(a.Id));
   EXPECT_TRUE(m.Find<TLiteSampleRecord>(b.Id));
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The main page's periodic ticks: the heartbeat that keeps the user online, the unread-message count and the
-// count of metric values due.
+// What the main page's periodic ticks read and write: the heartbeat that keeps the user online, the unread-message
+// count and the count of metric values due.
 #include "core/MetricValues.h"
 #include "core/SessionDatabase.h"
 #include "platform/datetime/DateTime.h"

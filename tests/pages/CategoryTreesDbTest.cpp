@@ -1,0 +1,92 @@
+// The category-tree loader on the PostgreSQL and MariaDB test servers: folders and items come in the database's
+// own order (its collation), ties by Id, and a user whose module level is 0 sees what the access rows allow.
+#include <gtest/gtest.h>
+
+#include "core/CategoryTrees.h"
+#include "core/Entities.h"
+#include "platform/db/Connection.h"
+#include "platform/db/TestServers.h"
+#include "platform/orm/ObjectManager.h"
+#include "tools/OrganisationDatabase.h"
+
+namespace {
+
+class CategoryTreesDb : public testing::TestWithParam<db::Provider> {
+ protected:
+  void SetUp() override {
+    auto params = db::TestScratchDatabase(GetParam(), "kr_category_trees_test");
+    if (!params) {
+      if (db::TestServersRequired()) FAIL() << "the " << db::ProviderName(GetParam()) << " test server is not running";
+      GTEST_SKIP() << "no " << db::ProviderName(GetParam()) << " test server";
+    }
+    c_ = db::Connection::Open(*params);
+    dialect_ = db::ProviderName(GetParam());
+    auto m = Manager();
+    tools::CreateOrganisationSchema(m);
+  }
+  orm::TObjectManager Manager() { return orm::TObjectManager(c_, dialect_); }
+  template <class E>
+  int Put(E e) {
+    auto m = Manager();
+    m.Save(e);
+    return e.Id;
+  }
+  std::vector<TCategoryTreeNode> Load(TCategoryTreeKind kind, int level) {
+    TCategoryTreeRequest r;
+    r.Kind = kind;
+    TModuleAccessLevels levels;
+    levels.ResourcesAccess = level;
+    const TAccessRights rights(TSessionDatabase(c_, dialect_), {7, 0}, levels);
+    r.NoCategoryText = "none";
+    return LoadCategoryTree(rights, r);
+  }
+
+  db::Connection c_;
+  std::string dialect_;
+};
+
+TEST_P(CategoryTreesDb, OrdersAreTheDatabasesAndRowsDecideAtLevelZero) {
+  std::vector<int> categories;
+  for (const char* name : {"beta", "Alpha", "alpha", "Beta", "Alpha"})
+    categories.push_back(Put(TLiteResourceCategories{0, -1, name, 0}));
+  std::vector<int> items;
+  for (const char* name : {"b item", "A item", "a item", "B item"}) {
+    TLiteResources r{};
+    r.ResourceName = name;
+    items.push_back(Put(r));
+    Put(TLiteResourcesCategory{0, items.back(), categories[0]});
+  }
+  Put(TLiteResourcesAccess{0, items[1], 7, 0});
+  Put(TLiteResourcesAccess{0, items[2], 7, -1});
+
+  // The database's own order of the same names, ties by Id.
+  auto m = Manager();
+  std::vector<int> folderOrder, itemOrder;
+  for (const auto& c : m.Find<TLiteResourceCategories>().OrderBy("CategoryName").OrderBy("Id").List())
+    folderOrder.push_back(c.Id);
+  for (const auto& i : m.Find<TLiteResources>().OrderBy("ResourceName").OrderBy("Id").List()) itemOrder.push_back(i.Id);
+
+  const auto all = Load(TCategoryTreeKind::Resources, 4);
+  std::vector<int> folders, placed;
+  for (const auto& n : all) {
+    if (n.ImageIndex == NoCategoryImage) continue;
+    (n.ImageIndex == CategoryFolderImage ? folders : placed).push_back(n.SelectedIndex);
+  }
+  EXPECT_EQ(folders, folderOrder);
+  EXPECT_EQ(placed, itemOrder);
+
+  const auto restricted = Load(TCategoryTreeKind::Resources, 0);
+  std::vector<int> seen;
+  for (const auto& n : restricted)
+    if (n.ImageIndex == 8) seen.push_back(n.SelectedIndex);
+  EXPECT_EQ(seen, std::vector<int>{items[1]});
+  EXPECT_EQ(restricted.size(), 1 + categories.size() + 1);
+}
+
+std::string ProviderTestName(const testing::TestParamInfo<db::Provider>& info) {
+  return info.param == db::Provider::PostgreSQL ? "PostgreSQL" : "MariaDB";
+}
+INSTANTIATE_TEST_SUITE_P(Db, CategoryTreesDb, testing::Values(db::Provider::PostgreSQL, db::Provider::MySQL),
+                         ProviderTestName);
+
+}  // namespace
