@@ -324,7 +324,6 @@ TEST(Pages, SessionCommandsTakeDataNotScript) {
     session.SendFile(folder / "doc 1.txt", "Report \"Q1\".txt");
     session.OpenWindow("https://example.org/help?a=1&b=2");
     session.OpenWindow("/temp/" + session.FolderName() + "/doc%201.txt");
-    session.AddJS("window.krTest = 1;");
     for (const char* url : {"javascript:alert(1)", "//evil.example/", "data:text/html,x", "vbscript:x", ""})
       EXPECT_THROW(session.OpenWindow(url), std::invalid_argument) << url;
     EXPECT_THROW(session.SendFile("/etc/passwd", "p"), std::invalid_argument);
@@ -333,11 +332,10 @@ TEST(Pages, SessionCommandsTakeDataNotScript) {
   });
   s.t.Resize(800, 600);  // the next answer carries the queued commands
   const auto& c = s.t.Commands();
-  ASSERT_GE(c.size(), 4u);
+  ASSERT_GE(c.size(), 3u);
   EXPECT_TRUE(Contains(c[0], "\"t\":\"download\""));
   EXPECT_TRUE(Contains(c[0], "/temp/" + session.FolderName() + "/doc%201.txt?download=Report%20%22Q1%22.txt"));
   EXPECT_TRUE(Contains(c[1], "\"url\":\"https://example.org/help?a=1\\u0026b=2\""));
-  EXPECT_TRUE(s.t.HasCommand("js"));
 }
 
 TEST(Pages, SafeFileNames) {
