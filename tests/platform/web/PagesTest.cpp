@@ -206,7 +206,7 @@ TEST(Pages, UploadStoresInTheSessionFolder) {
   s.t.Click(m.Button_Upload);
   s.t.Upload(m.FileUpload, "big.bin", std::string(1024 * 1024 + 1, 'x'));
   ASSERT_EQ(s.t.Dialogs().size(), 1u);
-  EXPECT_EQ(s.t.Dialogs()[0].Text, "The file is too large.");
+  EXPECT_EQ(s.t.Dialogs()[0].Text, "File is bigger than maximum allowed size");
 }
 
 TEST(Pages, DisabledAndHiddenControlsHearNothing) {
