@@ -183,7 +183,8 @@
 
   // The framework's error box, shown by the page itself: the server has no dialog waiting for its button.
   function refused(e) {
-    const reason = (e.text || '').trim().slice(0, 300);
+    let reason = (e.text || '').trim().slice(0, 300);
+    try { reason = String(JSON.parse(reason).error || ''); } catch (x) { /* a plain text */ }
     const what = e.status >= 400 && e.status < 500 && e.status !== 404 ? 'The server refused the request'
       : 'The server could not answer the request';
     messageBox({ kind: 'error', text: `${what} (HTTP ${e.status})${reason && !reason.startsWith('<') ? `: ${reason}` : ''}.`,
