@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "core/Conversions.h"
+#include "bench/support/OrgOption.h"
 #include "platform/db/Connection.h"
 #include "platform/diagram/Diagram.h"
 #include "platform/imaging/Bmp.h"
@@ -124,13 +125,7 @@ BENCHMARK(BM_SaveBmp32_SameSize)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int i = 1; i + 1 < argc; ++i)
-    if (std::strcmp(argv[i], "--org") == 0) {
-      g_org = argv[i + 1];
-      for (int j = i; j + 2 <= argc; ++j) argv[j] = argv[j + 2];
-      argc -= 2;
-      break;
-    }
+  TakeOrgOption(argc, argv, g_org);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   Org();

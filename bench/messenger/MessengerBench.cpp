@@ -17,6 +17,7 @@
 #include <unordered_map>
 
 #include "core/Entities.h"
+#include "bench/support/OrgOption.h"
 #include "core/MainModule.h"
 #include "core/Messenger.h"
 #include "pages/MessagesHtml.h"
@@ -242,14 +243,7 @@ BENCHMARK(BM_PassiveRefresh_BareSqlPerUser)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--org") == 0 && i + 1 < argc) {
-      g_org = argv[i + 1];
-      for (int k = i; k + 2 <= argc; ++k) argv[k] = argv[k + 2];
-      argc -= 2;
-      break;
-    }
-  }
+  TakeOrgOption(argc, argv, g_org);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

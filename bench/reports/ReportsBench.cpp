@@ -12,6 +12,7 @@
 #include <iostream>
 
 #include "core/CategoryTrees.h"
+#include "bench/support/OrgOption.h"
 #include "tests/pages/GeneratedOrgSession.h"
 
 namespace {
@@ -197,14 +198,7 @@ void BareSql(benchmark::State& state, const Kind& kind) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--org") == 0 && i + 1 < argc) {
-      g_org = argv[i + 1];
-      for (int k = i; k + 2 <= argc; ++k) argv[k] = argv[k + 2];
-      argc -= 2;
-      break;
-    }
-  }
+  TakeOrgOption(argc, argv, g_org);
   benchmark::Initialize(&argc, argv);
   for (const Kind& kind : State().Kinds) {
     const std::string label = kind.Label;
