@@ -23,3 +23,7 @@ set_target_properties(SOCI::core PROPERTIES IMPORTED_LOCATION "${SOCI_CORE_LIBRA
 
 # The desktop tool is optional for a build that only wants the server (the sanitizer build skips it).
 find_package(Qt6 QUIET COMPONENTS Widgets Network Test)
+
+# Stored diagrams are drawn with Cairo and laid out with Pango (fonts through fontconfig).
+pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
+pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET pangocairo)

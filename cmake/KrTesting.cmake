@@ -15,6 +15,7 @@ function(kr_test_environment test)
     "KR_BUILD_DIR=${PROJECT_BINARY_DIR}"
     "KR_FIXTURES=${KR_SHARED_DIR}/fixtures"
     "KR_PORTAL_DIR=${PROJECT_BINARY_DIR}/portal"
+    "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan-suppressions.txt"
     "QT_QPA_PLATFORM=offscreen")
 endfunction()
 

@@ -12,9 +12,11 @@
 #include <string_view>
 
 #include "core/AccessRights.h"
+#include "core/Conversions.h"
 #include "core/InterfaceTexts.h"
 #include "core/MetricValues.h"
 #include "core/NameLookups.h"
+#include "core/NormalizeText.h"
 #include "core/SessionDatabase.h"
 #include "platform/datetime/Clock.h"
 #include "platform/datetime/Format.h"
@@ -90,6 +92,8 @@ class TUniMainModule : public web::TUniGUIMainModule, public TInterfaceTexts {
   datetime::TDateTime GetCurrentDateTime();
   // The match test of the search boxes (1 for an empty P; see core/TextSearch.h).
   int Find(const std::string& S, const std::string& P, bool StrictMode) const;
+  // A name on one line with single blanks (see core/NormalizeText.h).
+  std::string NormalizeText(const std::string& SomeText) const { return ::NormalizeText(SomeText); }
   // A scratch file name: Id-day_month-hour_minute_second-r1-r2ms.tmp (no year, no leading zeros).
   std::string GenerateTempFileName(int Id) const;
   // SessionTempPath, created when missing.
@@ -209,6 +213,11 @@ class TUniMainModule : public web::TUniGUIMainModule, public TInterfaceTexts {
   int GetDecimalPrecisionFromStr(std::string_view FormatMask) const {
     return ::GetDecimalPrecisionFromStr(FormatMask);
   }
+
+  // Stored rich texts and diagrams as files a card shows (core/Conversions.h).
+  const TRVStyle RVStyle = DefaultRVStyle();
+  std::string RTFtoHTML(const std::string& FileName) const { return RtfFileToHtml(FileName, RVStyle); }
+  std::string ProcesstoBMP(const std::string& FileName) const { return DiagramFileToBmp(FileName); }
 
  private:
   std::shared_ptr<const datetime::Clock> clock_;

@@ -1,18 +1,21 @@
 #include "core/ProcessDiagramSearch.h"
 
-#include <stdexcept>
-
 #include "core/Entities.h"
+#include "core/NormalizeText.h"
 #include "core/TextSearch.h"
+#include "platform/diagram/Diagram.h"
 
 bool IsSearchedBlockClass(const std::string& className) {
   return className == "TFlowInputBlock" || className == "TFlowActionBlock" || className == "TFlowDecisionBlock" ||
          className == "TFlowDataBlock";
 }
 
-std::vector<std::string> SearchedBlockHints(const std::string& diagram) {
-  if (diagram.empty()) throw std::runtime_error("empty diagram");
-  throw std::runtime_error("no diagram reader");
+std::vector<std::string> SearchedBlockHints(const std::string& stream) {
+  if (stream.empty()) throw diagram::DiagramError("empty diagram");
+  std::vector<std::string> hints;
+  for (diagram::ObjectHint& o : diagram::ObjectHints(diagram::ReadObjectStream(stream)))
+    if (IsSearchedBlockClass(o.ClassName)) hints.push_back(std::move(o.Hint));
+  return hints;
 }
 
 std::unordered_set<int> ProcessesWithMatchingHint(orm::TObjectManager& m,
@@ -32,7 +35,7 @@ std::unordered_set<int> ProcessesWithMatchingHint(orm::TObjectManager& m,
           found.insert(p.Id);
           return;
         }
-    } catch (const std::exception&) {
+    } catch (const diagram::DiagramError&) {
       // A damaged diagram matches nothing; the other processes are still searched.
     }
   });

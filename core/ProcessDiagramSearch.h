@@ -12,7 +12,7 @@
 bool IsSearchedBlockClass(const std::string& className);
 
 // The Hint texts of the searched blocks of a stored diagram, at any depth, in diagram order. Throws when the
-// data is empty or cannot be read.
+// data is empty or cannot be read (diagram::DiagramError).
 std::vector<std::string> SearchedBlockHints(const std::string& diagram);
 
 // The processes among `candidates` (process Id -> anything) whose diagram has a searched block whose normalized

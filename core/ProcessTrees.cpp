@@ -1,9 +1,9 @@
 #include "core/ProcessTrees.h"
 
 #include <unordered_map>
-#include <unordered_set>
 
 #include "core/Entities.h"
+#include "core/NormalizeText.h"
 #include "core/ProcessDiagramSearch.h"
 #include "core/TextSearch.h"
 

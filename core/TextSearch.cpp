@@ -32,19 +32,3 @@ int Find(std::string_view S, std::string_view P, bool StrictMode) {
   const auto it = std::search(s.begin(), s.end(), p.begin(), p.end());
   return it == s.end() ? 0 : static_cast<int>(it - s.begin()) + 1;
 }
-
-std::string NormalizeText(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  bool blank = false;
-  for (char c : text) {
-    if (c == '\r' || c == '\n' || c == ' ') {
-      blank = !out.empty();
-      continue;
-    }
-    if (blank) out += ' ';
-    blank = false;
-    out += c;
-  }
-  return out;
-}

@@ -71,6 +71,8 @@ TMainForm::TMainForm() {
   ContactsList.OnDblClick = [this] { ContactsListDblClick(); };
   Button_AddContact.OnClick = [this] { Button_AddContactClick(); };
   Button_DeleteContact.OnClick = [this] { Button_DeleteContactClick(); };
+  SetUpFunctionsTab();
+  SetUpAssignmentsTab();
 
   // Layout.
   Panel_Top.SetAlign(web::alTop);

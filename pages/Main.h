@@ -1,6 +1,7 @@
 #pragma once
 // The main page: the top bar with the signed-in user's card and the two counters, and the tab set. Every control
 // of the page is declared here, tab by tab; each tab's logic lives in a file of its own (MainPersonal.cpp, ...).
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,10 +15,13 @@
 
 class TPersonalAccount;
 
-// One search tool bar: the edit, its button and the exact-match check box.
+// One search tool bar: the edit, its button and the exact-match check box (on the bar, or on a panel of its own).
 struct TSearchBar {
   TSearchBar(web::TUniContainer* parent, const std::string& edit, const std::string& button, const std::string& strict)
-      : Edit(parent, edit), Button(parent, button), Strict(parent, strict) {}
+      : TSearchBar(parent, edit, button, parent, strict) {}
+  TSearchBar(web::TUniContainer* parent, const std::string& edit, const std::string& button,
+             web::TUniContainer* strictParent, const std::string& strict)
+      : Edit(parent, edit), Button(parent, button), Strict(strictParent, strict) {}
   web::TUniEdit Edit;
   web::TUniButton Button;
   web::TUniCheckBox Strict;
@@ -74,14 +78,18 @@ class TMainForm : public web::TUniForm {
   web::TUniTabSheet Tab_Assignments{&PageControl, "Tab_Assignments"};
   web::TUniPanel Panel_MyAssignmentsToolBar{&Tab_Assignments, "Panel_MyAssignmentsToolBar"};
   web::TUniButton Button_ReReadMyAssignments{&Panel_MyAssignmentsToolBar, "Button_ReReadMyAssignments"};
+  web::TUniTreeView AssignmentsList{&Tab_Assignments, "AssignmentsList"};
 
   // Own processes and functions.
   web::TUniTabSheet Tab_MyFunctions{&PageControl, "Tab_MyFunctions"};
   web::TUniPanel Panel_MyFunctionsToolBar{&Tab_MyFunctions, "Panel_MyFunctionsToolBar"};
   web::TUniButton Button_ReReadMyFunctions{&Panel_MyFunctionsToolBar, "Button_ReReadMyFunctions"};
+  web::TUniPanel Panel_SearchProcesses{&Tab_MyFunctions, "Panel_SearchProcesses"};  // shown while searching
   TSearchBar SearchFunctionsBar{&Panel_MyFunctionsToolBar, "SearchFunctions", "Button_SearchFunctions",
-                                "CheckBox_SearchFunctionsStrict"};
-  web::TUniCheckBox CheckBox_SearchInFunctions2{&Panel_MyFunctionsToolBar, "CheckBox_SearchInFunctions2"};
+                                &Panel_SearchProcesses, "CheckBox_SearchFunctionsStrict"};
+  web::TUniCheckBox CheckBox_SearchInFunctions2{&Panel_SearchProcesses, "CheckBox_SearchInFunctions2"};
+  web::TUniCheckBox& CheckBox_SearchFunctionsStrict = SearchFunctionsBar.Strict;
+  web::TUniTreeView MyFunctionsTree{&Tab_MyFunctions, "MyFunctionsTree"};
 
   // Own documents.
   web::TUniTabSheet Tab_MyDocuments{&PageControl, "Tab_MyDocuments"};
@@ -232,9 +240,30 @@ class TMainForm : public web::TUniForm {
   void Button_DeleteContactClick();
   void CallBack1(web::TModalResult Res);
 
+  // Functions tab (MainFunctions.cpp).
+  void LoadFunctionsData();
+  void Button_ReReadMyFunctionsClick();
+  void SearchFunctionsChange();
+  void SearchFunctionsKeyUp(int Key, web::TShiftState Shift);
+  void MyFunctionsTreeDblClick();
+  // The card a node of MyFunctionsTree opens, if any.
+  struct TFunctionsTreeCard {
+    enum class TKind { Function, Process, Category } Kind;
+    int Id;
+  };
+  std::optional<TFunctionsTreeCard> FunctionsTreeCardOf(const web::TUniTreeNode& node) const;
+
+  // Assignments tab (MainAssignments.cpp).
+  void LoadAssignmentsData();
+  void Button_ReReadMyAssignmentsClick();
+  void AssignmentsListDblClick();
+  // What the reports menu is opened with for a node of AssignmentsList, if anything.
+  struct TReportsMenuInputs {
+    std::string ElementName, TemplateObject, ElementId;
+  };
+  std::optional<TReportsMenuInputs> ReportsMenuInputsOf(const web::TUniTreeNode& node) const;
+
   // Loaders of the other tabs; their contents come with those tabs.
-  void LoadAssignmentsData() {}
-  void LoadFunctionsData() {}
   void LoadDocumentsData() {}
 
   // Reports tab: the menu and the switch between the panels (MainReports.cpp), the category-tree panels
@@ -301,6 +330,12 @@ class TMainForm : public web::TUniForm {
   void LoadCategoryPanel(TCategoryTreeKind kind);  // MainReferencePanels.cpp
   void SetUpReportLaunches();           // MainReportLaunch.cpp
   void LaunchFromPanel(int row);
+  void SetUpFunctionsTab();             // MainFunctions.cpp
+  void SetUpAssignmentsTab();           // MainAssignments.cpp
+  // Filled by the record cards when those pages come.
+  void OpenFunctionsTreeCard(const TFunctionsTreeCard& card);
+  // Shows the reports menu modally for one element, without a callback (MainReportLaunch.cpp).
+  void OpenReportsMenu(const TReportsMenuInputs& inputs);
   void ShowNotSaved();
   void ReloadPersonal();
   int PendingWorkerId() const;

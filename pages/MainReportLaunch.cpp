@@ -69,15 +69,15 @@ bool ImageLaunches(int image, int wanted) {
   return image == wanted;
 }
 
-void OpenReportsMenu(const std::string& name, int code, int id) {
+}  // namespace
+
+void TMainForm::OpenReportsMenu(const TReportsMenuInputs& inputs) {
   TReportsMenuForm& menu = ReportsMenuForm();
-  menu.ElementName.SetText(name);
-  menu.TemplateObject.SetText(std::to_string(code));
-  menu.ElementId.SetText(std::to_string(id));
+  menu.ElementName.SetText(inputs.ElementName);
+  menu.TemplateObject.SetText(inputs.TemplateObject);
+  menu.ElementId.SetText(inputs.ElementId);
   menu.ShowModal();
 }
-
-}  // namespace
 
 void TMainForm::SetUpReportLaunches() {
   for (const Launch& l : Launches) {
@@ -101,7 +101,7 @@ void TMainForm::LaunchFromPanel(int row) {
     if (l.Code == 0) {
       OpenReport(grid.Cells(1, current), "0", "-1", grid.Cells(0, current));
     } else {
-      OpenReportsMenu(grid.Cells(1, current), l.Code, std::stoi(grid.Cells(0, current)));
+      OpenReportsMenu({grid.Cells(1, current), std::to_string(l.Code), grid.Cells(0, current)});
     }
     return;
   }
@@ -114,7 +114,7 @@ void TMainForm::LaunchFromPanel(int row) {
     if (!menu) return;
     code = menu->SelectedIndex();
   }
-  OpenReportsMenu(node->Text(), code, node->SelectedIndex());
+  OpenReportsMenu({node->Text(), std::to_string(code), std::to_string(node->SelectedIndex())});
 }
 
 void TMainForm::PostsTreeDblClick() { LaunchFromPanel(RowOf(&TMainForm::PostsTreeDblClick)); }

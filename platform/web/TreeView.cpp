@@ -13,7 +13,6 @@ void TUniTreeNode::SetText(std::string v) { if (text_ != v) { text_ = std::move(
 void TUniTreeNode::SetImageIndex(int v) { if (imageIndex_ != v) { imageIndex_ = v; tree_->NodeChanged(); } }
 void TUniTreeNode::SetEnabled(bool v) { if (enabled_ != v) { enabled_ = v; tree_->NodeChanged(); } }
 void TUniTreeNode::SetExpanded(bool v) { if (expanded_ != v) { expanded_ = v; tree_->NodeChanged(); } }
-int TUniTreeNode::AbsoluteIndex() const { return tree_->Items.IndexOf(this); }
 
 void TUniTreeNodes::Clear() {
   if (nodes_.empty()) return;
@@ -31,6 +30,7 @@ TUniTreeNode* TUniTreeNodes::AddChild(TUniTreeNode* parent, std::string text) {
   node->tree_ = &tree_;
   node->parent_ = parent;
   node->text_ = std::move(text);
+  node->index_ = Count();
   TUniTreeNode* raw = node.get();
   if (parent) parent->children_.push_back(raw);
   nodes_.push_back(std::move(node));
@@ -39,22 +39,39 @@ TUniTreeNode* TUniTreeNodes::AddChild(TUniTreeNode* parent, std::string text) {
 }
 
 void TUniTreeNodes::Delete(TUniTreeNode* node) {
-  if (!node || IndexOf(node) < 0) return;
-  std::set<const TUniTreeNode*> doomed;
-  std::vector<const TUniTreeNode*> stack{node};
-  while (!stack.empty()) {
-    const TUniTreeNode* n = stack.back();
-    stack.pop_back();
-    doomed.insert(n);
-    for (auto* c : n->children_) stack.push_back(c);
+  if (IndexOf(node) < 0) return;
+  // Descendants follow their ancestors in the list, so one forward pass marks the whole subtree.
+  node->doomed_ = true;
+  for (size_t i = static_cast<size_t>(node->index_) + 1; i < nodes_.size(); ++i)
+    if (nodes_[i]->parent_ && nodes_[i]->parent_->doomed_) nodes_[i]->doomed_ = true;
+  RemoveDoomed();
+}
+
+void TUniTreeNodes::Prune(const std::function<bool(const TUniTreeNode&)>& remove) {
+  bool any = false;
+  for (size_t i = nodes_.size(); i-- > 0;) {
+    TUniTreeNode& n = *nodes_[i];
+    // Its children were all asked already: drop the ones that go before asking about the node itself.
+    std::erase_if(n.children_, [](const TUniTreeNode* c) { return c->doomed_; });
+    if (remove(n)) {
+      n.doomed_ = true;
+      any = true;
+    }
   }
-  if (node->parent_) {
-    auto& siblings = node->parent_->children_;
-    siblings.erase(std::remove(siblings.begin(), siblings.end(), node), siblings.end());
-  }
-  if (doomed.count(tree_.selected_)) tree_.selected_ = nullptr;
-  nodes_.erase(std::remove_if(nodes_.begin(), nodes_.end(), [&](const auto& p) { return doomed.count(p.get()) > 0; }),
-               nodes_.end());
+  if (!any) return;
+  // A kept node below a removed one goes with it.
+  for (const auto& n : nodes_)
+    if (n->parent_ && n->parent_->doomed_) n->doomed_ = true;
+  RemoveDoomed();
+}
+
+void TUniTreeNodes::RemoveDoomed() {
+  if (tree_.selected_ && tree_.selected_->doomed_) tree_.selected_ = nullptr;
+  for (const auto& n : nodes_)
+    if (!n->doomed_ && !n->children_.empty())
+      std::erase_if(n->children_, [](const TUniTreeNode* c) { return c->doomed_; });
+  std::erase_if(nodes_, [](const auto& p) { return p->doomed_; });
+  for (size_t i = 0; i < nodes_.size(); ++i) nodes_[i]->index_ = static_cast<int>(i);
   tree_.Structure();
 }
 
@@ -63,9 +80,7 @@ TUniTreeNode* TUniTreeNodes::Item(int i) const {
 }
 
 int TUniTreeNodes::IndexOf(const TUniTreeNode* n) const {
-  for (size_t i = 0; i < nodes_.size(); ++i)
-    if (nodes_[i].get() == n) return static_cast<int>(i);
-  return -1;
+  return n && n->tree_ == &tree_ ? n->index_ : -1;
 }
 
 std::vector<TUniTreeNode*> TUniTreeNodes::Roots() const {
@@ -150,7 +165,7 @@ void TUniTreeView::RenderNode(std::string& out, const TUniTreeNode* n) const {
   if (!n->enabled_) cls += " kr-off";
   if (n->expanded_) cls += " kr-open";
   if (!n->children_.empty()) cls += " kr-parent";
-  out += "<li class=\"" + cls + "\" data-i=\"" + std::to_string(Items.IndexOf(n)) + "\"><span class=\"kr-nrow\">";
+  out += "<li class=\"" + cls + "\" data-i=\"" + std::to_string(n->index_) + "\"><span class=\"kr-nrow\">";
   out += "<span class=\"kr-tw\"></span>";
   if (images_ && n->imageIndex_ >= 0) {
     const std::string url = images_->Url(n->imageIndex_);

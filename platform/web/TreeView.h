@@ -2,6 +2,7 @@
 // A tree of nodes kept on the server. The browser only knows the nodes' positions in the creation-order list, so
 // clicks carry an index (and the tree's version), never a database id.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,7 +35,7 @@ class TUniTreeNode {
   int Count() const { return static_cast<int>(children_.size()); }
   bool HasChildren() const { return !children_.empty(); }
   int Level() const { return parent_ ? parent_->Level() + 1 : 0; }
-  int AbsoluteIndex() const;   // position in the tree's creation-order list
+  int AbsoluteIndex() const { return index_; }  // position in the tree's creation-order list
   TUniTreeView& TreeView() const { return *tree_; }
 
  private:
@@ -44,8 +45,10 @@ class TUniTreeNode {
   TUniTreeNode* parent_ = nullptr;
   std::vector<TUniTreeNode*> children_;
   std::string text_;
+  int index_ = -1;
   int imageIndex_ = -1, selectedIndex_ = -1, tag_ = 0;
   bool enabled_ = true, expanded_ = false;
+  bool doomed_ = false;  // marked for removal while the list is compacted
 };
 
 // The nodes of a tree, in creation order (the list the loaders and view caches walk).
@@ -55,11 +58,16 @@ class TUniTreeNodes {
   // A node after the last child of `sibling`'s parent (a root node when sibling is null).
   TUniTreeNode* Add(TUniTreeNode* sibling, std::string text);
   TUniTreeNode* AddChild(TUniTreeNode* parent, std::string text);
-  // Removes the node with its subtree.
+  // Removes the node with its subtree (a node of another tree, or null, is ignored). Costs one pass over the list.
   void Delete(TUniTreeNode* node);
+  // Walks the list from the last node to the first and removes, with its subtree, every node for which
+  // `remove` holds. A node is asked after all its descendants, and sees its children as they are after theirs
+  // were asked (so a parent whose last child went has no children). One pass over the list, whatever it removes.
+  void Prune(const std::function<bool(const TUniTreeNode&)>& remove);
   int Count() const { return static_cast<int>(nodes_.size()); }
   TUniTreeNode* operator[](int i) const { return Item(i); }
   TUniTreeNode* Item(int i) const;
+  // The node's position in the list, -1 for null or a node of another tree. `n` must be a live node.
   int IndexOf(const TUniTreeNode* n) const;
   std::vector<TUniTreeNode*> Roots() const;
   void BeginUpdate() {}
@@ -68,6 +76,8 @@ class TUniTreeNodes {
  private:
   friend class TUniTreeView;
   explicit TUniTreeNodes(TUniTreeView& tree) : tree_(tree) {}
+  // Drops the doomed nodes from the list and from their parents' children, renumbering the rest.
+  void RemoveDoomed();
   TUniTreeView& tree_;
   std::vector<std::unique_ptr<TUniTreeNode>> nodes_;
 };

@@ -104,3 +104,36 @@ export async function choose(page, select, label) {
   await select.selectOption({ label });
   await settle(page);
 }
+
+// Starts the assembled portal's kr_service in a fresh folder of its own (language files, default pictures and
+// the demo database `database`, the interface in `language`) on a free loopback port.
+export async function startPortal(portal, database, language = 'English.ini') {
+  const { cpSync, writeFileSync } = await import('node:fs');
+  const { createServer } = await import('node:net');
+  const port = await new Promise((resolve, reject) => {
+    const s = createServer();
+    s.on('error', reject);
+    s.listen(0, '127.0.0.1', () => { const { port: p } = s.address(); s.close(() => resolve(p)); });
+  });
+  const home = mkdtempSync(join(tmpdir(), 'kr-portal-'));
+  for (const part of ['Languages', 'Icons', database]) cpSync(join(portal, part), join(home, part), { recursive: true });
+  writeFileSync(join(home, 'Server.ini'), [
+    '[Server]', `Port=${port}`,
+    '[DB]', 'DatabaseType=6', `DatabaseName=${join(home, database)}`,
+    '[Config]', `Language=${join(home, 'Languages', language)}`,
+    '[Mail]', 'CheckMessages=0', ''].join('\n'));
+  const child = spawn(join(portal, 'kr_service'), ['--home', home], { stdio: ['ignore', 'pipe', 'inherit'] });
+  await new Promise((resolve, reject) => {
+    createInterface({ input: child.stdout }).on('line', (l) => { if (/ on port \d+/.test(l)) resolve(); });
+    child.on('exit', (code) => reject(new Error(`kr_service exited with ${code}`)));
+    setTimeout(() => reject(new Error('kr_service did not start')), 15000);
+  });
+  return {
+    url: `http://localhost:${port}/`,
+    async stop() {
+      child.kill('SIGTERM');
+      await new Promise((r) => { child.on('exit', r); setTimeout(r, 5000); });
+      rmSync(home, { recursive: true, force: true });
+    },
+  };
+}

@@ -1,0 +1,58 @@
+// The assignments tab: the posts, subdivisions and roles of the user's worker, in one flat list.
+#include "core/Assignments.h"
+#include "core/MainModule.h"
+#include "pages/Main.h"
+
+namespace {
+
+// Image indices of TemplatesTreeImages: the element kinds' report codes.
+constexpr int PostImage = 1, SubdivisionImage = 2, RoleImage = 9;
+
+}  // namespace
+
+void TMainForm::SetUpAssignmentsTab() {
+  Button_ReReadMyAssignments.OnClick = [this] { Button_ReReadMyAssignmentsClick(); };
+  AssignmentsList.OnDblClick = [this] { AssignmentsListDblClick(); };
+  Panel_MyAssignmentsToolBar.SetAlign(web::alTop);
+  AssignmentsList.SetAlign(web::alClient);
+  AssignmentsList.SetImages(&TemplatesTreeImages);
+}
+
+void TMainForm::LoadAssignmentsData() {
+  TUniMainModule& m = CurrentMainModule();
+  web::TUniTreeNodes& items = AssignmentsList.Items;
+  items.BeginUpdate();
+  items.Clear();
+  for (const TAssignment& a : ReadAssignments(m.Database(), PendingWorkerId())) {
+    using K = TAssignment::TKind;
+    const std::string& status = a.Kind == K::Post     ? m.Lng_WorkerStatus1
+                                : a.Kind == K::Head   ? m.Lng_WorkerStatus2
+                                : a.Kind == K::Member ? m.Lng_WorkerStatus3
+                                                      : m.Lng_WorkerStatus4;
+    web::TUniTreeNode* node = items.AddChild(nullptr, a.Name + " [" + status + "]");
+    node->SetImageIndex(a.Kind == K::Post ? PostImage : a.Kind == K::Role ? RoleImage : SubdivisionImage);
+    node->SetSelectedIndex(a.Id);
+  }
+  items.EndUpdate();
+}
+
+void TMainForm::Button_ReReadMyAssignmentsClick() {
+  ShowMask("Loading...");
+  LoadAssignmentsTimer.SetEnabled(true);
+}
+
+std::optional<TMainForm::TReportsMenuInputs> TMainForm::ReportsMenuInputsOf(const web::TUniTreeNode& node) const {
+  TUniMainModule& m = CurrentMainModule();
+  const int id = node.SelectedIndex();
+  switch (node.ImageIndex()) {
+    case PostImage: return TReportsMenuInputs{m.GetOrgNameByID(id), "1", std::to_string(id)};
+    case RoleImage: return TReportsMenuInputs{m.GetRoleNameByID(id), "9", std::to_string(id)};
+    case SubdivisionImage: return TReportsMenuInputs{m.GetOrgNameByID(id), "2", std::to_string(id)};
+  }
+  return std::nullopt;
+}
+
+void TMainForm::AssignmentsListDblClick() {
+  if (const web::TUniTreeNode* node = AssignmentsList.Selected())
+    if (auto inputs = ReportsMenuInputsOf(*node)) OpenReportsMenu(*inputs);
+}

@@ -1,0 +1,39 @@
+#pragma once
+// 8-bit text of RTF documents: the code page of a font's \fcharset and decoding through ICU.
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+struct UConverter;
+
+namespace richtext {
+
+// The Windows code page of an RTF \fcharset value; 0 for "default" (1) and values without one, so the
+// document's \ansicpg holds.
+int CodePageOfCharset(int charset);
+
+// Decodes 8-bit text by Windows (or Mac) code page number, keeping one ICU converter per code page for its own
+// lifetime. A code page that ICU does not know is read as Windows-1252; bytes the code page does not map
+// become U+FFFD.
+class CodePageDecoder {
+ public:
+  CodePageDecoder();
+  ~CodePageDecoder();
+  CodePageDecoder(const CodePageDecoder&) = delete;
+  CodePageDecoder& operator=(const CodePageDecoder&) = delete;
+
+  void AppendUtf8(int codePage, std::string_view bytes, std::string& out);
+
+ private:
+  UConverter* Converter(int codePage);
+  struct Close {
+    void operator()(UConverter* c) const;
+  };
+  std::map<int, std::unique_ptr<UConverter, Close>> converters_;
+};
+
+// Appends the UTF-8 form of a code point; surrogates and values beyond U+10FFFF become U+FFFD.
+void AppendCodePoint(char32_t cp, std::string& out);
+
+}  // namespace richtext

@@ -1,0 +1,63 @@
+#include "platform/richtext/RtfFile.h"
+
+#include <fstream>
+#include <system_error>
+
+#include "platform/os/WholeFile.h"
+#include "platform/richtext/RtfReader.h"
+
+namespace richtext {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw RtfError("cannot read the RTF file \"" + file.string() + "\"");
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) throw RtfError("cannot read the RTF file \"" + file.string() + "\"");
+  return bytes;
+}
+
+// "img-<stem>-" followed by digits and an extension.
+bool IsPictureOf(const std::string& name, const std::string& prefix) {
+  if (name.compare(0, prefix.size(), prefix) != 0) return false;
+  size_t i = prefix.size();
+  const size_t digits = i;
+  while (i < name.size() && name[i] >= '0' && name[i] <= '9') ++i;
+  return i > digits && i < name.size() && name[i] == '.';
+}
+
+}  // namespace
+
+void ConvertRtfFile(const fs::path& rtfFile, const fs::path& htmlFile, const BaseStyle& base) {
+  Document doc;
+  try {
+    doc = ReadRtf(ReadBytes(rtfFile));
+  } catch (const RtfError& e) {
+    const std::string what = e.what();
+    if (what.find(rtfFile.string()) != std::string::npos) throw;
+    throw RtfError("\"" + rtfFile.string() + "\": " + what);
+  }
+
+  const fs::path folder = htmlFile.parent_path();
+  std::string stem = htmlFile.filename().string();
+  if (stem.size() > 5 && stem.compare(stem.size() - 5, 5, ".html") == 0) stem.resize(stem.size() - 5);
+  const std::string prefix = "img-" + stem + "-";
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder.empty() ? fs::path(".") : folder, ec)) {
+    if (IsPictureOf(entry.path().filename().string(), prefix)) fs::remove(entry.path());
+  }
+
+  std::vector<std::string> files(doc.Pictures.size());
+  int n = 0;
+  for (size_t i = 0; i < doc.Pictures.size(); ++i) {
+    const Picture& pic = doc.Pictures[i];
+    if (pic.Type == Picture::Kind::Other) continue;
+    files[i] = prefix + std::to_string(++n) + (pic.Type == Picture::Kind::Png ? ".png" : ".jpg");
+    os::WriteWholeFile(folder / files[i], pic.Bytes, "picture");
+  }
+  os::WriteWholeFile(htmlFile, WriteHtml(doc, rtfFile.filename().string(), base, files), "HTML file");
+}
+
+}  // namespace richtext

@@ -1,0 +1,18 @@
+#pragma once
+// Converting an RTF file into an HTML file with its pictures beside it.
+#include <filesystem>
+
+#include "platform/richtext/HtmlWriter.h"
+
+namespace richtext {
+
+// Reads `rtfFile` and writes `htmlFile` (UTF-8, titled with the RTF file's name without its folder). PNG and
+// JPEG pictures are written beside it as "img-<name of htmlFile without .html>-<n>.png" or ".jpg", n counting
+// from 1, and referenced by that bare name; such files left by an earlier conversion to the same target are
+// removed first, so no conversion overwrites another's pictures and none keeps stale ones.
+// Throws RtfError naming `rtfFile` when it cannot be read or is refused by ReadRtf, os::OsError naming the file
+// that cannot be written, and std::filesystem::filesystem_error when an old picture cannot be removed.
+void ConvertRtfFile(const std::filesystem::path& rtfFile, const std::filesystem::path& htmlFile,
+                    const BaseStyle& base = {});
+
+}  // namespace richtext

@@ -1,0 +1,51 @@
+// One load of the functions tab and of the assignments tab issues a fixed number of statements, on the generated
+// organisation at its default scale as at a tenth of it.
+#include "platform/db/Connection.h"
+#include "tests/pages/MainPageFixture.h"
+#include "tests/pages/SyntheticPortal.h"
+
+using namespace pages_test;
+
+namespace {
+
+struct Scale {
+  int workers, functions, documents;
+};
+
+class OwnWorkQueries : public MainPageFixture, public ::testing::WithParamInterface<Scale> {
+ protected:
+  void SetUp() override {
+    MainPageFixture::SetUp();
+    const Scale s = GetParam();
+    user = WriteSyntheticOrganisation(Root(), ScaleOf(s.workers, s.functions, s.documents));
+  }
+  // Statements run by one tick of the tab's load timer.
+  long long CountedLoad(web::TUniTabSheet& tab, web::TUniTimer& timer) {
+    t->ActivateTab(tab);
+    db::StatementCounter count(Module().UniConnection);
+    t->Tick(timer);
+    EXPECT_TRUE(t->Dialogs().empty());
+    return count.Count();
+  }
+  SyntheticUser user;
+};
+
+TEST_P(OwnWorkQueries, OneLoadOfEachTabReadsEachTableAFixedNumberOfTimes) {
+  TMainForm& p = SignIn(user.Name, "demo");
+  ASSERT_EQ(p.WorkerId.Text(), std::to_string(user.WorkerId));
+  // The tree rows (categories, processes, blocks) and the resolution (staff rows, staff, roles, group members,
+  // controlled blocks, post links, role links, group blocks, group links).
+  EXPECT_EQ(CountedLoad(p.Tab_MyFunctions, p.LoadFunctionsTimer), 3 + 9);
+  // Staff rows, staff, the posts' org rows, the subdivisions' posts, roles, org names, role names.
+  EXPECT_EQ(CountedLoad(p.Tab_Assignments, p.LoadAssignmentsTimer), 7);
+  RecordProperty("functions_nodes", p.MyFunctionsTree.Items.Count());
+  std::cout << "functions tree: " << p.MyFunctionsTree.Items.Count() << " nodes; assignments: "
+            << p.AssignmentsList.Items.Count() << "\n";
+  EXPECT_GT(p.AssignmentsList.Items.Count(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(DefaultAndTenth, OwnWorkQueries,
+                         ::testing::Values(Scale{10000, 50000, 20000}, Scale{1000, 5000, 2000}),
+                         [](const auto& info) { return std::to_string(info.param.workers) + "Workers"; });
+
+}  // namespace
