@@ -1,5 +1,6 @@
 // The assignments tab over the process organisation: posts, subdivisions as head or member, roles, and what the
 // double click hands to the reports menu.
+#include "pages/ReportsMenuUnit.h"
 #include "tests/pages/MainPageFixture.h"
 #include "tests/pages/ProcessOrganisation.h"
 
@@ -85,6 +86,13 @@ TEST_F(AssignmentsTab, DoubleClickHandsTheBareNameAndTheCode) {
     EXPECT_EQ(inputs->ElementName, c.name);
     EXPECT_EQ(inputs->TemplateObject, c.code);
     EXPECT_EQ(inputs->ElementId, c.id);
+    // The reports menu opens over the page with the same inputs.
+    auto& menu = t->Form<TReportsMenuForm>();
+    ASSERT_EQ(t->Top(), &menu);
+    EXPECT_EQ(menu.ElementName.Text(), c.name);
+    EXPECT_EQ(menu.TemplateObject.Text(), c.code);
+    EXPECT_EQ(menu.ElementId.Text(), c.id);
+    t->Click(menu.Button_Close);
   }
 }
 
