@@ -1,6 +1,11 @@
 // The reports tab's org-structure, role, worker and no-element panels, over the small organisation with a
 // second company and access rows at module level 0.
+#include <functional>
+#include <optional>
+
 #include "core/Entities.h"
+#include "pages/ReportUnit.h"
+#include "pages/ReportsMenuUnit.h"
 #include "tests/pages/ReportsTabFixture.h"
 
 using namespace pages_test;
@@ -235,6 +240,141 @@ TEST_F(ReportsPanels, ACycleInTheOrgTreeEndsTheWalk) {
   t->Type(p.SearchPost, "loop");
   t->KeyUp(p.SearchPost, 13);
   EXPECT_EQ(Nodes(p.PostsTree), "-[0] Loop B\n");
+}
+
+// The index of the node with that text.
+int NodeNamed(const web::TUniTreeView& tree, const std::string& text) {
+  for (int i = 0; i < tree.Items.Count(); ++i)
+    if (tree.Items[i]->Text() == text) return i;
+  ADD_FAILURE() << "no node " << text;
+  return -1;
+}
+
+TEST_F(ReportsPanels, EachPanelLaunchesOnlyFromTheEntriesAndGesturesItAccepts) {
+  const int docFolder = Category<TLiteDocCategories>("Doc folder");
+  const int doc = Item(&TLiteDocument::DocumentName, "Contract");
+  Put(TLiteDocumentCategory{0, doc, docFolder});
+  const int competence = Item(&TLiteCompetencies::CompetenceName, "Welding");
+  TLiteProcesses process{};
+  process.ProcessName = "Delivery";
+  process.CategoryId = -1;
+  const int delivery = Put(process);
+  TLiteProcessFunctionsBlocks block{};
+  block.ProcessId = delivery;
+  block.FunctionName = "Load  the\ntruck";
+  const int function = Put(block);
+  const int ref = Reference("Tools", 2, 1);
+  const int hammer = Put(TLiteUserElements{0, "Hammer", ref, -1, 1});
+  Put(TLiteUserReferencesAccess{0, ref, org.Anna, 4});
+  // Org elements, roles and templates by their access rows; everything else at level 4.
+  TModuleAccessLevels levels = AllLevels(4);
+  levels.OrgStructureAccess = 0;
+  levels.RolesAccess = 0;
+  levels.ReportsAccess = 0;
+  TMainForm& p = OpenReports("Anna", "anna1", levels);
+
+  struct Inputs {
+    std::string name, code, id;
+  };
+  const auto none = std::optional<Inputs>();
+  const std::string posts = "posts", roles = "roles";
+  const struct Case {
+    std::string what;
+    int menu;
+    std::function<void()> act;
+    std::optional<Inputs> menuInputs;
+  } cases[] = {
+      {"post", 1, [&] { t->DblClickNode(p.PostsTree, NodeNamed(p.PostsTree, "Manager")); },
+       Inputs{"Manager", "1", std::to_string(org.Manager)}},
+      {"post, single click", 1, [&] { t->ClickNode(p.PostsTree, NodeNamed(p.PostsTree, "Manager")); }, none},
+      {"subdivision in the posts tree", 1, [&] { t->DblClickNode(p.PostsTree, NodeNamed(p.PostsTree, "Sales")); },
+       none},
+      {"company in the posts tree", 1, [&] { t->DblClickNode(p.PostsTree, NodeNamed(p.PostsTree, "Acme")); }, none},
+      {"disabled post", 1, [&] { t->DblClickNode(p.PostsTree, NodeNamed(p.PostsTree, "Chemist")); }, none},
+      {"disabled post selected on the server", 1,
+       [&] {
+         t->Run([&] {
+           p.PostsTree.SetSelected(p.PostsTree.Items[NodeNamed(p.PostsTree, "Chemist")]);
+           p.PostsTreeDblClick();
+         });
+       },
+       none},
+      {"empty space", 1, [&] { t->DblClickNode(p.PostsTree, -1); }, none},
+      {"subdivision row", 2, [&] { t->DblClickCell(p.SubdivisionsList, 1, 0); },
+       Inputs{"Sales", "2", std::to_string(org.Sales)}},
+      {"grid without a current row", 2, [&] { t->Run([&] { p.SubdivisionsListDblClick(); }); }, none},
+      {"company row", 3, [&] { t->DblClickCell(p.CompaniesList, 1, 0); },
+       Inputs{"Acme", "3", std::to_string(org.Company)}},
+      {"worker row", 4, [&] { t->DblClickCell(p.WorkersList, 2, 1); },
+       Inputs{"Ivan Sidorov", "4", std::to_string(org.Ivan)}},
+      {"document, single click", 5, [&] { t->ClickNode(p.DocumentsTree, NodeNamed(p.DocumentsTree, "Contract")); },
+       Inputs{"Contract", "5", std::to_string(doc)}},
+      {"document folder", 5, [&] { t->ClickNode(p.DocumentsTree, NodeNamed(p.DocumentsTree, "Doc folder")); }, none},
+      {"no-category node", 5, [&] { t->ClickNode(p.DocumentsTree, 0); }, none},
+      {"competence", 11,
+       [&] { t->DblClickNode(p.CompetenciesTree, NodeNamed(p.CompetenciesTree, "Welding")); },
+       Inputs{"Welding", "11", std::to_string(competence)}},
+      {"competence, single click", 11,
+       [&] { t->ClickNode(p.CompetenciesTree, NodeNamed(p.CompetenciesTree, "Welding")); }, none},
+      {"role", 9, [&] { t->DblClickNode(p.RolesTree, NodeNamed(p.RolesTree, "Clerk")); },
+       Inputs{"Clerk", "9", std::to_string(Clerk)}},
+      {"role group", 9, [&] { t->DblClickNode(p.RolesTree, NodeNamed(p.RolesTree, "Office")); }, none},
+      {"disabled role", 9, [&] { t->DblClickNode(p.RolesTree, NodeNamed(p.RolesTree, "Guard")); }, none},
+      {"process", 10, [&] { t->DblClickNode(p.ProcessesTree, NodeNamed(p.ProcessesTree, "Delivery")); },
+       Inputs{"Delivery", "10", std::to_string(delivery)}},
+      {"function", 20, [&] { t->DblClickNode(p.FunctionsTree, NodeNamed(p.FunctionsTree, "Load the truck")); },
+       Inputs{"Load the truck", "20", std::to_string(function)}},
+      {"process in the functions tree", 20,
+       [&] { t->DblClickNode(p.FunctionsTree, NodeNamed(p.FunctionsTree, "Delivery")); }, none},
+      {"user-reference element", ref + 21,
+       [&] { t->DblClickNode(p.UserReferenceTree, NodeNamed(p.UserReferenceTree, "Hammer")); },
+       Inputs{"Hammer", std::to_string(ref + 21), std::to_string(hammer)}},
+      {"user-reference no-category node", ref + 21, [&] { t->DblClickNode(p.UserReferenceTree, 0); }, none},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClickMenu(p, c.menu);
+    c.act();
+    if (!c.menuInputs) {
+      EXPECT_EQ(t->Top(), &p);
+      continue;
+    }
+    auto& menu = t->Form<TReportsMenuForm>();
+    ASSERT_EQ(t->Top(), &menu);
+    EXPECT_EQ(menu.ElementName.Text(), c.menuInputs->name);
+    EXPECT_EQ(menu.TemplateObject.Text(), c.menuInputs->code);
+    EXPECT_EQ(menu.ElementId.Text(), c.menuInputs->id);
+    t->Click(menu.Button_Close);
+  }
+
+  // A template without element goes straight to the viewer.
+  ClickMenu(p, 0);
+  t->DblClickCell(p.NoLinkList, 1, 1);
+  auto& viewer = t->Form<TReportForm>();
+  ASSERT_EQ(t->Top(), &viewer);
+  EXPECT_EQ(viewer.Caption(), "Yearly");
+  EXPECT_EQ(viewer.TemplateObject.Text(), "0");
+  EXPECT_EQ(viewer.ElementId.Text(), "-1");
+  EXPECT_EQ(viewer.TemplateId.Text(), std::to_string(Yearly));
+}
+
+TEST_F(ReportsPanels, ADatabaseErrorEndsEachLoadWithAnErrorBoxAndNoMask) {
+  TMainForm& p = OpenAtLevelZero();
+  const struct {
+    int code;
+    const char* table;
+  } cases[] = {{10, "LITE_PROCESSES"}, {9, "LITE_ROLES"}, {0, "LITE_TEMPLATES"}, {4, "LITE_WORKER"}, {1, "LITE_ORG_TREE"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.table);
+    {
+      auto m = Db();
+      m.Connection().Execute(std::string("DROP TABLE ") + c.table);
+    }
+    ClickMenu(p, c.code);
+    EXPECT_FALSE(p.MaskVisible());
+    EXPECT_TRUE(t->HasCommand("msg"));
+    EXPECT_NE(t->LastAnswer().find(c.table), std::string::npos);
+  }
 }
 
 }  // namespace
