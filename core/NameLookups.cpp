@@ -395,16 +395,15 @@ void TWorkerSummaries::Read(const std::vector<int>* workers) {
     posts.push_back(it == postOfStaff.end() ? std::nullopt : std::optional<int>(it->second));
   }
 
-  auto roleQuery = m.Find<TLiteRoleResponsible>();
-  if (workers) roleQuery.Where(orm::In("WorkerId", *workers));
+  if (!workers) return;  // role names of every worker are asked one by one
+  const auto roleRows =
+      m.Find<TLiteRoleResponsible>().Where(orm::In("WorkerId", *workers)).Select({"WorkerId", "RoleId"}).OrderBy("Id").List();
   std::set<int> roleIds;
-  for (const auto& r : roleQuery.Select({"WorkerId", "RoleId"}).OrderBy("Id").List()) {
+  for (const auto& r : roleRows) {
     roles_[r.WorkerId].push_back(r.RoleId);
     roleIds.insert(r.RoleId);
   }
-  auto rolesQuery = m.Find<TLiteRoles>();
-  if (workers) rolesQuery.Where(orm::In("Id", Sorted(roleIds)));
-  for (const auto& r : rolesQuery.Select({"RoleType", "RoleName"}).List())
+  for (const auto& r : m.Find<TLiteRoles>().Where(orm::In("Id", Sorted(roleIds))).Select({"RoleType", "RoleName"}).List())
     roleNames_[r.Id] = r.RoleType == 1 ? r.RoleName : std::string();
 }
 
@@ -437,7 +436,7 @@ std::string TWorkerSummaries::GetWorkerPostsNames(int WorkerId) const {
 
 std::string TWorkerSummaries::GetWorkerRolesNames(int WorkerId) const {
   const auto it = roles_.find(WorkerId);
-  if (it == roles_.end()) return everyWorker_ ? std::string() : single_.GetWorkerRolesNames(WorkerId);
+  if (it == roles_.end()) return single_.GetWorkerRolesNames(WorkerId);
   std::string text;
   for (int role : it->second) {
     const auto name = roleNames_.find(role);
