@@ -22,16 +22,21 @@ std::vector<ProcessRow> AccessibleProcesses(orm::TObjectManager& m, TAccessSnaps
   return out;
 }
 
+struct NamedBlock {
+  int Id;
+  std::string Name;
+};
+
 // The named function blocks of every process, by process, each process's blocks in Id order.
-std::unordered_map<int, std::vector<TLiteProcessFunctionsBlocks>> NamedBlocks(orm::TObjectManager& m) {
-  std::unordered_map<int, std::vector<TLiteProcessFunctionsBlocks>> out;
+std::unordered_map<int, std::vector<NamedBlock>> NamedBlocks(orm::TObjectManager& m) {
+  std::unordered_map<int, std::vector<NamedBlock>> out;
   for (auto& b : m.Find<TLiteProcessFunctionsBlocks>().Select({"ProcessId", "FunctionName"}).OrderBy("Id").List())
-    if (b.FunctionName) out[b.ProcessId].push_back(std::move(b));
+    if (b.FunctionName) out[b.ProcessId].push_back({b.Id, std::move(*b.FunctionName)});
   return out;
 }
 
 // The no-category node, the folders by ElementOrder, and under every node the processes of its category in
-// ElementOrder. Returns, for each process node, its process's index in `processes`.
+// ElementOrder.
 std::vector<TCategoryTreeNode> PlaceProcesses(orm::TObjectManager& m, TAccessSnapshot& access,
                                               const std::string& noCategoryText) {
   std::vector<TForestRow> folders;
@@ -73,7 +78,7 @@ std::vector<TCategoryTreeNode> LoadProcessesTree(const TAccessRights& rights, co
       if (matched[i]) continue;
       if (const auto it = blocks.find(processes[i].Id); it != blocks.end())
         for (const auto& b : it->second)
-          if (Find(NormalizeText(*b.FunctionName), r.Search, r.Strict) != 0) {
+          if (Find(NormalizeText(b.Name), r.Search, r.Strict) != 0) {
             matched[i] = true;
             break;
           }
@@ -100,7 +105,7 @@ std::vector<TCategoryTreeNode> LoadFunctionsTree(const TAccessRights& rights, co
     const auto it = blocks.find(nodes[n].SelectedIndex);
     if (it == blocks.end()) continue;
     for (const auto& b : it->second) {
-      std::string name = NormalizeText(*b.FunctionName);
+      std::string name = NormalizeText(b.Name);
       if (Find(name, r.Search, r.Strict) != 0) nodes.push_back({static_cast<int>(n), std::move(name), FunctionImage, b.Id});
     }
   }
