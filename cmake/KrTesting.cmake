@@ -2,12 +2,23 @@
 # The label comes from the file name, so a slice can be run alone (ctest -L unit):
 #   *DbTest.cpp -> db (real database servers), *MailTest.cpp -> mail (the SMTP server),
 #   *GuiTest.cpp -> gui (Qt window), anything else -> unit.
-# Unit tests are collected in the target `unit_tests` (the sanitizer build builds only that).
+# Unit tests are collected in the target `unit_tests`; unit, db and mail tests in `sanitized_tests` (what the
+# sanitizer build builds).
+# KR_REQUIRE_SLICES (scripts/test sets it): a slice whose tools are missing (Qt, node, Chromium, Xvfb) stops the
+# configure step, so a run never passes with fewer tests.
 include_guard(GLOBAL)
 enable_testing()
+option(KR_REQUIRE_SLICES "Fail when a test slice cannot be built" OFF)
+
+function(kr_require_slice found what)
+  if(KR_REQUIRE_SLICES AND NOT found)
+    message(FATAL_ERROR "${what} not found: its tests cannot run (KR_REQUIRE_SLICES is on)")
+  endif()
+endfunction()
 
 set(KR_SHARED_DIR "${PROJECT_SOURCE_DIR}/../shared" CACHE PATH "The shared folder beside the checkout (fixtures)")
 set_property(GLOBAL PROPERTY KR_UNIT_TESTS "")
+set_property(GLOBAL PROPERTY KR_SANITIZED_TESTS "")
 
 function(kr_test_environment test)
   set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT
@@ -42,13 +53,25 @@ function(kr_add_tests)
     if(label STREQUAL "unit")
       set_property(GLOBAL APPEND PROPERTY KR_UNIT_TESTS ${name})
     endif()
+    if(label MATCHES "^(unit|db|mail)$")
+      set_property(GLOBAL APPEND PROPERTY KR_SANITIZED_TESTS ${name})
+    endif()
   endforeach()
 endfunction()
 
 function(kr_finish_tests)
+  if(TARGET config_ui)
+    set(have_qt ON)
+  endif()
+  kr_require_slice("${have_qt}" "Qt 6 Widgets (the configuration tool)")
   get_property(units GLOBAL PROPERTY KR_UNIT_TESTS)
   add_custom_target(unit_tests)
   if(units)
     add_dependencies(unit_tests ${units})
+  endif()
+  get_property(sanitized GLOBAL PROPERTY KR_SANITIZED_TESTS)
+  add_custom_target(sanitized_tests)
+  if(sanitized)
+    add_dependencies(sanitized_tests ${sanitized})
   endif()
 endfunction()

@@ -8,7 +8,7 @@
 
 void CompanionWatchdog::Check(const std::filesystem::path& startFolder) {
   std::erase_if(started_, [](pid_t pid) { return os::ReapIfExited(pid); });
-  if (os::IsProcessRunning({"ostrel", "ostrel.exe"})) return;
+  if (os::IsProcessRunning(listProcesses_(), {"ostrel", "ostrel.exe"})) return;
 
   const std::filesystem::path program = startFolder / "ostrel";
   std::error_code ec;

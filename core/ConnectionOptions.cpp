@@ -214,4 +214,14 @@ std::optional<db::ProviderOptions> ReadConnectionOptions(const fs::path& path, s
 void ApplyConnectionOptions(const fs::path& startFolder, db::ConnectionParams& params, bool createIfMissing) {
   if (auto options = CompleteConnectionOptions(ConnectionIniPath(startFolder), params.ProviderName, createIfMissing))
     params.Options = std::move(*options);
+  // SQLite without a chosen journal mode: the write-ahead log, in which readers and one writer go on together.
+  // Only where every commit is synced (Synchronous FULL or EXTRA): there it is as durable as the rollback journal.
+  if (ini::NamesEqual(params.ProviderName, "SQLite")) {
+    const auto journal = params.Options.find("JournalMode");
+    const auto sync = params.Options.find("Synchronous");
+    const bool chosen = journal != params.Options.end() && !ini::NamesEqual(journal->second, "jmDefault");
+    const bool synced = sync != params.Options.end() &&
+                        (ini::NamesEqual(sync->second, "smFull") || ini::NamesEqual(sync->second, "smExtra"));
+    if (!chosen && synced) params.Options["JournalMode"] = "jmWAL";
+  }
 }

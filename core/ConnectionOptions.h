@@ -60,6 +60,7 @@ std::optional<db::ProviderOptions> ReadConnectionOptions(const std::filesystem::
                                                          std::string_view provider);
 
 // Replaces `params.Options` with the options of the start folder's Connection.ini for `params.ProviderName`
-// (CompleteConnectionOptions); leaves them as they are when there is no file and none is to be created.
+// (CompleteConnectionOptions); leaves them as they are when there is no file and none is to be created. SQLite
+// with JournalMode jmDefault (or none) and Synchronous smFull or smExtra gets the write-ahead log (jmWAL).
 void ApplyConnectionOptions(const std::filesystem::path& startFolder, db::ConnectionParams& params,
                             bool createIfMissing = true);

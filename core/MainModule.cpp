@@ -27,12 +27,6 @@ std::mutex& MapperSettingsLock() {
   return lock;
 }
 
-// Sessions' connections come from one pool, so a new session with the same settings reuses an idle one.
-db::ConnectionPool& SessionConnections() {
-  static db::ConnectionPool pool;
-  return pool;
-}
-
 std::string WithSlash(std::string folder) {
   if (folder.empty() || folder.back() != '/') folder += '/';
   return folder;
@@ -56,6 +50,11 @@ fs::path ProgramFolder() {
 
 }  // namespace
 
+db::ConnectionPool& SessionConnections() {
+  static db::ConnectionPool pool(db::ConnectionPool::kDefaultSize, db::ConnectionPool::kDefaultWait);
+  return pool;
+}
+
 std::string StartFolderText(std::string folder) {
   if (folder.size() > 5 && folder.starts_with("\\\\?\\")) folder.erase(0, 4);
   return WithSlash(std::move(folder));
@@ -77,6 +76,8 @@ TUniMainModule::TUniMainModule() : clock_(std::make_shared<datetime::SystemClock
   BrowserOptions.DisableChromeRefresh = true;
   OnCreate = [this] { UniGUIMainModuleCreate(); };
   OnDestroy = [this] { UniGUIMainModuleDestroy(); };
+  // The session holds a database connection only while a request runs.
+  OnRequestDone = [this] { UniConnection.Release(); };
 }
 
 TUniMainModule::~TUniMainModule() = default;
@@ -135,8 +136,10 @@ void TUniMainModule::UniGUIMainModuleCreate() {
   // 10. Connection.ini, created when missing; the chosen provider's section applied.
   ApplyConnectionOptions(StartPath, params);
 
-  // 11. The session's own connection.
+  // 11. The session's connection, from the pool of equal connections (given back after each request).
   UniConnection = SessionConnections().Acquire(params);
+  // The reads of one request share one read transaction; its writes are committed as they run.
+  UniConnection.ShareReads(true);
 
   // 12. Nobody is signed in yet.
   CurrentUserName.clear();

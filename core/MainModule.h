@@ -1,8 +1,9 @@
 #pragma once
 // The session module: one per browser session, made by the page framework before the login page and destroyed
-// when the session ends. It owns the session's database connection and what the session's pages share: the
-// dialect name of every object manager, the folders, the signed-in user with the 29 module levels, the values
-// that dialogs hand back, and the interface texts (the Lng_... fields of TInterfaceTexts).
+// when the session ends. It owns the session's database connection (holding a physical one only during a
+// request) and what the session's pages share: the dialect name of every object manager, the folders, the
+// signed-in user with the 29 module levels, the values that dialogs hand back, and the interface texts (the
+// Lng_... fields of TInterfaceTexts).
 //
 // Pages reach it through CurrentMainModule() and call its services, which forward to the read services of
 // core/ (TNameLookups, TAccessRights, TMetricValues), each made afresh over the session's connection.
@@ -21,6 +22,7 @@
 #include "platform/datetime/Clock.h"
 #include "platform/datetime/Format.h"
 #include "platform/db/Connection.h"
+#include "platform/db/ConnectionPool.h"
 #include "platform/db/Provider.h"
 #include "platform/web/MainModule.h"
 #include "platform/web/Session.h"
@@ -223,6 +225,10 @@ class TUniMainModule : public web::TUniGUIMainModule, public TInterfaceTexts {
   std::shared_ptr<const datetime::Clock> clock_;
   std::shared_ptr<const datetime::Clock> databaseClock_;
 };
+
+// The pool that sessions take their connection from for each request: at most 16 physical connections per
+// server process, a request waiting up to 15 s for a free one.
+db::ConnectionPool& SessionConnections();
 
 // The session module of the browser session whose request the calling thread serves. Throws std::logic_error
 // outside a session's request (the server's timer threads have none).

@@ -1,14 +1,16 @@
 // The reminder run of MessagesServerTimer: mails each user one reminder of unread messages and one of due metric
 // values that no earlier run covered, records what was covered in Reminders.ini and logs its progress in the
 // daily log. The timer holds its run lock around the whole run. Users are read in batches, one query per batch
-// for what is asked per user; the order of the log, the mails and the records is the users' order all the same.
+// for what is asked per user, each batch's reads in one read transaction that ends before its mails go; the order
+// of the log, the mails and the records is the users' order all the same.
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <optional>
-#include <set>
 #include <span>
 #include <string>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "core/ConnectionOptions.h"
@@ -36,6 +38,9 @@ struct TUserReminder {
   int Count = 0;
   std::vector<std::string> Keys;  // what the mail covers, recorded once the mail is through
 };
+
+// The users of one batch that get a reminder, in the users' order, with what it covers.
+using TBatchReminders = std::vector<std::pair<int, TUserReminder>>;
 
 // Closes the connection on every way out of the run.
 struct TConnectionCloser {
@@ -112,7 +117,7 @@ void TUniServerModule::RunReminders() {
     const datetime::TDateTime t = GetCurrentDateTime();
     const std::string remindedOn = "Reminded on " + datetime::DateTimeToStr(t, formats_);
     // Keys counted earlier in this run count as recorded, also when their mail did not go through.
-    std::set<std::string> counted;
+    std::unordered_set<std::string> counted;
 
     // Sends one reminder, logs it and records what it covered: when a mail went through, when the user has no
     // address, and when no mail server is configured; not when every attempted mail failed.
@@ -135,12 +140,11 @@ void TUniServerModule::RunReminders() {
         each(std::span<const TLiteUsersList>(users.data() + first, last - first), ids);
       }
     };
-    const std::vector<std::string> noAddress;
-    auto addressesOf = [&](std::optional<std::map<int, std::vector<std::string>>>& read,
-                           const std::vector<int>& ids, int userId) -> const std::vector<std::string>& {
-      if (placeholder) return noAddress;  // nothing is sent; no need to look
-      if (!read) read = MailAddressesOf(ids);
-      return (*read)[userId];
+    // The addresses of the batch's users, read only when someone of them gets a mail (none without a mail server).
+    auto addressesOf = [&](const TBatchReminders& due, const std::vector<int>& ids) {
+      std::map<int, std::vector<std::string>> addresses;
+      if (!placeholder && !due.empty()) addresses = MailAddressesOf(ids);
+      return addresses;
     };
 
     // Unread messages of the last 30 days up to the midnight that begins the day after tomorrow.
@@ -151,32 +155,38 @@ void TUniServerModule::RunReminders() {
     const std::int64_t fromMs = ms(from), toMs = ms(to);
     batches(m.Find<TLiteUsersList>().OrderBy("Id").Select({"UserName"}).List(),
             [&](std::span<const TLiteUsersList> users, const std::vector<int>& ids) {
-      auto criteria = m.Find<TLiteMessages>();
-      criteria.Where(orm::In("ToUserId", ids) && orm::Eq("ToMessageRead", false));
-      if (inSql)
-        criteria.Where(orm::Ge("ActionDateTime", orm::TDateTimeValue{from}) &&
-                       orm::Le("ActionDateTime", orm::TDateTimeValue{to}));
-      std::map<int, std::vector<int>> unread;  // user -> message Ids in database order
-      for (const TLiteMessages& message : criteria.OrderBy("Id").Select({"ToUserId", "ActionDateTime"}).List()) {
-        if (!inSql) {
-          const std::int64_t at = ms(message.ActionDateTime);
-          if (at < fromMs || at > toMs) continue;
+      TBatchReminders due;
+      std::map<int, std::vector<std::string>> addresses;
+      {
+        const db::ReadTransaction reads(ServerConnection);
+        auto criteria = m.Find<TLiteMessages>();
+        criteria.Where(orm::In("ToUserId", ids) && orm::Eq("ToMessageRead", false));
+        if (inSql)
+          criteria.Where(orm::Ge("ActionDateTime", orm::TDateTimeValue{from}) &&
+                         orm::Le("ActionDateTime", orm::TDateTimeValue{to}));
+        std::map<int, std::vector<int>> unread;  // user -> message Ids in database order
+        for (const TLiteMessages& message : criteria.OrderBy("Id").Select({"ToUserId", "ActionDateTime"}).List()) {
+          if (!inSql) {
+            const std::int64_t at = ms(message.ActionDateTime);
+            if (at < fromMs || at > toMs) continue;
+          }
+          unread[message.ToUserId].push_back(message.Id);
         }
-        unread[message.ToUserId].push_back(message.Id);
-      }
-      std::optional<std::map<int, std::vector<std::string>>> addresses;
-      for (const TLiteUsersList& user : users) {
-        TUserReminder r;
-        for (int id : unread[user.Id]) {
-          std::string key = std::to_string(id);
-          if (reminders.IsRecorded("Messages", key) || !counted.insert("M" + key).second) continue;
-          ++r.Count;
-          r.Keys.push_back(std::move(key));
+        for (const TLiteUsersList& user : users) {
+          TUserReminder r;
+          for (int id : unread[user.Id]) {
+            std::string key = std::to_string(id);
+            if (reminders.IsRecorded("Messages", key) || !counted.insert("M" + key).second) continue;
+            ++r.Count;
+            r.Keys.push_back(std::move(key));
+          }
+          if (r.Count > 0) due.emplace_back(user.Id, std::move(r));
         }
-        if (r.Count > 0)
-          remind(user.Id, addressesOf(addresses, ids, user.Id), Lng_NewMessagesTitle,
-                 MailBody(Lng_Hello, Lng_NewMessagesInfo, r.Count, Lng_ViewMessagesInfo), "Messages", r);
+        addresses = addressesOf(due, ids);
       }
+      for (const auto& [userId, r] : due)
+        remind(userId, addresses[userId], Lng_NewMessagesTitle,
+               MailBody(Lng_Hello, Lng_NewMessagesInfo, r.Count, Lng_ViewMessagesInfo), "Messages", r);
     });
     log.Save("Messages check complete<br>");
 
@@ -185,43 +195,49 @@ void TUniServerModule::RunReminders() {
     const TMetricValues single(TSessionDatabase(ServerConnection, ServerDialect));
     batches(m.Find<TLiteUsersList>().OrderBy("Id").Select({"UserName"}).List(),
             [&](std::span<const TLiteUsersList> users, const std::vector<int>& ids) {
-      std::map<int, std::vector<TLiteUserFieldMetricTrigger>> triggersOf;
-      std::vector<TLiteUserFieldMetricTrigger> due;
-      int longestDelay = 0;
-      for (auto& trigger : m.Find<TLiteUserFieldMetricTrigger>().Where(orm::In("UserId", ids)).OrderBy("Id").List()) {
-        if (trigger.AllowedDelayDays < 0) continue;
-        longestDelay = std::max(longestDelay, trigger.AllowedDelayDays);
-        due.push_back(trigger);
-        triggersOf[trigger.UserId].push_back(std::move(trigger));
-      }
-      // The stored values of the whole window, read once; a slot outside it is asked for on its own.
-      const datetime::TDateTime today = datetime::DateOf(GetCurrentDateTime());
-      const TPeriodValues values(single, due, datetime::IncDay(today, -longestDelay), today);
-      std::optional<std::map<int, std::vector<std::string>>> addresses;
-      for (const TLiteUsersList& user : users) {
-        TUserReminder r;
-        for (const TLiteUserFieldMetricTrigger& trigger : triggersOf[user.Id]) {
-          for (int k = 0; k <= trigger.AllowedDelayDays; ++k) {
-            const datetime::TDateTime e = datetime::IncDay(datetime::DateOf(GetCurrentDateTime()), -k);
-            const int slots = TriggerSlotsOnDay(trigger, e);
-            for (int i = 0; i < slots; ++i) {
-              const datetime::TDateTime s = TriggerSlotTime(trigger, e);
-              std::string key = SlotReminderKey(s, user.Id, trigger.UserFieldId, trigger.UserFieldObject,
-                                                trigger.ElementId, formats_);
-              // The stored-value test comes last: the outcome is the same, and the others cost nothing.
-              if (reminders.IsRecorded("Indicators", key) || counted.contains("I" + key)) continue;
-              if (values.ValueEntered({s, user.Id, trigger.UserFieldId, trigger.UserFieldObject, trigger.ElementId}))
-                continue;
-              counted.insert("I" + key);
-              ++r.Count;
-              r.Keys.push_back(std::move(key));
+      TBatchReminders dueUsers;
+      std::map<int, std::vector<std::string>> addresses;
+      {
+        const db::ReadTransaction reads(ServerConnection);
+        std::map<int, std::vector<TLiteUserFieldMetricTrigger>> triggersOf;
+        std::vector<TLiteUserFieldMetricTrigger> due;
+        int longestDelay = 0;
+        for (auto& trigger : m.Find<TLiteUserFieldMetricTrigger>().Where(orm::In("UserId", ids)).OrderBy("Id").List()) {
+          if (trigger.AllowedDelayDays < 0) continue;
+          longestDelay = std::max(longestDelay, trigger.AllowedDelayDays);
+          due.push_back(trigger);
+          triggersOf[trigger.UserId].push_back(std::move(trigger));
+        }
+        // The stored values of the whole window, read once; a slot outside it is asked for on its own.
+        const datetime::TDateTime today = datetime::DateOf(GetCurrentDateTime());
+        const TPeriodValues values(single, due, datetime::IncDay(today, -longestDelay), today);
+        for (const TLiteUsersList& user : users) {
+          TUserReminder r;
+          for (const TLiteUserFieldMetricTrigger& trigger : triggersOf[user.Id]) {
+            for (int k = 0; k <= trigger.AllowedDelayDays; ++k) {
+              const datetime::TDateTime e = datetime::IncDay(datetime::DateOf(GetCurrentDateTime()), -k);
+              const int slots = TriggerSlotsOnDay(trigger, e);
+              for (int i = 0; i < slots; ++i) {
+                const datetime::TDateTime s = TriggerSlotTime(trigger, e);
+                std::string key = SlotReminderKey(s, user.Id, trigger.UserFieldId, trigger.UserFieldObject,
+                                                  trigger.ElementId, formats_);
+                // The stored-value test comes last: the outcome is the same, and the others cost nothing.
+                if (reminders.IsRecorded("Indicators", key) || counted.contains("I" + key)) continue;
+                if (values.ValueEntered({s, user.Id, trigger.UserFieldId, trigger.UserFieldObject, trigger.ElementId}))
+                  continue;
+                counted.insert("I" + key);
+                ++r.Count;
+                r.Keys.push_back(std::move(key));
+              }
             }
           }
+          if (r.Count > 0) dueUsers.emplace_back(user.Id, std::move(r));
         }
-        if (r.Count > 0)
-          remind(user.Id, addressesOf(addresses, ids, user.Id), Lng_NewIndicatorsTitle,
-                 MailBody(Lng_Hello, Lng_NewIndicatorsInfo, r.Count, Lng_ViewIndicatorsInfo), "Indicators", r);
+        addresses = addressesOf(dueUsers, ids);
       }
+      for (const auto& [userId, r] : dueUsers)
+        remind(userId, addresses[userId], Lng_NewIndicatorsTitle,
+               MailBody(Lng_Hello, Lng_NewIndicatorsInfo, r.Count, Lng_ViewIndicatorsInfo), "Indicators", r);
     });
     log.Save("Indicators check complete<br>");
   }

@@ -99,7 +99,7 @@ void TUniServerModule::ApplySettings(const ini::IniFile& ini) {
   const ServerSettings& s = settings_;
   if (s.Server.Port < 1 || s.Server.Port > 65535)
     throw StartupError("[Server] Port: " + std::to_string(s.Server.Port) + " is not a port number (1 to 65535)");
-  serverOptions_.Port = s.Server.Port;
+  serverOptions_.Port = options_.ListenPort.value_or(s.Server.Port);
   serverOptions_.MaxConnections = s.Restrictions.MaxConnections;
   serverOptions_.MaxSessions = s.Restrictions.MaxSessions;
   serverOptions_.SessionRestrictions = EffectiveSessionRestrictions(s.Restrictions.SessionRestrictions);

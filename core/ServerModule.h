@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -58,6 +59,8 @@ struct ServerModuleOptions {
   std::function<void(const std::string&)> Log;
   // The listener's interface; empty: every interface.
   std::string BindAddress;
+  // The listener's port in place of a valid [Server] Port; 0 takes a free one (ListenerPort() tells which).
+  std::optional<int> ListenPort;
   // The machine's clock (the reminder run's log times and the local date-time where the database gives none);
   // empty: the system clock. Tests set their own.
   std::shared_ptr<const datetime::Clock> MachineClock;

@@ -12,7 +12,19 @@ namespace tools {
 void CreateOrganisationSchema(orm::TObjectManager& manager) {
   std::vector<const orm::TableInfo*> tables;
   TDefaultModel::ForEach([&]<class E>() { tables.push_back(&orm::MappingOf<E>()); });
-  orm::CreateTables(manager.Connection(), manager.Dialect(), tables);
+  orm::SchemaOptions options;
+  options.Indexed = [](const orm::TableInfo& t, const orm::ColumnInfo& c) {
+    return IsLookupColumn(t.TableName(), c.ColumnName);
+  };
+  orm::CreateTables(manager.Connection(), manager.Dialect(), tables, options);
+}
+
+bool IsLookupColumn(const std::string& table, const std::string& column) {
+  if (table == "LITE_MESSAGES" && column == "ACTION_DATE_TIME") return true;
+  // Stored values are always looked up by their user first; an index of their metric or element would tempt the
+  // planner to read every user's values of a metric when asked for a few users.
+  if (table.starts_with("LITE_USER_FIELD_METRIC_DATA_")) return column == "USER_ID";
+  return column.ends_with("_ID") && column != "ACCESS_ID";
 }
 
 db::ConnectionParams SqliteParams(const std::filesystem::path& file, bool create) {

@@ -99,6 +99,11 @@ bool ContainsWord(std::string_view sql, std::string_view word) {
   return false;
 }
 
+// A statement that only reads: one that may share the read transaction of its neighbours.
+bool IsPlainRead(std::string_view sql) {
+  return StartsWithWord(sql, "SELECT");
+}
+
 bool IsSchemaChange(std::string_view sql) {
   return StartsWithWord(sql, "CREATE") || StartsWithWord(sql, "ALTER") || StartsWithWord(sql, "DROP");
 }
@@ -384,11 +389,11 @@ CachedStatement* Connection::Impl::TakeStatement(const std::optional<std::string
                                                  const std::vector<Param>& params,
                                                  const std::vector<FieldType>* types,
                                                  std::unique_ptr<CachedStatement>& fresh) {
-  if (CachedStatement* cs = key ? statements.Find(*key) : nullptr) {
+  if (CachedStatement* cs = key ? Statements().Find(*key) : nullptr) {
     cs->x->Refill(params);
     return cs;
   }
-  fresh = PrepareStatement(*session, target.Kind, sql, params, types);
+  fresh = PrepareStatement(Sql(), target.Kind, sql, params, types);
   return fresh.get();
 }
 
@@ -500,41 +505,85 @@ std::unique_ptr<soci::session> OpenSession(const ConnectTarget& t, const std::st
   }
 }
 
+Link::~Link() {
+  statements.Clear();  // before the session: its statements belong to it
+  try {
+    session.reset();
+  } catch (...) {
+    // Closing a broken connection has nothing left to report.
+  }
+}
+
+Link& Connection::Impl::Held() {
+  if (link) return *link;
+  auto p = pooled ? pool.lock() : nullptr;
+  if (!p) throw DbError("the database connection is not open");
+  link = p->Take(poolKey, target, password);
+  return *link;
+}
+
+void Connection::Impl::EndReads(bool failed) noexcept {
+  if (!readOpen || !link) return;
+  readOpen = false;
+  bool ended = false;
+  if (!failed) {
+    try {
+      link->session->commit();
+      ended = true;
+    } catch (...) {
+      // rolled back below
+    }
+  }
+  if (!ended) {
+    try {
+      link->session->rollback();
+      ended = true;
+    } catch (...) {
+      // the connection goes below
+    }
+  }
+  link->statements.Release();
+  if (ended) return;
+  link->broken = true;
+  if (auto p = pooled ? pool.lock() : nullptr) p->GiveBack(poolKey, std::move(link));
+  link.reset();
+}
+
+void Connection::Impl::Let() {
+  EndReads();
+  if (!link) return;
+  try {
+    if (inTransaction) link->session->rollback();
+    else if (target.Kind == Provider::InterBase) link->session->commit();
+  } catch (...) {
+    link->broken = true;  // a connection that cannot end its transaction is not given to anyone else
+  }
+  inTransaction = false;
+  link->statements.Release();
+  auto p = pooled ? pool.lock() : nullptr;
+  if (p) p->GiveBack(poolKey, std::move(link));
+  link.reset();
+}
+
 Connection Connection::Open(const ConnectionParams& params) {
   auto impl = std::make_unique<Impl>();
   impl->target = BuildConnectTarget(params);
   impl->password = params.Password;
-  impl->session = OpenSession(impl->target, impl->password);
+  impl->link = std::make_unique<Link>();
+  impl->link->session = OpenSession(impl->target, impl->password);
   return Connection(std::move(impl));
 }
 
-bool Connection::IsOpen() const { return impl_ && impl_->session; }
+bool Connection::IsOpen() const { return impl_ && impl_->IsOpen(); }
 
 void Connection::Close() {
-  if (!IsOpen()) {
-    impl_.reset();
-    return;
-  }
+  if (!impl_) return;
   auto impl = std::move(impl_);
-  bool healthy = true;
-  try {
-    if (impl->inTransaction) impl->session->rollback();
-    else if (impl->target.Kind == Provider::InterBase) impl->session->commit();
-  } catch (...) {
-    healthy = false;  // a connection that cannot end its transaction is not given to anyone else
-  }
-  impl->statements.Clear();  // before the session leaves: its statements belong to it
-  if (healthy) {
-    if (auto pool = impl->pool.lock()) {
-      pool->GiveBack(impl->poolKey, std::move(impl->session));
-      return;
-    }
-  }
-  try {
-    impl->session.reset();
-  } catch (...) {
-    // Closing a broken connection has nothing left to report.
-  }
+  impl->Let();
+}
+
+void Connection::Release() {
+  if (impl_ && impl_->pooled) impl_->Let();
 }
 
 Provider Connection::Kind() const {
@@ -551,7 +600,7 @@ std::int64_t Connection::StatementsRun() const { return impl_ ? impl_->statement
 
 soci::session& Connection::Session() {
   if (!IsOpen()) throw DbError("the database connection is not open");
-  return *impl_->session;
+  return impl_->Sql();
 }
 
 std::vector<Row> Connection::Query(std::string_view sql, const std::vector<Param>& params,
@@ -569,6 +618,8 @@ void Connection::QueryEach(std::string_view sql, const std::vector<Param>& param
   const std::optional<std::string> key = CacheKey(im.target, sql, params, &types);
   ++im.statementsRun;
   try {
+    if (im.shareReads && IsPlainRead(sql)) im.BeginReads();
+    else im.EndReads();
     {
       std::unique_ptr<CachedStatement> fresh;
       CachedStatement* cs = im.TakeStatement(key, sql, params, &types, fresh);
@@ -582,12 +633,14 @@ void Connection::QueryEach(std::string_view sql, const std::vector<Param>& param
         got = cs->st->fetch();
       }
       // Kept only once it has run to its end.
-      if (fresh && key) im.statements.Add(*key, std::move(fresh));
+      if (fresh && key) im.Statements().Add(*key, std::move(fresh));
     }
     im.EndStatement();
   } catch (const std::exception& e) {
-    if (key) im.statements.Drop(*key, im.DeferStatementDrop());
+    if (key && im.link) im.link->statements.Drop(*key, im.DeferStatementDrop());
     im.AbortStatement();
+    im.CheckAlive();
+    im.EndReads(/*failed=*/true);
     // The caller's own failure passes as it is; only the database's gets the statement added.
     if (inCallback || dynamic_cast<const DbError*>(&e)) throw;
     im.Fail(sql, e);
@@ -607,6 +660,7 @@ std::int64_t Connection::Execute(std::string_view sql, const std::vector<Param>&
   const std::optional<std::string> key = CacheKey(im.target, sql, params, nullptr);
   ++im.statementsRun;
   try {
+    im.EndReads();
     {
       std::unique_ptr<CachedStatement> fresh;
       CachedStatement* cs = im.TakeStatement(key, sql, params, nullptr, fresh);
@@ -616,14 +670,17 @@ std::int64_t Connection::Execute(std::string_view sql, const std::vector<Param>&
       } catch (const soci::soci_error&) {
         affected = -1;
       }
-      if (fresh && key) im.statements.Add(*key, std::move(fresh));
+      if (fresh && key) im.Statements().Add(*key, std::move(fresh));
     }
     // A changed table can change what a kept statement returns (PostgreSQL refuses to run it then).
-    if (IsSchemaChange(sql)) im.statements.Clear();
+    if (IsSchemaChange(sql)) im.Statements().Clear();
     im.EndStatement();
   } catch (const std::exception& e) {
-    if (key) im.statements.Drop(*key, im.DeferStatementDrop());
+    if (key && im.link) im.link->statements.Drop(*key, im.DeferStatementDrop());
     im.AbortStatement();
+    im.CheckAlive();
+    im.EndReads(/*failed=*/true);
+    if (dynamic_cast<const DbError*>(&e)) throw;
     im.Fail(sql, e);
   }
   return affected;
@@ -635,10 +692,14 @@ std::int64_t Connection::NextSequenceValue(const std::string& sequence) {
   long long value = 0;
   bool ok = false;
   try {
-    ok = im.session->get_next_sequence_value(sequence, value);
+    im.EndReads();
+    ok = im.Sql().get_next_sequence_value(sequence, value);
     im.EndStatement();
+  } catch (const DbError&) {
+    throw;
   } catch (const std::exception& e) {
     im.AbortStatement();
+    im.CheckAlive();
     im.Fail("next value of sequence " + sequence, e);
   }
   if (!ok) throw DbError(im.target.Description + ": the database has no sequences (sequence " + sequence + ")");
@@ -650,9 +711,13 @@ void Connection::Begin() {
   if (impl_->inTransaction) throw DbError(impl_->target.Description + ": a transaction is already open");
   try {
     // Firebird's always-open transaction becomes the explicit one; commit what ran before it first.
-    if (impl_->target.Kind == Provider::InterBase) impl_->session->commit();
-    else impl_->session->begin();
+    impl_->EndReads();
+    if (impl_->target.Kind == Provider::InterBase) impl_->Sql().commit();
+    else impl_->Sql().begin();
+  } catch (const DbError&) {
+    throw;
   } catch (const std::exception& e) {
+    impl_->CheckAlive();
     impl_->Fail("begin transaction", e);
   }
   impl_->inTransaction = true;
@@ -669,5 +734,19 @@ void Connection::Rollback() {
 }
 
 bool Connection::InTransaction() const { return IsOpen() && impl_->inTransaction; }
+
+bool Connection::HoldsLink() const { return impl_ && impl_->link; }
+
+void Connection::ShareReads(bool on) {
+  if (!impl_) return;
+  if (!on) impl_->EndReads();
+  // Firebird keeps its own transaction open anyway; the untested ODBC kinds keep a transaction per statement.
+  impl_->shareReads = on && (impl_->target.Backend == "sqlite3" || impl_->target.Backend == "postgresql" ||
+                             impl_->target.Backend == "mysql");
+}
+
+void Connection::EndReads() {
+  if (impl_) impl_->EndReads();
+}
 
 }  // namespace db

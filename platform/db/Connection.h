@@ -9,6 +9,7 @@
 //
 // Every failure is a DbError that names the database and the statement and carries the backend's message.
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -76,6 +77,11 @@ class Connection {
   bool IsOpen() const;
   // Rolls back an open transaction; a pooled connection goes back to its pool.
   void Close();
+  // A pooled connection gives its physical connection back to the pool (an open transaction rolled back) and
+  // stays open: the next statement takes one again. Nothing for a connection of its own.
+  void Release();
+  // Whether a physical connection is held now (always, while a connection of its own is open).
+  bool HoldsLink() const;
   Provider Kind() const;
   // "PostgreSQL database "kr" at 127.0.0.1:5432"
   const std::string& Description() const;
@@ -101,6 +107,12 @@ class Connection {
   void Commit();
   void Rollback();
   bool InTransaction() const;
+
+  // With `on`, reads (SELECT statements) outside an explicit transaction share one read transaction, which ends
+  // before the next other statement (each write is still committed as it runs), before Begin, at EndReads and
+  // when the connection is released or closed. SQLite then takes its file lock once for all of them.
+  void ShareReads(bool on);
+  void EndReads();
 
   // The SOCI session, for code of this layer that needs more than the calls above.
   soci::session& Session();
@@ -149,6 +161,31 @@ class Transaction {
  private:
   Connection& c_;
   bool done_ = false;
+};
+
+// Reads in one transaction, so that SQLite takes its file lock once for all of them; nothing when a transaction
+// is already open. Ends with the scope: committed, or rolled back when an exception leaves it.
+class ReadTransaction {
+ public:
+  explicit ReadTransaction(Connection& c) : c_(c), own_(!c.InTransaction()), exceptions_(std::uncaught_exceptions()) {
+    if (own_) c_.Begin();
+  }
+  ~ReadTransaction() {
+    if (!own_) return;
+    try {
+      if (std::uncaught_exceptions() > exceptions_) c_.Rollback();
+      else c_.Commit();
+    } catch (...) {
+      // A read transaction that cannot end leaves nothing undone; the connection reports its state next time.
+    }
+  }
+  ReadTransaction(const ReadTransaction&) = delete;
+  ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+ private:
+  Connection& c_;
+  bool own_;
+  int exceptions_;
 };
 
 }  // namespace db

@@ -1,5 +1,7 @@
 #pragma once
 // Inside the database layer only: the state of an open connection and of a pool.
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <map>
 #include <memory>
@@ -66,15 +68,37 @@ class StatementCache {
   std::unique_ptr<State> state_;
 };
 
-struct Connection::Impl {
-  std::int64_t statementsRun = 0;
+// A physical connection with the statements kept on it; it goes to the pool and back as one.
+struct Link {
   std::unique_ptr<soci::session> session;
   StatementCache statements;  // declared after the session: destroyed before it
+  bool broken = false;        // the server went away under it: never handed out again
+  ~Link();
+};
+
+struct Connection::Impl {
+  std::int64_t statementsRun = 0;
+  std::unique_ptr<Link> link;  // none between requests when pooled: taken again at the next statement
   ConnectTarget target;
   std::string password;
   bool inTransaction = false;
+  bool shareReads = false;  // see Connection::ShareReads
+  bool readOpen = false;    // the shared read transaction is open
+  bool pooled = false;
   std::weak_ptr<ConnectionPool::State> pool;
   std::string poolKey;
+
+  bool IsOpen() const { return link || (pooled && !pool.expired()); }
+  // The physical connection, taken from the pool when none is held. Throws DbError.
+  Link& Held();
+  soci::session& Sql() { return *Held().session; }
+  StatementCache& Statements() { return Held().statements; }
+  // Gives the physical connection back (rolled back first); a broken one is dropped.
+  void Let();
+  // After a failed statement: whether the server is still there.
+  void CheckAlive() noexcept {
+    if (link && !link->broken && !link->session->is_connected()) link->broken = true;
+  }
 
   std::string Scrub(std::string text) const {
     text = Replace(std::move(text), target.ConnectString, "<connection string>");
@@ -90,7 +114,18 @@ struct Connection::Impl {
   }
 
   // PostgreSQL cannot deallocate a statement inside a failed transaction; it waits for the transaction's end.
-  bool DeferStatementDrop() const { return inTransaction && target.Kind == Provider::PostgreSQL; }
+  bool DeferStatementDrop() const { return (inTransaction || readOpen) && target.Kind == Provider::PostgreSQL; }
+
+  // The shared read transaction, begun before a read that is not inside an explicit transaction.
+  void BeginReads() {
+    if (!shareReads || inTransaction || readOpen) return;
+    Sql().begin();
+    readOpen = true;
+  }
+  // Ends the shared read transaction (a read-only one: committing and rolling back are the same to the data).
+  // A physical connection on which it cannot be ended is let go at once (no later statement may run inside it);
+  // a pooled connection takes a new one at its next statement.
+  void EndReads(bool failed = false) noexcept;
 
   // The kept statement under `key` (none: nullopt) with these values bound, else a new one owned by `fresh`;
   // `types` null for a statement without rows.
@@ -102,23 +137,24 @@ struct Connection::Impl {
   void EndTransaction(void (soci::session::*end)(), const char* what) {
     inTransaction = false;
     try {
-      (session.get()->*end)();
+      (Sql().*end)();
     } catch (const std::exception& e) {
-      statements.Release();
+      Statements().Release();
+      CheckAlive();
       Fail(what, e);
     }
-    statements.Release();
+    Statements().Release();
   }
 
   // Firebird keeps a transaction open all the time; outside an explicit one each statement is committed, so
   // writes become visible and the next read sees what others committed.
   void EndStatement() {
-    if (!inTransaction && target.Kind == Provider::InterBase) session->commit();
+    if (!inTransaction && target.Kind == Provider::InterBase) Sql().commit();
   }
   void AbortStatement() noexcept {
     if (!inTransaction && target.Kind == Provider::InterBase) {
       try {
-        session->rollback();
+        if (link) link->session->rollback();
       } catch (...) {
         // The statement's own error is the one to report.
       }
@@ -129,18 +165,16 @@ struct Connection::Impl {
 
 struct ConnectionPool::State {
   std::mutex lock;
-  std::size_t maxIdle = 8;
-  std::multimap<std::string, std::unique_ptr<soci::session>> idle;
+  std::condition_variable freed;
+  std::size_t maxSize = 16;
+  std::chrono::milliseconds wait{15000};
+  std::size_t open = 0;  // idle and handed out
+  std::multimap<std::string, std::unique_ptr<Link>> idle;
 
-  void GiveBack(const std::string& key, std::unique_ptr<soci::session> s) {
-    std::unique_lock guard(lock);
-    if (idle.count(key) < maxIdle) {
-      idle.emplace(key, std::move(s));
-      return;
-    }
-    guard.unlock();
-    s.reset();
-  }
+  // An idle connection to the target that still answers, else a new one while the pool has room; waits for a
+  // free one up to `wait`, then throws DbError.
+  std::unique_ptr<Link> Take(const std::string& key, const ConnectTarget& target, const std::string& password);
+  void GiveBack(const std::string& key, std::unique_ptr<Link> link);
 };
 
 // Opens a SOCI session and runs the statements that follow opening; DbError without the password.

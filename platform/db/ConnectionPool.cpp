@@ -4,8 +4,72 @@
 
 namespace db {
 
-ConnectionPool::ConnectionPool(std::size_t maxIdlePerTarget) : state_(std::make_shared<State>()) {
-  state_->maxIdle = maxIdlePerTarget;
+std::unique_ptr<Link> ConnectionPool::State::Take(const std::string& key, const ConnectTarget& target,
+                                                  const std::string& password) {
+  std::unique_lock guard(lock);
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    std::unique_ptr<Link> link;
+    if (auto it = idle.find(key); it != idle.end()) {
+      link = std::move(it->second);
+      idle.erase(it);
+      guard.unlock();
+      // A server that went away since (PostgreSQL and MySQL ask the server): drop it and try the next.
+      if (link->session->is_connected()) return link;
+      link.reset();
+      guard.lock();
+      --open;
+      continue;
+    }
+    if (open < maxSize) {
+      ++open;
+      guard.unlock();
+      try {
+        link = std::make_unique<Link>();
+        link->session = OpenSession(target, password);
+      } catch (...) {
+        guard.lock();
+        --open;
+        guard.unlock();
+        freed.notify_one();
+        throw;
+      }
+      return link;
+    }
+    if (!idle.empty()) {
+      // The pool is full with idle connections to other targets: one of them makes room.
+      link = std::move(idle.begin()->second);
+      idle.erase(idle.begin());
+      --open;
+      guard.unlock();
+      link.reset();
+      guard.lock();
+      continue;
+    }
+    if (!freed.wait_until(guard, deadline, [&] { return open < maxSize || !idle.empty(); }))
+      throw DbError(target.Description + ": all " + std::to_string(maxSize) +
+                    " database connections are in use and none came free within " +
+                    std::to_string(std::chrono::duration_cast<std::chrono::seconds>(wait).count()) + " s");
+  }
+}
+
+void ConnectionPool::State::GiveBack(const std::string& key, std::unique_ptr<Link> link) {
+  {
+    std::lock_guard guard(lock);
+    if (!link->broken) {
+      idle.emplace(key, std::move(link));
+    } else {
+      --open;
+    }
+  }
+  freed.notify_one();
+  link.reset();  // a broken one closes outside the lock
+}
+
+ConnectionPool::ConnectionPool(std::size_t maxSize, std::chrono::milliseconds wait)
+    : state_(std::make_shared<State>()) {
+  state_->maxSize = maxSize == 0 ? 1 : maxSize;
+  state_->wait = wait;
 }
 
 ConnectionPool::~ConnectionPool() { Clear(); }
@@ -15,29 +79,10 @@ Connection ConnectionPool::Acquire(const ConnectionParams& params) {
   impl->target = BuildConnectTarget(params);
   impl->password = params.Password;
   impl->pool = state_;
+  impl->pooled = true;
   impl->poolKey = impl->target.Backend + '\n' + impl->target.ConnectString + '\n' + impl->target.PgPassLine;
   for (const auto& sql : impl->target.AfterOpen) impl->poolKey += '\n' + sql;
-  for (;;) {
-    std::unique_ptr<soci::session> s;
-    {
-      std::lock_guard guard(state_->lock);
-      auto it = state_->idle.find(impl->poolKey);
-      if (it == state_->idle.end()) break;
-      s = std::move(it->second);
-      state_->idle.erase(it);
-    }
-    // A server that went away since: drop that connection and try the next.
-    if (s->is_connected()) {
-      impl->session = std::move(s);
-      return Connection(std::move(impl));
-    }
-    try {
-      s.reset();
-    } catch (...) {
-      // nothing to do for a dead connection
-    }
-  }
-  impl->session = OpenSession(impl->target, impl->password);
+  impl->Held();
   return Connection(std::move(impl));
 }
 
@@ -46,19 +91,19 @@ std::size_t ConnectionPool::IdleCount() const {
   return state_->idle.size();
 }
 
+std::size_t ConnectionPool::InUseCount() const {
+  std::lock_guard guard(state_->lock);
+  return state_->open - state_->idle.size();
+}
+
 void ConnectionPool::Clear() {
-  std::multimap<std::string, std::unique_ptr<soci::session>> idle;
+  std::multimap<std::string, std::unique_ptr<Link>> idle;
   {
     std::lock_guard guard(state_->lock);
     idle.swap(state_->idle);
+    state_->open -= idle.size();
   }
-  for (auto& [key, s] : idle) {
-    try {
-      s.reset();
-    } catch (...) {
-      // closing an idle connection has no one to report to
-    }
-  }
+  state_->freed.notify_all();
 }
 
 }  // namespace db

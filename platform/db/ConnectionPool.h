@@ -1,6 +1,10 @@
 #pragma once
-// Reuses open connections: a connection taken from the pool goes back when it is closed or destroyed, and the
-// next Acquire with equal parameters gets it again after a liveness check. Safe to use from many threads.
+// Shares physical connections among connections with equal parameters. A connection taken from the pool holds a
+// physical one only while it runs statements: Release() (or Close) gives it back, and the next statement takes
+// one again, checked for life first. The pool opens at most `maxSize` physical connections; a caller that finds
+// all of them in use waits up to `wait` for one to come back, then gets a DbError. A physical connection whose
+// server went away is dropped, never handed out again. Safe to use from many threads.
+#include <chrono>
 #include <cstddef>
 #include <memory>
 
@@ -10,14 +14,21 @@ namespace db {
 
 class ConnectionPool {
  public:
-  explicit ConnectionPool(std::size_t maxIdlePerTarget = 8);
+  static constexpr std::size_t kDefaultSize = 16;
+  static constexpr std::chrono::milliseconds kDefaultWait{15000};
+
+  explicit ConnectionPool(std::size_t maxSize = kDefaultSize, std::chrono::milliseconds wait = kDefaultWait);
   ~ConnectionPool();
   ConnectionPool(const ConnectionPool&) = delete;
   ConnectionPool& operator=(const ConnectionPool&) = delete;
 
-  // An idle connection with these parameters, or a new one. Throws DbError.
+  // An open connection with these parameters, holding a physical connection (an idle one or a new one) until it
+  // is released. Throws DbError.
   Connection Acquire(const ConnectionParams& params);
   std::size_t IdleCount() const;
+  // Physical connections handed out now.
+  std::size_t InUseCount() const;
+  // Closes the idle physical connections.
   void Clear();
 
   struct State;

@@ -36,6 +36,8 @@ std::optional<datetime::TDateTime> QueryServerTime(Connection& c, std::string_vi
   if (!sql) return std::nullopt;
   // Text keeps the fraction where the backend delivers text; the others report a date of whole seconds.
   const bool asText = dialectName == "MySQL" || dialectName == "PostgreSQL" || dialectName == "MSSQL";
+  // Inside a transaction the server gives the transaction's start: a shared read transaction ends first.
+  c.EndReads();
   const auto v = c.QueryValue(sql, {}, asText ? FieldType::Text : FieldType::Auto);
   const std::string text = v ? WithoutZone(AsText(*v)) : std::string();
   if (auto t = datetime::FromIsoText(text)) return t;

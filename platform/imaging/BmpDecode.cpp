@@ -116,6 +116,9 @@ class Decoder {
     const int height = static_cast<int>(topDown_ ? -h_.height : h_.height);
     CheckPixelKind();
     ReadPalette();
+    const bool rle = h_.compression == kRle8 || h_.compression == kRle4;
+    if (!rle) CheckRowsPresent(width, height);
+    const PixelReservation memory(width, height);
     picture_ = Picture(width, height);
     if (h_.compression == kRle8 || h_.compression == kRle4)
       DecodeRle();
@@ -163,12 +166,17 @@ class Decoder {
 
   int PictureRow(int storedRow) const { return topDown_ ? storedRow : picture_.Height() - 1 - storedRow; }
 
+  // Uncompressed rows have a known length: a file too short for them is refused before any allocation.
+  void CheckRowsPresent(int width, int height) const {
+    const std::uint64_t used = (static_cast<std::uint64_t>(width) * h_.bitCount + 7) / 8;
+    // The last row's padding may be missing; its pixels may not.
+    if (at_ > in_.Size() || (in_.Size() - at_) < Stride(width) * (height - 1) + used) Fail("the pixel data is truncated");
+  }
+  std::uint64_t Stride(int width) const { return (static_cast<std::uint64_t>(width) * h_.bitCount + 31) / 32 * 4; }
+
   void DecodeRows() {
     const int width = picture_.Width(), height = picture_.Height(), bits = h_.bitCount;
-    const std::uint64_t stride = (static_cast<std::uint64_t>(width) * bits + 31) / 32 * 4;
-    const std::uint64_t used = (static_cast<std::uint64_t>(width) * bits + 7) / 8;
-    // The last row's padding may be missing; its pixels may not.
-    if (at_ > in_.Size() || (in_.Size() - at_) < stride * (height - 1) + used) Fail("the pixel data is truncated");
+    const std::uint64_t stride = Stride(width);
 
     std::array<Channel, 4> ch;
     if (bits == 16 || bits == 32) {

@@ -31,7 +31,28 @@ int ReadFromMemory(GifFileType* gif, GifByteType* out, int want) {
   throw ImageError(std::string("GIF: ") + (text ? text : "cannot read the file"));
 }
 
-[[noreturn]] void Fail(const char* text) { throw ImageError(std::string("GIF: ") + text); }
+[[noreturn]] void Fail(const std::string& text) { throw ImageError("GIF: " + text); }
+
+// The most pixels that `codeBytes` bytes of LZW codes can give: each code after a clear gives at most one pixel
+// more than the one before it, and no code more than the 4096 entries of the table.
+std::uint64_t MostLzwPixels(std::uint64_t codeBytes, int minCodeSize) {
+  const std::uint64_t codes = codeBytes * 8 / static_cast<std::uint64_t>(std::clamp(minCodeSize, 1, 11) + 1);
+  constexpr std::uint64_t kTable = 4096;
+  if (codes <= kTable) return codes * (codes + 1) / 2;
+  return kTable * (kTable + 1) / 2 + (codes - kTable) * kTable;
+}
+
+// The bytes of the image data that follows at `pos`: its code size, then sub-blocks up to an empty one.
+std::uint64_t CodeBytesAt(std::string_view bytes, std::size_t pos) {
+  std::uint64_t total = 0;
+  while (pos < bytes.size()) {
+    const std::size_t n = static_cast<std::uint8_t>(bytes[pos]);
+    if (n == 0) break;
+    total += std::min(n, bytes.size() - pos - 1);
+    pos += 1 + n;
+  }
+  return total;
+}
 
 struct File {
   GifFileType* gif = nullptr;
@@ -79,6 +100,14 @@ Picture DecodeGif(std::string_view bytes) {
 
   const GifImageDesc& frame = gif->Image;
   CheckPictureSize(frame.Width, frame.Height, "GIF");
+  // giflib has read the frame's header and the code size byte, nothing of its data: the frame's data must be
+  // long enough for the frame before the picture is allocated.
+  if (src.pos == 0 || src.pos > bytes.size()) Fail("the frame has no data");
+  const int minCodeSize = static_cast<std::uint8_t>(bytes[src.pos - 1]);
+  if (static_cast<std::uint64_t>(frame.Width) * static_cast<std::uint64_t>(frame.Height) >
+      MostLzwPixels(CodeBytesAt(bytes, src.pos), minCodeSize))
+    Fail("the frame's data is too short for " + std::to_string(frame.Width) + " x " + std::to_string(frame.Height) +
+         " pixels");
   // Some writers give a logical screen smaller than the frame (or none); the frame is what counts.
   const std::int64_t width = std::max<std::int64_t>(gif->SWidth, std::int64_t{frame.Left} + frame.Width);
   const std::int64_t height = std::max<std::int64_t>(gif->SHeight, std::int64_t{frame.Top} + frame.Height);
@@ -86,6 +115,7 @@ Picture DecodeGif(std::string_view bytes) {
   const ColorMapObject* colours = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
   if (!colours || !colours->Colors) Fail("the picture has no colour table");
 
+  const PixelReservation memory(static_cast<int>(width), static_cast<int>(height));
   Picture picture(static_cast<int>(width), static_cast<int>(height));
   std::vector<GifByteType> line(static_cast<std::size_t>(frame.Width));
   auto paintRow = [&](int row) {

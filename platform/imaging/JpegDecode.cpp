@@ -5,6 +5,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include <jpeglib.h>
 
@@ -45,6 +46,7 @@ struct Decompressor {
   jpeg_decompress_struct info{};
   ErrorManager err{};
   jpeg_progress_mgr progress{};
+  std::optional<PixelReservation> memory;  // here, not in the frame that a libjpeg error jumps back to
   bool created = false;
   ~Decompressor() {
     if (created) jpeg_destroy_decompress(&info);
@@ -102,6 +104,8 @@ bool Run(Decompressor& d, std::string_view bytes, Picture& picture) {
       return false;
   }
   jpeg_start_decompress(&info);
+  // Nothing before the decode tells how much picture the data holds: the budget bounds what runs at once.
+  d.memory.emplace(static_cast<int>(info.output_width), static_cast<int>(info.output_height));
   picture = Picture(static_cast<int>(info.output_width), static_cast<int>(info.output_height));
   while (info.output_scanline < info.output_height) {
     JSAMPROW row = picture.Row(static_cast<int>(info.output_scanline));

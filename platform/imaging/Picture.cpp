@@ -1,5 +1,9 @@
 #include "platform/imaging/Picture.h"
 
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+
 namespace imaging {
 
 void CheckPictureSize(std::int64_t width, std::int64_t height, std::string_view format) {
@@ -16,6 +20,39 @@ Picture::Picture(int width, int height) {
   width_ = width;
   height_ = height;
   pixels_.assign(static_cast<std::size_t>(width) * height * 4, 0);
+}
+
+namespace {
+
+struct PixelBudget {
+  std::mutex lock;
+  std::condition_variable freed;
+  std::uint64_t held = 0;
+};
+
+PixelBudget& Budget() {
+  static PixelBudget budget;
+  return budget;
+}
+
+}  // namespace
+
+PixelReservation::PixelReservation(int width, int height)
+    : bytes_(static_cast<std::uint64_t>(std::max(width, 0)) * static_cast<std::uint64_t>(std::max(height, 0)) * 4) {
+  PixelBudget& b = Budget();
+  std::unique_lock l(b.lock);
+  // One picture larger than the whole budget still runs, alone.
+  b.freed.wait(l, [&] { return b.held == 0 || b.held + bytes_ <= kPixelBudgetBytes; });
+  b.held += bytes_;
+}
+
+PixelReservation::~PixelReservation() {
+  PixelBudget& b = Budget();
+  {
+    std::lock_guard g(b.lock);
+    b.held -= bytes_;
+  }
+  b.freed.notify_all();
 }
 
 }  // namespace imaging

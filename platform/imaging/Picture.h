@@ -56,6 +56,23 @@ class Picture {
   std::vector<std::uint8_t> pixels_;
 };
 
+// The pixel memory that the decodes running at once may hold together, across all threads.
+inline constexpr std::uint64_t kPixelBudgetBytes = 1ull << 30;
+
+// Holds a picture's pixel memory within kPixelBudgetBytes for the scope of one decode: waits while the
+// decodes running on other threads leave too little room, so that many uploads at once queue rather than
+// exhaust memory. Decoders take one after the file's data has been checked, before they allocate.
+class PixelReservation {
+ public:
+  PixelReservation(int width, int height);
+  ~PixelReservation();
+  PixelReservation(const PixelReservation&) = delete;
+  PixelReservation& operator=(const PixelReservation&) = delete;
+
+ private:
+  std::uint64_t bytes_;
+};
+
 // Throws ImageError unless both sides are 1..kMaxPictureSide. Decoders call it with the size that a
 // file's header claims, before they allocate or decode anything, so a small file that claims a huge
 // picture costs nothing.

@@ -18,6 +18,11 @@ std::vector<std::string> CreateTableStatements(const TSQLGenerator& dialect, con
   std::vector<std::string> out{sql};
   if (dialect.KeyStrategy() == KeyGeneration::SequenceBefore)
     out.push_back(dialect.CreateSequenceSql(table.SequenceName()));
+  if (options.Indexed)
+    for (const auto& c : table.Columns())
+      if (&c != &key && options.Indexed(table, c))
+        out.push_back("CREATE INDEX " + dialect.ConstraintName("IX", table.TableName() + "_" + c.ColumnName) +
+                      " ON " + table.TableName() + " (" + c.ColumnName + ")");
   return out;
 }
 

@@ -10,10 +10,14 @@
 namespace os {
 
 std::string LocalIp() {
-  std::string address = "127.0.0.1";
   ifaddrs* list = nullptr;
-  if (getifaddrs(&list) != 0) return address;
+  if (getifaddrs(&list) != 0) return LocalIpOf(nullptr);
   const std::unique_ptr<ifaddrs, decltype(&freeifaddrs)> owner(list, &freeifaddrs);
+  return LocalIpOf(list);
+}
+
+std::string LocalIpOf(const ifaddrs* list) {
+  const std::string address = "127.0.0.1";
   for (const ifaddrs* a = list; a; a = a->ifa_next) {
     if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET) continue;
     if (!(a->ifa_flags & IFF_UP) || (a->ifa_flags & IFF_LOOPBACK)) continue;

@@ -105,9 +105,11 @@ bool ProcessNameMatches(std::string_view name, const std::vector<std::string>& n
   return false;
 }
 
-bool IsProcessRunning(const std::vector<std::string>& names) {
+bool IsProcessRunning(const std::vector<std::string>& names) { return IsProcessRunning(ListProcesses(), names); }
+
+bool IsProcessRunning(const std::vector<ProcessInfo>& processes, const std::vector<std::string>& names) {
   bool running = false;
-  for (const ProcessInfo& p : ListProcesses()) {
+  for (const ProcessInfo& p : processes) {
     if (p.State == 'Z' || p.State == 'X') continue;
     if (ProcessNameMatches(p.Comm, names) || (!p.ExeName.empty() && ProcessNameMatches(p.ExeName, names)))
       running = true;

@@ -27,6 +27,8 @@ bool ProcessNameMatches(std::string_view name, const std::vector<std::string>& n
 
 // True when a live process (not a zombie) has a name, or an executable file name, that matches one of `names`.
 bool IsProcessRunning(const std::vector<std::string>& names);
+// The same over a list already taken.
+bool IsProcessRunning(const std::vector<ProcessInfo>& processes, const std::vector<std::string>& names);
 
 // Starts `program` with `arguments` (argv[1...]) in a session of its own, the standard streams on /dev/null, no
 // descriptor but those three inherited, default signal handling, the caller's environment, in `workingFolder`

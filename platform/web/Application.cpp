@@ -28,9 +28,10 @@ using Poco::Net::HTTPResponse;
 using Poco::Net::HTTPServerRequest;
 using Poco::Net::HTTPServerResponse;
 
-const char* const kSessionCookie = "_kr_session";
 const char* const kBrowserCookie = "_kr_browser";
 constexpr std::size_t kMaxEventBody = 8 * 1024 * 1024;
+// What an upload's body may carry beside its file: delimiters, part headers, small fields.
+constexpr std::uintmax_t kUploadOverhead = 65536;
 
 Poco::Logger& Log() { return Poco::Logger::get("web"); }
 
@@ -310,7 +311,6 @@ struct Route {
       TUniForm* top = session->TopForm();
       auto* upload = top && top->Id() == e.Form ? dynamic_cast<TUniFileUpload*>(top->FindComponent(e.Control)) : nullptr;
       if (!upload || !upload->Awaiting()) {
-        resp.setKeepAlive(false);
         SendText(resp, HTTPResponse::HTTP_FORBIDDEN, "application/json", "{\"error\":\"no upload asked\"}");
         return;
       }
@@ -320,14 +320,16 @@ struct Route {
       const auto part = folder / (".upload-" + RandomHex(8));
       try {
         if (req.getContentLength() != HTTPServerRequest::UNKNOWN_CONTENT_LENGTH &&
-            static_cast<std::uintmax_t>(req.getContentLength()) > upload->MaxFileSize() + 65536) {
+            static_cast<std::uintmax_t>(req.getContentLength()) > upload->MaxFileSize() + kUploadOverhead) {
           resp.setKeepAlive(false);  // the body stays unread
           refusal = upload->MaxSizeText();
         } else {
           std::ofstream out(part, std::ios::binary | std::ios::trunc);
           const MultipartResult r = ReadMultipart(req.stream(), MultipartBoundary(req.getContentType()), out,
-                                                  upload->MaxFileSize());
+                                                  upload->MaxFileSize(), 65536,
+                                                  upload->MaxFileSize() + kUploadOverhead);
           out.close();
+          if (r.BodyLeft) resp.setKeepAlive(false);
           const auto name = SafeFileName(r.FileName);
           if (!r.HasFile) refusal = "No file was sent.";
           else if (r.TooLarge) refusal = upload->MaxSizeText();
@@ -400,9 +402,12 @@ struct Route {
 
   void Assets(const std::string& path) {
     if (path.rfind("/assets/img/", 0) == 0) {
+      // Worker photos are among these: signed-in sessions only, and kept by no shared cache.
+      auto session = CurrentSession();
+      if (!session || !session->SignedIn()) return NotFound(resp);
       auto picture = app.Images().Get(path.substr(12));
       if (!picture) return NotFound(resp);
-      resp.set("Cache-Control", "public, max-age=31536000, immutable");
+      resp.set("Cache-Control", "private, max-age=86400");
       SendText(resp, HTTPResponse::HTTP_OK, picture->MimeType, picture->Bytes);
       return;
     }

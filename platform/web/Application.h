@@ -4,7 +4,8 @@
 //   /ajax        one event of the session (JSON)
 //   /upload      one file for a file-upload control (multipart)
 //   /temp/<folder>/<file>   files of the requesting session's own folder (or a folder shared with it)
-//   /assets/...  the browser client, its style sheet and the pictures of image lists (gzip when accepted)
+//   /assets/...  the browser client and its style sheet (gzip when accepted); under /assets/img/ the pictures of
+//                images and image lists, for signed-in sessions only
 //   /server      the monitor page, loopback clients only
 // Everything else is 404.
 

@@ -12,18 +12,13 @@ void TUniFileUpload::Execute() {
                                        .Add("max", static_cast<long long>(maxFileSize_)).Str());
 }
 
-bool TUniFileUpload::AcceptsEvent(const ControlEvent& e) const {
-  return awaiting_ && (e.Type == "upload" || e.Type == "uploadcancel");
-}
+bool TUniFileUpload::AcceptsEvent(const ControlEvent& e) const { return awaiting_ && e.Type == "uploadcancel"; }
 
-void TUniFileUpload::HandleEvent(const ControlEvent& e) {
+void TUniFileUpload::HandleEvent(const ControlEvent&) { awaiting_ = false; }
+
+void TUniFileUpload::Complete(const TUploadedFile& file) {
+  if (!awaiting_) return;
   awaiting_ = false;
-  if (e.Type != "upload") return;
-  TUploadedFile file{e.Text("name"), e.Text("path"), 0};
-  try {
-    file.Size = std::stoull(e.Text("size"));
-  } catch (const std::exception&) {
-  }
   if (OnCompleted) OnCompleted(this, file);
 }
 

@@ -29,6 +29,9 @@ class TUniFileUpload : public TUniComponent {
 
   void Execute();
   bool Awaiting() const { return awaiting_; }
+  // Framework side: the file the /upload route stored for this control. Events can only cancel an upload:
+  // a file always comes from the server's own route, never from event arguments.
+  void Complete(const TUploadedFile& file);
   std::function<void(TUniFileUpload* Sender, const TUploadedFile& AStream)> OnCompleted;
 
   void Render(std::string&) const override {}

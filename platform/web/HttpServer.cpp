@@ -1,53 +1,16 @@
 #include "platform/web/HttpServer.h"
 
-#include <Poco/Logger.h>
-#include <Poco/Net/HTTPRequestHandler.h>
-#include <Poco/Net/HTTPRequestHandlerFactory.h>
-#include <Poco/Net/HTTPServer.h>
-#include <Poco/Net/NetException.h>
-#include <Poco/Net/SecureServerSocket.h>
 #include <Poco/Net/ServerSocket.h>
-#include <Poco/ThreadPool.h>
 #include <Poco/URI.h>
 
 #include "platform/web/Application.h"
 #include "platform/web/Html.h"
+#include "platform/web/HttpService.h"
 #include "platform/web/ServerError.h"
 #include "platform/web/TlsContext.h"
 
 namespace web {
 namespace {
-
-class CallHandler : public Poco::Net::HTTPRequestHandler {
- public:
-  explicit CallHandler(const RequestHandler& h) : handler_(h) {}
-  void handleRequest(Poco::Net::HTTPServerRequest& req, Poco::Net::HTTPServerResponse& resp) override {
-    try {
-      handler_(req, resp);
-    } catch (const std::exception& e) {
-      Poco::Logger::get("web").error("request " + req.getURI() + " failed: " + e.what());
-      if (!resp.sent()) {
-        resp.setStatusAndReason(Poco::Net::HTTPResponse::HTTP_INTERNAL_SERVER_ERROR);
-        resp.setContentType("text/plain; charset=utf-8");
-        resp.send() << "Internal Server Error";
-      }
-    }
-  }
-
- private:
-  const RequestHandler& handler_;
-};
-
-class Factory : public Poco::Net::HTTPRequestHandlerFactory {
- public:
-  explicit Factory(const RequestHandler& h) : handler_(h) {}
-  Poco::Net::HTTPRequestHandler* createRequestHandler(const Poco::Net::HTTPServerRequest&) override {
-    return new CallHandler(handler_);
-  }
-
- private:
-  const RequestHandler& handler_;
-};
 
 Poco::Net::SocketAddress ListenAddress(const ServerOptions& o) {
   if (o.Port < 0 || o.Port > 65535) throw ServerError("[Server] Port: " + std::to_string(o.Port) + " is not a TCP port");
@@ -59,8 +22,7 @@ Poco::Net::SocketAddress ListenAddress(const ServerOptions& o) {
 }  // namespace
 
 struct HttpServer::Impl {
-  std::unique_ptr<Poco::ThreadPool> pool;
-  std::unique_ptr<Poco::Net::HTTPServer> server;
+  std::unique_ptr<HttpService> service;
   int port = 0;
 };
 
@@ -101,11 +63,13 @@ void HttpServer::Start() {
   const std::string where = "[Server] Port " + std::to_string(options_.Port);
 
   Poco::Net::ServerSocket socket;
+  Poco::Net::Context::Ptr tls;
   try {
-    if (options_.EnableSSL) socket = Poco::Net::SecureServerSocket(MakeServerTlsContext(options_));
+    if (options_.EnableSSL) tls = MakeServerTlsContext(options_);
     // SO_REUSEPORT stays off: with it a second server could share a port that is already in use.
     socket.bind(address, true, false);
-    socket.listen(128);
+    // Room for a burst of MaxConnections clients: a full queue makes a connecting client wait a second.
+    socket.listen(std::max(128, options_.MaxConnections));
   } catch (const ServerError&) {
     throw;
   } catch (const Poco::Exception& e) {
@@ -114,25 +78,14 @@ void HttpServer::Start() {
 
   auto impl = std::make_unique<Impl>();
   impl->port = socket.address().port();
-  const int threads = std::max(2, options_.MaxConnections);
-  impl->pool = std::make_unique<Poco::ThreadPool>(2, threads, 60);
-  Poco::Net::HTTPServerParams::Ptr params = new Poco::Net::HTTPServerParams;
-  params->setMaxThreads(threads);
-  params->setMaxQueued(std::max(16, threads / 4));
-  params->setKeepAlive(true);
-  params->setKeepAliveTimeout(Poco::Timespan(std::max(1, options_.ConnectionTimeoutSeconds), 0));
-  params->setTimeout(Poco::Timespan(60, 0));
-  params->setServerName("kr_service");
-  impl->server = std::make_unique<Poco::Net::HTTPServer>(new Factory(handler_), *impl->pool, socket, params);
-  impl->server->start();
+  impl->service = std::make_unique<HttpService>(socket, tls, options_, handler_);
+  impl->service->Start();
   impl_ = std::move(impl);
 }
 
 void HttpServer::Stop() {
   if (!impl_) return;
-  // Aborting the open connections ends keep-alive waits at once; running requests finish on their own.
-  impl_->server->stopAll(true);
-  impl_->pool->joinAll();
+  impl_->service->Stop();
   impl_.reset();
 }
 

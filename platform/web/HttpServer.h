@@ -1,6 +1,6 @@
 #pragma once
-// The portal's HTTP(S) listener: POCO's HTTPServer on [Server] Port with the [Restrictions] limits, HTTPS from
-// [SSL]. Every request goes to one handler, called on the connection's thread.
+// The portal's HTTP(S) listener on [Server] Port with the [Restrictions] limits, HTTPS from [SSL], a deadline
+// per request (HttpService.h). Every request goes to one handler, called on a serving thread.
 
 #include <Poco/Net/HTTPServerRequest.h>
 #include <Poco/Net/HTTPServerResponse.h>

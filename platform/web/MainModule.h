@@ -26,6 +26,8 @@ class TUniGUIMainModule {
   // Run by the framework after construction and before destruction. An exception from OnCreate is logged and
   // the session goes on.
   TNotifyEvent OnCreate, OnDestroy;
+  // Run at the end of every request of the session.
+  TNotifyEvent OnRequestDone;
 
   TBackButtonAction BackButtonAction = bbaNone;
   TBrowserOptions BrowserOptions;

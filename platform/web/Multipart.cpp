@@ -18,22 +18,31 @@ std::string MultipartBoundary(const std::string& contentType) {
   return b;
 }
 
-MultipartResult ReadMultipart(std::istream& body, const std::string& boundary, std::ostream& file,
-                              std::uintmax_t maxFileBytes, std::size_t maxFieldBytes) {
-  MultipartResult r;
+namespace {
+
+struct BodyTooLong {};
+
+void ReadParts(std::istream& body, const std::string& boundary, std::ostream& file, std::uintmax_t maxFileBytes,
+               std::size_t maxFieldBytes, std::uintmax_t maxBodyBytes, MultipartResult& r) {
   const std::string delim = "\r\n--" + boundary;
   // The first delimiter has no CRLF before it; reading as if it had one treats all delimiters alike.
   std::string buf = "\r\n";
   bool eof = false;
+  std::uintmax_t read = 0;
+  std::size_t fields = 0;
   auto fill = [&] {
     if (eof) return false;
     char tmp[65536];
-    body.read(tmp, sizeof tmp);
+    // Counted on the bytes that arrive: a chunked body has no length to check beforehand.
+    const std::uintmax_t room = maxBodyBytes - read;
+    if (room == 0) throw BodyTooLong{};
+    body.read(tmp, static_cast<std::streamsize>(std::min<std::uintmax_t>(sizeof tmp, room)));
     const auto n = body.gcount();
     if (n <= 0) {
       eof = true;
       return false;
     }
+    read += static_cast<std::uintmax_t>(n);
     buf.append(tmp, static_cast<size_t>(n));
     return true;
   };
@@ -64,7 +73,7 @@ MultipartResult ReadMultipart(std::istream& body, const std::string& boundary, s
   if (!readUntilDelimiter([](const char*, size_t) {})) throw MultipartError("multipart body without its boundary");
   while (true) {
     if (!need(2)) throw MultipartError("multipart body ends inside a delimiter");
-    if (buf.compare(0, 2, "--") == 0) return r;  // the closing delimiter; the epilogue is ignored
+    if (buf.compare(0, 2, "--") == 0) return;  // the closing delimiter; the epilogue is ignored
     while (!buf.empty() && (buf[0] == ' ' || buf[0] == '\t')) {
       buf.erase(0, 1);
       if (!need(2)) throw MultipartError("multipart body ends inside a delimiter");
@@ -112,6 +121,7 @@ MultipartResult ReadMultipart(std::istream& body, const std::string& boundary, s
     } else if (isFile) {
       ok = readUntilDelimiter([](const char*, size_t) {});  // one file per upload
     } else {
+      if (++fields > kMaxMultipartFields) throw MultipartError("more than " + std::to_string(kMaxMultipartFields) + " multipart fields");
       std::string value;
       ok = readUntilDelimiter([&](const char* d, size_t n) {
         if (value.size() + n > maxFieldBytes) throw MultipartError("multipart field \"" + fieldName + "\" too long");
@@ -121,6 +131,20 @@ MultipartResult ReadMultipart(std::istream& body, const std::string& boundary, s
     }
     if (!ok) throw MultipartError("multipart body ends inside a part");
   }
+}
+
+}  // namespace
+
+MultipartResult ReadMultipart(std::istream& body, const std::string& boundary, std::ostream& file,
+                              std::uintmax_t maxFileBytes, std::size_t maxFieldBytes, std::uintmax_t maxBodyBytes) {
+  MultipartResult r;
+  try {
+    ReadParts(body, boundary, file, maxFileBytes, maxFieldBytes, maxBodyBytes, r);
+  } catch (const BodyTooLong&) {
+    r.TooLarge = true;
+    r.BodyLeft = true;
+  }
+  return r;
 }
 
 }  // namespace web

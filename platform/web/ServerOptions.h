@@ -12,6 +12,10 @@ struct ServerOptions {
   std::string BindAddress;                // empty: every interface; tests use "127.0.0.1"
   int MaxConnections = 500;               // [Restrictions] MaxConnections: simultaneous connections
   int ConnectionTimeoutSeconds = 120;     // [Restrictions] ConnectionTimeout: idle keep-alive time
+  // A request's head and body must arrive within RequestSeconds of its first byte, plus one second for each
+  // RequestBytesPerSecond bytes it brought; a connection that misses the deadline is closed.
+  int RequestSeconds = 30;
+  int RequestBytesPerSecond = 16384;
   std::string Title;                      // the page title of every session
 
   bool EnableSSL = false;                 // [SSL] EnableSSL: HTTPS instead of HTTP

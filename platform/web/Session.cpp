@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "platform/web/Application.h"
+#include "platform/web/FileUpload.h"
 #include "platform/web/Html.h"
 #include "platform/web/Json.h"
 #include "platform/web/Random.h"
@@ -45,7 +46,18 @@ Session& CurrentSession() {
 Session* CurrentSessionOrNull() { return t_current; }
 
 SessionScope::SessionScope(Session& s) : previous_(t_current) { t_current = &s; }
-SessionScope::~SessionScope() { t_current = previous_; }
+SessionScope::~SessionScope() {
+  // The end of a request of this session: its module lets go of what it holds for one request only.
+  if (t_current && t_current != previous_)
+    if (auto* m = t_current->MainModuleOrNull(); m && m->OnRequestDone) {
+      try {
+        m->OnRequestDone();
+      } catch (...) {
+        // the request's answer is made; there is no one left to tell
+      }
+    }
+  t_current = previous_;
+}
 
 void ShowMessage(std::string text, TDialogCallback callback) {
   CurrentSession().ShowMessage(std::move(text), std::move(callback));
@@ -142,6 +154,7 @@ void Session::ShowMainForm(TUniForm& form) {
   if (mainPage_ == &form && form.shown_) return;
   mainPage_ = &form;
   form.main_ = true;
+  signedIn_ = true;
   mainChanged_ = true;
   ShowForm(form);
 }
@@ -211,8 +224,10 @@ void Session::ProcessCloses() {
     if (wasMain) {
       ending_ = true;
     } else if (wasLogin) {
-      if (result == mrOk && app_.Classes().MainForm)
+      if (result == mrOk && app_.Classes().MainForm) {
+        RenewId();
         RunGuarded([&] { ShowMainForm(app_.Classes().MainForm(*this)); });
+      }
       else
         ending_ = true;
     }
@@ -296,6 +311,7 @@ std::string Session::RenderDocument() {
       .Add("noContextMenu", noContext).Add("noRefresh", noRefresh).Add("ended", ending_).AddRaw("commands", commands);
 
   MarkSent(std::move(boot));
+  tokenRenewed_ = false;  // the page carries the token
 
   std::string html = "<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
                      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
@@ -395,14 +411,8 @@ std::string Session::HandleUpload(const EventRequest& e, const TUploadedFile& fi
       return;
     }
     TUniForm* top = TopForm();
-    TUniComponent* c = top ? top->FindComponent(e.Control) : nullptr;
-    ControlEvent ev{"upload", {}};
-    if (c && c->AcceptsEvent(ev)) {
-      ev.Args["name"] = file.FileName;
-      ev.Args["path"] = file.Path.string();
-      ev.Args["size"] = std::to_string(file.Size);
-      c->HandleEvent(ev);
-    }
+    auto* upload = top ? dynamic_cast<TUniFileUpload*>(top->FindComponent(e.Control)) : nullptr;
+    if (upload) upload->Complete(file);
   });
   ProcessCloses();
   lastAnswer_ = SafeAnswer();
@@ -415,6 +425,10 @@ std::string Session::BuildAnswer() {
     lastCommands_ = std::move(commands_);
     commands_.clear();
     return a.Add("end", true).Str();
+  }
+  if (tokenRenewed_) {
+    a.Add("token", token_);
+    tokenRenewed_ = false;
   }
   const auto shown = ShownForms();
   auto opened = [&](const TUniForm* f) {
@@ -531,6 +545,13 @@ void Session::SendFile(const std::filesystem::path& file, const std::string& dow
   QueueCommand(JsonObject().Add("t", "download")
                    .Add("url", "/temp/" + folderName_ + "/" + UrlPart(*name) + "?download=" + UrlPart(shown))
                    .Add("name", shown).Str());
+}
+
+void Session::RenewId() {
+  app_.Sessions().RenewId(*this);
+  token_ = RandomHex(16);
+  tokenRenewed_ = true;
+  outCookies_.push_back({kSessionCookie, id_, std::nullopt, true, secure_});
 }
 
 void Session::SetCookie(CookieOut cookie) {

@@ -29,6 +29,9 @@ using TMsgDlgButtons = unsigned;
 constexpr TMsgDlgButtons mbYesNo = mbYes | mbNo, mbOKCancel = mbOK | mbCancel;
 using TDialogCallback = std::function<void(TModalResult AResult)>;
 
+// The cookie that carries the session id (HTTP-only).
+inline constexpr const char* kSessionCookie = "_kr_session";
+
 struct CookieOut {
   std::string Name, Value;
   std::optional<std::chrono::system_clock::time_point> Expires;  // none: a browser-session cookie
@@ -72,6 +75,7 @@ class Session {
 
   // The session module (created by Start).
   TUniGUIMainModule& MainModule() const { return *module_; }
+  TUniGUIMainModule* MainModuleOrNull() const { return module_.get(); }
 
   // The open instance of page class F, or a new one (constructed, then its OnCreate run).
   template <class F> F& FormOf() {
@@ -103,6 +107,11 @@ class Session {
   bool Secure() const { return secure_; }
   int ScreenWidth() const { return screenWidth_; }
   int ScreenHeight() const { return screenHeight_; }
+  // A new session id and event token (the old ones open nothing any more), sent with the running request's
+  // answer. Done at sign-in, so that an id planted before it never reaches a signed-in session.
+  void RenewId();
+  // The main page has been shown (past the login page, when there is one). Safe without the session's lock.
+  bool SignedIn() const { return signedIn_; }
   // Ends the session once the running request is answered.
   void Terminate() { ending_ = true; }
   bool Ending() const { return ending_; }
@@ -143,6 +152,7 @@ class Session {
   void QueueMask(TUniForm& form, bool show, const std::string& text);
 
  private:
+  friend class SessionManager;
   // What the browser now shows is what the forms hold; `commands` were sent with it (kept for a repeat).
   void MarkSent(std::vector<std::string> commands);
   TUniForm& Adopt(std::unique_ptr<TUniForm> form, std::type_index type);
@@ -159,6 +169,7 @@ class Session {
   bool secure_;
   std::mutex lock_;
   std::atomic<long long> lastAccess_;
+  std::atomic<bool> signedIn_{false};
   std::unique_ptr<TUniGUIMainModule> module_;
   std::vector<std::unique_ptr<TUniForm>> forms_;
   std::map<std::type_index, TUniForm*> byType_;
@@ -168,7 +179,7 @@ class Session {
   std::vector<TUniForm*> closing_;
   std::vector<std::string> openedIds_;    // pages shown since the last answer
   std::vector<std::string> closedIds_;    // rendered pages closed since the last answer
-  bool mainChanged_ = false, ending_ = false, started_ = false, ended_ = false;
+  bool mainChanged_ = false, ending_ = false, started_ = false, ended_ = false, tokenRenewed_ = false;
   std::vector<std::string> commands_, lastCommands_;
   struct DialogCallback { TDialogCallback Run; TUniForm* Owner; };
   std::map<int, DialogCallback> dialogs_;

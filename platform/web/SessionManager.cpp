@@ -49,6 +49,18 @@ std::shared_ptr<Session> SessionManager::Create(const std::string& address, cons
   return created;
 }
 
+void SessionManager::RenewId(Session& s) {
+  std::lock_guard g(lock_);
+  std::string fresh = RandomHex(16);
+  auto it = sessions_.find(s.id_);
+  if (it != sessions_.end() && it->second.get() == &s) {
+    auto self = std::move(it->second);
+    sessions_.erase(it);
+    sessions_[fresh] = std::move(self);
+  }
+  s.id_ = std::move(fresh);
+}
+
 void SessionManager::End(const std::shared_ptr<Session>& s) {
   if (!s) return;
   {

@@ -23,6 +23,8 @@ class SessionManager {
   // value but 0 and 2 an older session of the same address. Null with `refusal` set when MaxSessions are running.
   std::shared_ptr<Session> Create(const std::string& address, const std::string& browserId, bool secure,
                                   std::string& refusal);
+  // Gives the session a new id; the old one finds nothing any more. Called with the session locked.
+  void RenewId(Session& s);
   // Ends the session: waits for its running request, frees its pages, module and folder.
   void End(const std::shared_ptr<Session>& s);
   void EndAll();

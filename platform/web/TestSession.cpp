@@ -21,9 +21,10 @@ ServerOptions WithTemp(ServerOptions o, std::filesystem::path& own) {
 }  // namespace
 
 TestSession::TestSession(AppClasses classes, ServerOptions options, std::string remoteAddress) {
+  const bool https = options.EnableSSL;  // the session came over the server's HTTPS
   app_ = std::make_unique<Application>(WithTemp(std::move(options), ownTemp_), std::move(classes));
   std::string refusal;
-  session_ = app_->Sessions().Create(remoteAddress, "test-browser", false, refusal);
+  session_ = app_->Sessions().Create(remoteAddress, "test-browser", https, refusal);
   if (!session_) throw std::runtime_error(refusal);
 }
 

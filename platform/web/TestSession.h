@@ -28,7 +28,8 @@ namespace web {
 
 class TestSession {
  public:
-  // Options without a TempPath get a temporary folder of their own, removed with the driver.
+  // Options without a TempPath get a temporary folder of their own, removed with the driver. With EnableSSL the
+  // session is one that came over HTTPS.
   explicit TestSession(AppClasses classes = RegisteredClasses(), ServerOptions options = {},
                        std::string remoteAddress = "127.0.0.1");
   ~TestSession();

@@ -52,6 +52,8 @@ const server = await startPortal();
 const browser = await launch();
 const open = async () => {
   const context = await browser.newContext({ viewport: { width: 1100, height: 720 } });
+  // The test moves each browser's clock past the main page's tick instead of waiting for it.
+  await context.clock.install();
   const page = await context.newPage();
   page.setDefaultTimeout(15000);
   return page;
@@ -62,8 +64,12 @@ const boris = await open();
 const named = (page, name) => page.locator(`[data-name="${name}"]`);
 const messenger = (page) => page.locator('[data-form="TMessagesForm"]');
 const noMask = (page) => page.waitForFunction(() => !document.querySelector('.kr-mask'));
-// The main page's heartbeat and counter tick every 30 seconds.
-const TICK = 40000;
+// The main page's heartbeat and counter tick every 30 seconds: jump the page's clock past the next tick.
+const TICK = 30000;
+async function afterNextTick(page, predicate) {
+  await page.clock.fastForward(TICK + 1000);
+  await page.waitForFunction(predicate);
+}
 
 async function signIn(page, user, password) {
   await page.goto(server.url);
@@ -95,9 +101,8 @@ const ok = await walk('messenger', anna, [
   ['both sign in; Boris\'s main page sends its first heartbeat', async () => {
     await signIn(boris, 'Boris', '');
     await signIn(anna, 'Anna', 'anna1');
-    await boris.waitForFunction(
-      () => /\[0\]/.test(document.querySelector('[data-name="Button_MessagesBig"]')?.textContent || ''),
-      null, { timeout: TICK });
+    await afterNextTick(boris,
+      () => /\[0\]/.test(document.querySelector('[data-name="Button_MessagesBig"]')?.textContent || ''));
   }],
   ['Anna opens the messenger and sees Boris online', async () => {
     await named(anna, 'Button_MessagesBig').click();
@@ -123,9 +128,8 @@ const ok = await walk('messenger', anna, [
     assert.equal(await history.locator('td[width="100%"] b').count(), 0, 'no bold from the typed tags');
   }],
   ['Boris\'s unread counter goes up at his next tick', async () => {
-    await boris.waitForFunction(
-      () => /\[1\]/.test(document.querySelector('[data-name="Button_MessagesBig"]')?.textContent || ''),
-      null, { timeout: TICK });
+    await afterNextTick(boris,
+      () => /\[1\]/.test(document.querySelector('[data-name="Button_MessagesBig"]')?.textContent || ''));
   }],
   ['Boris opens the messenger and reads the message', async () => {
     await named(boris, 'Button_MessagesBig').click();

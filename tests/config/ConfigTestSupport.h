@@ -22,6 +22,7 @@
 
 #include "config/ConfigEnvironment.h"
 #include "config/MainUnit.h"
+#include "tests/support/TempFolder.h"
 
 namespace configtest {
 
@@ -35,45 +36,23 @@ inline QApplication& App() {
   return *app;
 }
 
-// A folder for one test, removed with everything in it.
-class ToolFolder {
+// A folder for one test with its Languages folder, removed with everything in it.
+class ToolFolder : public TempFolder {
  public:
-  ToolFolder() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "kr-config-XXXXXX").string();
-    path_ = mkdtemp(tmpl.data());
-    std::filesystem::create_directories(path_ / "Languages");
-  }
-  ~ToolFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  ToolFolder(const ToolFolder&) = delete;
-  ToolFolder& operator=(const ToolFolder&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
+  ToolFolder() : TempFolder("kr-config") { std::filesystem::create_directories(path() / "Languages"); }
   void Write(std::string_view name, std::string_view bytes) const {
-    std::filesystem::create_directories((path_ / name).parent_path());
-    std::ofstream(path_ / name, std::ios::binary) << bytes;
+    std::filesystem::create_directories((path() / name).parent_path());
+    TempFolder::Write(name, bytes);
   }
-  std::string Read(std::string_view name) const {
-    std::ifstream in(path_ / name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  bool Exists(std::string_view name) const { return std::filesystem::exists(path_ / name); }
+  bool Exists(std::string_view name) const { return std::filesystem::exists(path() / name); }
   // The language files that ship with the portal, copied into Languages/.
   void CopyShippedLanguages() const {
     const char* source = std::getenv("KR_SOURCE_DIR");
     const auto shipped = std::filesystem::path(source ? source : ".") / "resources" / "Languages";
     for (const auto& entry : std::filesystem::directory_iterator(shipped))
-      std::filesystem::copy_file(entry.path(), path_ / "Languages" / entry.path().filename(),
+      std::filesystem::copy_file(entry.path(), path() / "Languages" / entry.path().filename(),
                                  std::filesystem::copy_options::overwrite_existing);
   }
-
- private:
-  std::filesystem::path path_;
 };
 
 // What the window said and asked for.

@@ -521,7 +521,8 @@ TEST_F(ConfigWindowGuiTest, OpensThePortalAndTheMonitorByTheStoredPortAndScheme)
 // machine don't decide the status.
 TEST_F(ConfigWindowGuiTest, StartsTheServerAndSeesTheStatusChange) {
   const std::string name = "krsvc-" + std::to_string(getpid());
-  folder_.Write(name, "#!/bin/sh\nsleep 30\n");
+  // The sleep goes with the script, so stopping the script leaves no orphan behind.
+  folder_.Write(name, "#!/bin/sh\ntrap 'kill $! 2>/dev/null; exit 0' TERM\nsleep 30 &\nwait\n");
   fs::permissions(folder_ / name, fs::perms::owner_all);
   TConfigEnvironment env = TestEnvironment(folder_, rec_);
   env.ServerProgramName = name;
@@ -547,8 +548,11 @@ TEST_F(ConfigWindowGuiTest, StartsTheServerAndSeesTheStatusChange) {
   EXPECT_TRUE(w.Button_OpenMonitor->isEnabled());
   EXPECT_TRUE(rec_->Errors.empty());
 
+  std::vector<pid_t> spawned;  // by the window, for this test program: nothing else on the machine is touched
   for (const os::ProcessInfo& p : os::ListProcesses())
-    if (p.Comm == name) kill(p.Pid, SIGTERM);
+    if (p.ParentPid == getpid() && p.Comm == name) spawned.push_back(p.Pid);
+  ASSERT_EQ(spawned.size(), 1u);
+  kill(spawned[0], SIGTERM);
   const auto gone = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   do {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));

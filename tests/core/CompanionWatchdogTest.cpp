@@ -1,11 +1,9 @@
 #include "core/CompanionWatchdog.h"
 
 #include "platform/os/Processes.h"
-#include "tests/core/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,23 +32,22 @@ bool WaitFor(Condition condition) {
   return false;
 }
 
-// The scan sees every process of the machine: test programs that run at the same time (the sanitizer build's
-// copy of this one) take turns through a lock file.
+// Only this program's own children: other programs' companions (another copy of this test, a portal running on
+// the machine) are none of the test's business. The list is still read from /proc, zombies included.
+std::vector<os::ProcessInfo> OwnChildren() {
+  std::vector<os::ProcessInfo> children;
+  for (auto& p : os::ListProcesses())
+    if (p.ParentPid == getpid()) children.push_back(p);
+  return children;
+}
+
 class CompanionWatchdogTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    lock_ = open((fs::temp_directory_path() / "kr-companion-watchdog-test.lock").c_str(), O_RDWR | O_CREAT, 0666);
-    ASSERT_GE(lock_, 0);
-    ASSERT_EQ(flock(lock_, LOCK_EX), 0);
-    ASSERT_FALSE(os::IsProcessRunning({"ostrel", "ostrel.exe"})) << "a companion runs on this machine already";
-  }
   void TearDown() override {
-    for (const auto& p : os::ListProcesses()) {
-      if (p.ParentPid != getpid()) continue;
+    for (const auto& p : OwnChildren()) {
       kill(p.Pid, SIGKILL);
       waitpid(p.Pid, nullptr, 0);
     }
-    close(lock_);
   }
 
   void InstallStandIn(const fs::path& file) const {
@@ -61,8 +58,8 @@ class CompanionWatchdogTest : public ::testing::Test {
   // Live companions that this test program started.
   static std::vector<os::ProcessInfo> Companions() {
     std::vector<os::ProcessInfo> found;
-    for (auto& p : os::ListProcesses())
-      if (p.ParentPid == getpid() && p.State != 'Z' && os::ProcessNameMatches(p.Comm, {"ostrel", "ostrel.exe"}))
+    for (auto& p : OwnChildren())
+      if (p.State != 'Z' && os::ProcessNameMatches(p.Comm, {"ostrel", "ostrel.exe"}))
         found.push_back(p);
     return found;
   }
@@ -73,10 +70,7 @@ class CompanionWatchdogTest : public ::testing::Test {
   }
 
   TempFolder home;
-  CompanionWatchdog watchdog;
-
- private:
-  int lock_ = -1;
+  CompanionWatchdog watchdog{OwnChildren};
 };
 
 TEST_F(CompanionWatchdogTest, StartsTheCompanionOnceAndAgainAfterItExits) {
@@ -130,6 +124,30 @@ TEST_F(CompanionWatchdogTest, AnyProcessOfTheNameCountsAndNoOtherDoes) {
   ASSERT_EQ(Companions().size(), 1u);
   EXPECT_EQ(Companions()[0].Pid, other);
   EXPECT_EQ(home.Read("starts"), before);
+}
+
+TEST_F(CompanionWatchdogTest, AProcessAnywhereOnTheMachineCountsUnlessItIsAZombie) {
+  InstallStandIn(home / "ostrel");
+  const struct {
+    os::ProcessInfo other;  // a process of another user, not this program's child
+    size_t started;
+  } cases[] = {
+      {{1, 0, 'S', "OSTREL.EXE", ""}, 0},
+      {{1, 0, 'S', "sh", "ostrel"}, 0},  // found by its executable's name
+      {{1, 0, 'Z', "ostrel", ""}, 1},
+      {{1, 0, 'S', "ostrel2", ""}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.other.Comm + "/" + c.other.ExeName + " " + c.other.State);
+    CompanionWatchdog machine([&] {
+      auto all = OwnChildren();
+      all.push_back(c.other);
+      return all;
+    });
+    machine.Check(home.path());
+    EXPECT_EQ(Companions().size(), c.started);
+    TearDown();
+  }
 }
 
 TEST_F(CompanionWatchdogTest, AMissingProgramLeavesNoTrace) {

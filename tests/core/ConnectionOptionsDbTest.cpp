@@ -5,7 +5,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/TestServers.h"
 #include "platform/ini/IniFile.h"
-#include "tests/core/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -41,4 +41,29 @@ TEST(ConnectionOptionsDb, MySQLClientSettings) {
   EXPECT_EQ(params->Options.at("ConnectionTimeout"), "7");
   db::Connection c = db::Connection::Open(*params);
   EXPECT_EQ(db::AsText(*c.QueryValue("SELECT @@character_set_client")), "latin1");
+}
+
+// SQLite gets the write-ahead log where no journal mode is chosen and every commit is synced; a chosen mode, or
+// fewer syncs, keep what the file says.
+TEST(ConnectionOptionsDb, SQLiteJournalMode) {
+  const struct {
+    const char* section;
+    const char* mode;
+  } cases[] = {
+      {"", "wal"},
+      {"JournalMode=jmDefault\nSynchronous=smFull\n", "wal"},
+      {"JournalMode=jmTruncate\n", "truncate"},
+      {"Synchronous=smNormal\n", "delete"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.section);
+    TempFolder dir;
+    dir.Write("Connection.ini", std::string("[SQLite]\nForceCreateDatabase=True\n") + c.section);
+    db::ConnectionParams params;
+    params.ProviderName = "SQLite";
+    params.Database = (dir.path() / "j.sqlite").string();
+    ApplyConnectionOptions(dir.path(), params);
+    db::Connection conn = db::Connection::Open(params);
+    EXPECT_EQ(db::AsText(*conn.QueryValue("PRAGMA journal_mode")), c.mode);
+  }
 }

@@ -7,7 +7,7 @@
 #include "platform/db/Connection.h"
 #include "platform/ini/AtomicFile.h"
 #include "platform/ini/IniFile.h"
-#include "tests/core/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 

@@ -8,7 +8,7 @@
 
 #include "platform/diagram/ObjectStream.h"
 #include "platform/richtext/RichText.h"
-#include "tests/core/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 namespace fs = std::filesystem;

@@ -5,7 +5,7 @@
 #include "core/LanguageList.h"
 #include "platform/ini/AtomicFile.h"
 #include "platform/ini/TextEncoding.h"
-#include "tests/core/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 

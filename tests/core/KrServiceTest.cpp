@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "platform/ini/IniFile.h"
-#include "tests/core/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;

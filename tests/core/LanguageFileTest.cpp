@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "platform/ini/AtomicFile.h"
-#include "tests/core/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 

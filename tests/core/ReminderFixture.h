@@ -20,7 +20,7 @@
 #include "platform/orm/ObjectManager.h"
 #include "platform/orm/SQLGeneratorRegister.h"
 #include "platform/orm/SchemaGenerator.h"
-#include "tests/core/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace remindertest {
 

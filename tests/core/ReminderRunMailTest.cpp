@@ -69,6 +69,39 @@ TEST_F(ReminderMail, TwoRemindersOnceAndNotAgainAfterARestart) {
   EXPECT_EQ(Count(DailyLog(), "Sending email"), 2u);
 }
 
+// A slot that the schedule gives twice on one day has one key and counts once: every 0 days (the start day has
+// several slots) and the 31st together with the month's last day.
+TEST_F(ReminderMail, ASlotTwiceInADayCountsOnce) {
+  clock->Set(datetime::EncodeDateTime(2026, 3, 31, 10, 0, 0));
+  const std::string address = mailtest::UniqueAddress("petrova");
+  const int user = User("petrova");
+  Worker(user, {address});
+  const int metric = Metric();
+  auto trigger = [&](int type, int element) {
+    TLiteUserFieldMetricTrigger t;
+    t.TriggerType = type;
+    t.TriggerStartDate = datetime::EncodeDateTime(2026, 3, 31, 9, 30, 0);
+    t.TriggerEndDate = datetime::EncodeDate(2026, 4, 3);
+    t.UserFieldId = metric;
+    t.UserFieldObject = 3;
+    t.ElementId = element;
+    t.UserId = user;
+    return t;
+  };
+  auto everyZeroDays = trigger(1, 40);
+  everyZeroDays.TriggerFrequencyDays = 0;
+  Put(everyZeroDays);
+  auto monthly = trigger(3, 41);
+  monthly.n31 = true;
+  monthly.LastDayOfMonth = true;
+  Put(monthly);
+  Start();
+  const auto mails = mailtest::MailsFor(*server, address);
+  ASSERT_EQ(mails.size(), 1u) << DailyLog("2026-3-31");
+  EXPECT_NE(mails[0].Text("body").find("Korvel: [2]."), std::string::npos) << mails[0].Text("body");
+  EXPECT_EQ(ini::IniFile(home / "Reminders.ini").ReadSection("Indicators").size(), 2u);
+}
+
 TEST_F(ReminderMail, RefusedAddressIsLoggedAndTheNextUsersAreMailed) {
   const std::string first = mailtest::UniqueAddress("first"), last = mailtest::UniqueAddress("last"),
                     second = mailtest::UniqueAddress("second"), injected = mailtest::UniqueAddress("injected");

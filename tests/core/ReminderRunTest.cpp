@@ -231,6 +231,8 @@ TEST_F(ReminderRun, UnreachableMailServerRecordsOnlyUsersWithoutAnAddress) {
   Worker(withoutMail, {});
   const int m1 = Message(withMail, RunTime() - 1);
   const int m2 = Message(withoutMail, RunTime() - 1);
+  const int noWorker = User("c");  // no worker at all: no address either
+  const int m3 = Message(noWorker, RunTime() - 1);
   MailTo(ClosedPort());
   auto m = Start();
   const auto lines = LogLines(DailyLog());
@@ -241,6 +243,7 @@ TEST_F(ReminderRun, UnreachableMailServerRecordsOnlyUsersWithoutAnAddress) {
   EXPECT_EQ(lines[3], "Connecting to Database...");
   EXPECT_FALSE(Reminded("Messages", std::to_string(m1)));
   EXPECT_TRUE(Reminded("Messages", std::to_string(m2)));
+  EXPECT_TRUE(Reminded("Messages", std::to_string(m3)));
   EXPECT_TRUE(m->MessagesServerTimer.Enabled());
 }
 
@@ -267,6 +270,56 @@ TEST_F(ReminderRun, DatabaseThatIsDownIsLoggedAndTheNextRunTriesAgain) {
   SetIni("DB", "DatabaseName", DatabaseFile().string());
   RunAgain(*m);
   EXPECT_NE(DailyLog().find("<strong>Connected Successfully!</strong><br>"), std::string::npos);
+}
+
+// [DB] DatabaseType picks the connection's provider (and so the Connection.ini section completed for it) and the
+// object managers' dialect. None of these servers is here: each run only fails to connect.
+TEST_F(ReminderRun, DatabaseTypeGivesTheProviderAndTheDialect) {
+  const struct {
+    const char* type;
+    const char* provider;
+    const char* dialect;
+  } cases[] = {
+      {"0", "DB2", "DB2"},
+      {"1", "InterBase", "Interbase"},
+      {"2", "MySQL", "MySQL"},
+      {"3", "SQL Server", "MSSQL"},
+      {"4", "Oracle", "Oracle12"},
+  };
+  SetIni("DB", "Server", "127.0.0.1");
+  SetIni("DB", "Port", std::to_string(ClosedPort()));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    home.Write("Connection.ini", "");
+    SetIni("DB", "DatabaseType", c.type);
+    SetIni("DB", "DatabaseName", (home / "none").string());
+    auto m = Start();
+    EXPECT_EQ(m->ServerDialect, c.dialect);
+    EXPECT_EQ(ini::IniFile(home / "Connection.ini").ReadSections(), std::vector<std::string>{c.provider});
+    EXPECT_NE(DailyLog().find("<strong>Failed to connect to Database </strong>"), std::string::npos);
+  }
+}
+
+// Connection.ini's section of the provider is completed and its values reach the connection; without the file
+// nothing is written.
+TEST_F(ReminderRun, ConnectionIniIsCompletedAndApplied) {
+  Start();
+  EXPECT_FALSE(fs::exists(home / "Connection.ini"));
+
+  home.Write("Connection.ini", "[SQLite]\nJournalMode=jmWAL\n");
+  Start();
+  const ini::IniFile options(home / "Connection.ini");
+  EXPECT_EQ(options.ReadString("SQLite", "JournalMode", ""), "jmWAL");
+  EXPECT_EQ(options.ReadString("SQLite", "BusyTimeout", ""), "5000");  // completed with the defaults
+  // The journal mode stays in the database file once a connection has set it.
+  org.Close();
+  db::ConnectionParams p;
+  p.ProviderName = "SQLite";
+  p.Database = DatabaseFile().string();
+  auto again = db::Connection::Open(p);
+  const auto mode = again.QueryValue("PRAGMA journal_mode");
+  ASSERT_TRUE(mode);
+  EXPECT_EQ(db::AsText(*mode), "wal");
 }
 
 TEST_F(ReminderRun, DatabaseOpeningFailuresAreEscapedInTheLog) {

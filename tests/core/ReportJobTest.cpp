@@ -4,7 +4,7 @@
 
 #include "core/ReportJob.h"
 #include "platform/crypto/ProtectedValue.h"
-#include "tests/core/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 

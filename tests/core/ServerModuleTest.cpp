@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
+#include <latch>
 #include <thread>
 
 #include "core/LanguageFile.h"
@@ -15,17 +17,12 @@
 #include "platform/ini/IniFile.h"
 #include "platform/orm/Mapping.h"
 #include "platform/orm/SQLGeneratorRegister.h"
-#include "tests/core/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
-
-int FreePort() {
-  Poco::Net::ServerSocket s(Poco::Net::SocketAddress("127.0.0.1", 0));
-  return s.address().port();
-}
 
 template <class Pred>
 bool WaitFor(Pred pred, std::chrono::milliseconds limit = 5000ms) {
@@ -297,33 +294,36 @@ TEST_F(ServerModuleTest, ARunThatThrowsSwitchesTheTimerOff) {
 TEST_F(ServerModuleTest, BeforeShutdownStopsNewRunsAndWaitsForTheRunningOne) {
   home.Write("Server.ini", "[Mail]\nCheckMessagesMinutes=1\n");
   std::atomic<bool> inRun{false}, finished{false};
+  std::latch release(1);
   auto options = Options();
   options.ReminderRun = [&] {
-    ++reminderRuns;
-    if (reminderRuns == 3) {
+    if (++reminderRuns == 3) {
       inRun = true;
-      std::this_thread::sleep_for(100ms);
+      release.wait();
       finished = true;
     }
   };
   TUniServerModule m(options);
   ASSERT_TRUE(WaitFor([&] { return inRun.load(); }));
   m.UniGUIServerModuleBeforeShutdown();
+  EXPECT_FALSE(m.MessagesServerTimer.Enabled());
   EXPECT_TRUE(m.SchedulerTimer.Enabled());  // the watchdog is left as it is
-  m.Shutdown();
+  auto shutDown = std::async(std::launch::async, [&] { m.Shutdown(); });
+  EXPECT_EQ(shutDown.wait_for(20ms), std::future_status::timeout);  // waits while run 3 goes on
+  release.count_down();
+  shutDown.get();
   EXPECT_TRUE(finished);
-  const int runs = reminderRuns;
-  std::this_thread::sleep_for(30ms);
-  EXPECT_EQ(reminderRuns.load(), runs);
-  EXPECT_EQ(runs, 3);
+  EXPECT_EQ(reminderRuns.load(), 3);
 }
 
+// The listener tests take a free port (ListenPort 0) and read it back, so that no other test can take it first.
 TEST_F(ServerModuleTest, ListenerServesThePortalAndNamesTheSettingWhenItCannot) {
-  const int port = FreePort();
-  home.Write("Server.ini", "[Server]\nPort=" + std::to_string(port) + "\n");
-  TUniServerModule m(Options());
+  auto anyPort = Options();
+  anyPort.ListenPort = 0;
+  TUniServerModule m(anyPort);
   m.OpenListener();
-  EXPECT_EQ(m.ListenerPort(), port);
+  const int port = m.ListenerPort();
+  ASSERT_GT(port, 0);
   Poco::Net::HTTPClientSession client("127.0.0.1", static_cast<Poco::UInt16>(port));
   Poco::Net::HTTPRequest request(Poco::Net::HTTPRequest::HTTP_GET, "/");
   client.sendRequest(request);
@@ -333,7 +333,7 @@ TEST_F(ServerModuleTest, ListenerServesThePortalAndNamesTheSettingWhenItCannot) 
   EXPECT_EQ(response.getStatus(), Poco::Net::HTTPResponse::HTTP_OK);
   EXPECT_TRUE(fs::is_directory(home / "temp"));
 
-  // A second server on the same port.
+  // A second server on the same port, from its [Server] Port.
   TempFolder other;
   fs::create_directory(other / "Languages");
   other.Write("Server.ini", "[Server]\nPort=" + std::to_string(port) + "\n");
@@ -362,11 +362,11 @@ TEST_F(ServerModuleTest, BadListenerSettingsAreOneLineErrors) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.setting);
-    const std::string port =
-        c.ini.find("Port=") == std::string::npos ? "[Server]\nPort=" + std::to_string(FreePort()) + "\n" : "";
-    home.Write("Server.ini", port + c.ini);
+    home.Write("Server.ini", c.ini);
+    auto anyPort = Options();
+    anyPort.ListenPort = 0;
     try {
-      TUniServerModule m(Options());
+      TUniServerModule m(anyPort);
       m.OpenListener();
       FAIL() << "started";
     } catch (const StartupError& e) {

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "platform/crypto/ProtectedValue.h"
-#include "tests/core/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "core/InterfaceTexts.h"
 #include "core/LanguageFile.h"
 #include "platform/ini/AtomicFile.h"
-#include "tests/core/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
+#include <latch>
 
 using namespace std::chrono_literals;
 
@@ -19,17 +21,21 @@ bool WaitFor(Pred pred, std::chrono::milliseconds limit = 5000ms) {
 }  // namespace
 
 TEST(ThreadTimer, FirstRunAtOnceOrAfterOneInterval) {
-  std::atomic<int> runs{0};
+  using Clock = std::chrono::steady_clock;
+  std::atomic<Clock::time_point> nowRan{}, laterRan{};
   ThreadTimer now("now"), later("later");
-  now.SetOnTimer([&] { ++runs; });
-  later.SetOnTimer([&] { runs += 100; });
+  now.SetOnTimer([&] { nowRan = Clock::now(); });
+  later.SetOnTimer([&] { laterRan = Clock::now(); });
   now.SetInterval(60000);
-  later.SetInterval(60000);
+  later.SetInterval(200);
+  const auto started = Clock::now();
   now.Start(/*runAtOnce=*/true);
   later.Start(/*runAtOnce=*/false);
   ASSERT_TRUE(WaitFor([&] { return now.RunCount() == 1; }));
-  std::this_thread::sleep_for(50ms);
-  EXPECT_EQ(runs.load(), 1);
+  EXPECT_LT(nowRan.load() - started, 60000ms);
+  ASSERT_TRUE(WaitFor([&] { return later.RunCount() == 1; }));
+  EXPECT_GE(laterRan.load() - started, 200ms);  // not before its interval
+  EXPECT_EQ(now.RunCount(), 1u);                // the next one is a minute away
 }
 
 TEST(ThreadTimer, AnEscapingExceptionSwitchesOffUntilStartedAgain) {
@@ -60,17 +66,21 @@ TEST(ThreadTimer, AnEscapingExceptionSwitchesOffUntilStartedAgain) {
 TEST(ThreadTimer, RunsHoldTheLockAndStopWaitsForTheRunningOne) {
   ThreadTimer t("t");
   std::atomic<bool> inRun{false}, done{false};
+  std::latch release(1);
   t.SetOnTimer([&] {
     inRun = true;
-    std::this_thread::sleep_for(50ms);
+    release.wait();
     done = true;
   });
   t.Start(true);
   ASSERT_TRUE(WaitFor([&] { return inRun.load(); }));
   EXPECT_FALSE(t.RunLock().try_lock());  // held for the whole run
-  t.Stop();
+  auto stopped = std::async(std::launch::async, [&] { t.Stop(); });
+  EXPECT_EQ(stopped.wait_for(20ms), std::future_status::timeout);  // Stop waits while the run goes on
+  release.count_down();
+  stopped.get();
   EXPECT_TRUE(done);
-  EXPECT_TRUE(t.RunLock().try_lock());
+  ASSERT_TRUE(t.RunLock().try_lock());
   t.RunLock().unlock();
 }
 

@@ -55,6 +55,14 @@ class MetricPage : public ::testing::TestWithParam<db::Provider> {
     return m.Find<E>().Where(orm::Eq("UserFieldId", field)).OrderBy("Id").List();
   }
 
+  // The Part's literal row colours, 0x00BBGGRR.
+  static int PartColour(const std::string& entry) {
+    if (entry == "1") return 65280;
+    if (entry == "2") return 42495;
+    if (entry == "3") return 4678655;
+    return -1;
+  }
+
   std::unique_ptr<Database> db_;
   Page page_;
 };
@@ -101,7 +109,7 @@ TEST_P(MetricPage, GridShowsTheDueSlotsWithTheirTextsBoldAndColours) {
     web::TUniCellAttribs a;
     p.ParametersList.OnDrawCell(2, r, a);
     EXPECT_EQ(a.Font.Bold, c.Bold);
-    EXPECT_EQ(a.Color, RowColorValue(c.Colour));
+    EXPECT_EQ(a.Color, PartColour(c.Colour));
   }
   const int real = RowOf(p, F().TReal, "10.04.2024 09:30:00");
   EXPECT_EQ(p.ParametersList.Cells(colParameter, real), "Weight");
@@ -118,7 +126,42 @@ TEST_P(MetricPage, GridShowsTheDueSlotsWithTheirTextsBoldAndColours) {
   // Colours reach the browser; hidden columns do not.
   const std::string html = T().AnswerHtml();
   EXPECT_NE(html.find("#00ff00"), std::string::npos);
+  EXPECT_NE(html.find("#ff6347"), std::string::npos);  // red as red, green and blue: not read as 0xBBGGRR
   EXPECT_EQ(html.find("OverlayStateIndex"), std::string::npos);
+}
+
+TEST_P(MetricPage, AnEnterableUnfilledSlotBeforeTheDayIsOrange) {
+  {
+    auto m = db_->Manager();
+    for (auto& row : Rows<TLiteUserFieldMetricDataReal>(F().Real))
+      if (row.UserId == F().Ulla && datetime::SameDateTime(row.DateData, EncodeDateTime(2024, 4, 9, 9, 30)))
+        m.Remove(row);
+  }
+  auto& p = page_.Open();
+  const int r = RowOf(p, F().TReal, "09.04.2024 09:30:00");
+  ASSERT_GE(r, 0);
+  EXPECT_EQ(p.ParametersList.Cells(colFilled, r), "");
+  EXPECT_TRUE(Bold(p, r));
+  EXPECT_EQ(p.RowsColors[r], "2");
+  web::TUniCellAttribs a;
+  p.ParametersList.OnDrawCell(2, r, a);
+  EXPECT_EQ(a.Color, 42495);
+  EXPECT_NE(T().AnswerHtml().find("#ffa500"), std::string::npos);
+}
+
+TEST_P(MetricPage, ThePeriodPickersChooseTheSlotsShown) {
+  auto& p = page_.Open();
+  ASSERT_GE(RowOf(p, F().TReal, "04.04.2024 09:30:00"), 0);
+  T().Type(p.DateStart, "09/04/2024");
+  T().Type(p.DateEnd, "11/04/2024");  // whole days, both ends included
+  T().Click(p.Button_RefreshTable);
+  EXPECT_EQ(p.DateStart.DateTime(), EncodeDateTime(2024, 4, 9));
+  const struct {
+    const char* Text;
+    bool Shown;
+  } cases[] = {{"08.04.2024 09:30:00", false}, {"09.04.2024 09:30:00", true}, {"10.04.2024 09:30:00", true},
+               {"11.04.2024 09:30:00", true}, {"12.04.2024 09:30:00", false}, {"04.04.2024 09:30:00", false}};
+  for (const auto& c : cases) EXPECT_EQ(RowOf(p, F().TReal, c.Text) >= 0, c.Shown) << c.Text;
 }
 
 TEST_P(MetricPage, HideFilledRemovesFilledRowsAndTheMarkColumn) {
@@ -229,6 +272,22 @@ TEST_P(MetricPage, ARealValueIsStoredOnceAndChangedInPlace) {
   T().Tick(p.LoadParametersTimer);
   EXPECT_EQ(mine()[0].ValueData, 7);
   EXPECT_EQ(page_.Module().MetricRealValuesEntered, 7);
+}
+
+TEST_P(MetricPage, ATriggerDeletedAfterTheLoadStoresNothing) {
+  auto& p = page_.Open();
+  DblClick(p, RowOf(p, F().TReal, "10.04.2024 09:30:00"));
+  auto& d = T().Form<TMetricRealDataForm>();
+  const size_t before = Rows<TLiteUserFieldMetricDataReal>(F().Real).size();
+  {
+    auto m = db_->Manager();
+    auto trigger = m.Find<TLiteUserFieldMetricTrigger>().Where(orm::Eq("Id", F().TReal)).List();
+    ASSERT_EQ(trigger.size(), 1u);
+    m.Remove(trigger[0]);
+  }
+  T().Type(d.CurrentValue, "7");
+  T().Click(d.Button_Ok);
+  EXPECT_EQ(Rows<TLiteUserFieldMetricDataReal>(F().Real).size(), before);
 }
 
 TEST_P(MetricPage, TextAndYesNoValuesAreStoredAndShown) {

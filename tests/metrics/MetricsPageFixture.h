@@ -18,6 +18,7 @@
 #include "platform/db/TestServers.h"
 #include "platform/orm/ObjectManager.h"
 #include "platform/web/TestSession.h"
+#include "tests/support/TempFolder.h"
 #include "tools/OrganisationDatabase.h"
 
 namespace metrics_test {
@@ -39,6 +40,7 @@ struct Fixture {
 };
 
 struct Database {
+  std::unique_ptr<TempFolder> Folder;  // the SQLite file's; removed after the connection closes
   db::ConnectionParams Params;
   std::string Dialect;
   db::Connection Connection;
@@ -111,16 +113,12 @@ inline void Fill(orm::TObjectManager& m, Fixture& f) {
                                                          f.Anna});
 }
 
-inline std::filesystem::path NewTempFolder(const std::string& stem) {
-  std::string tmpl = (std::filesystem::temp_directory_path() / (stem + "-XXXXXX")).string();
-  return mkdtemp(tmpl.data());
-}
-
 // A fresh database per test, so every test starts from the fixture.
 inline std::unique_ptr<Database> MakeDatabase(db::Provider provider) {
   auto d = std::make_unique<Database>();
   if (provider == db::Provider::SQLite) {
-    d->Params = tools::SqliteParams(NewTempFolder("kr-metrics") / "metrics.sqlite", true);
+    d->Folder = std::make_unique<TempFolder>("kr-metrics");
+    d->Params = tools::SqliteParams(*d->Folder / "metrics.sqlite", true);
   } else {
     auto scratch = db::TestScratchDatabase(provider, "kr_metrics_test");
     if (!scratch) return nullptr;
@@ -146,6 +144,7 @@ class TTestMainForm : public web::TUniForm {
 };
 
 struct Page {
+  std::unique_ptr<TempFolder> Folder;  // removed after the session ends
   std::filesystem::path StartFolder;
   std::unique_ptr<web::TestSession> T;
   std::shared_ptr<datetime::FixedClock> Clock;
@@ -162,7 +161,8 @@ struct Page {
 // A session signed in as `userId` on the database, or on none when `d` is null.
 inline Page StartSession(Database* d, int userId) {
   Page p;
-  p.StartFolder = NewTempFolder("kr-metrics-portal");
+  p.Folder = std::make_unique<TempFolder>("kr-metrics-portal");
+  p.StartFolder = p.Folder->path();
   p.Clock = std::make_shared<datetime::FixedClock>(kNow);
   web::AppClasses classes;
   auto clock = p.Clock;

@@ -55,20 +55,20 @@ TEST(LinkShortcut, NamesAndKindsFollowTheLink) {
 class OpeningTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = metrics_test::NewTempFolder("kr-opening");
+    root_ = temp_.path();
     session_ = root_ / "session";
     docs_ = root_ / "docs";
     Write(docs_ / "plan.doc", "plan");
     Write(root_ / "secret.txt", "secret");
     mappings_ = {{"\\\\fileserver\\docs\\", docs_}};
   }
-  void TearDown() override { fs::remove_all(root_); }
   TStoredFileOpening Open(const std::string& name, const std::string& bytes) {
     Write(session_ / name, bytes);
     return PlanStoredFileOpening(session_ / name, mappings_);
   }
   std::string Link(const std::string& target) { return os::BuildShellLink(target, os::LinkFolderPart(target)); }
 
+  TempFolder temp_{"kr-opening"};
   fs::path root_, session_, docs_;
   std::vector<os::LinkPathMapping> mappings_;
 };

@@ -20,6 +20,7 @@
 #include "platform/orm/ObjectManager.h"
 #include "platform/web/TestSession.h"
 #include "tests/pages/SmallOrganisation.h"
+#include "tests/support/TempFolder.h"
 
 namespace pages_test {
 
@@ -28,15 +29,14 @@ namespace fs = std::filesystem;
 class MainPageFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "kr-pages-XXXXXX").string();
-    root_ = mkdtemp(tmpl.data());
+    temp_ = std::make_unique<TempFolder>("kr-pages");
+    root_ = temp_->path();
     org = WritePortalFolder(root_);
   }
   void TearDown() override {
     t.reset();
     db_ = db::Connection();
-    std::error_code ec;
-    fs::remove_all(root_, ec);
+    temp_.reset();
   }
 
   // A connection of the test's own to the organisation database.
@@ -107,6 +107,7 @@ class MainPageFixture : public ::testing::Test {
   std::unique_ptr<web::TestSession> t;
 
  private:
+  std::unique_ptr<TempFolder> temp_;
   fs::path root_;
   db::Connection db_;
 };

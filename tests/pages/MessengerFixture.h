@@ -20,6 +20,7 @@
 #include "platform/orm/ObjectManager.h"
 #include "platform/web/TestSession.h"
 #include "tools/OrganisationDatabase.h"
+#include "tests/support/TempFolder.h"
 
 namespace messenger_test {
 
@@ -31,11 +32,6 @@ using datetime::TDateTime;
 // shows.
 inline const TDateTime kLocalNow = EncodeDateTime(2026, 3, 7, 10, 30, 0);
 inline const TDateTime kDatabaseNow = EncodeDateTime(2026, 3, 8, 23, 0, 0);
-
-inline fs::path NewTempFolder(const std::string& stem) {
-  std::string tmpl = (fs::temp_directory_path() / (stem + "-XXXXXX")).string();
-  return mkdtemp(tmpl.data());
-}
 
 inline std::string SquareBmp(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   imaging::Picture p(4, 4);
@@ -60,7 +56,7 @@ struct User {
 
 class Portal {
  public:
-  Portal() : root_(NewTempFolder("kr-messenger")) {
+  Portal() : temp_("kr-messenger"), root_(temp_.path()) {
     fs::create_directories(root_ / "Icons" / "Photos");
     for (const auto& [kind, colour] : {std::pair{"NA", 0x80}, std::pair{"Male", 0x40}, std::pair{"Female", 0xC0}}) {
       const std::string bmp = SquareBmp(static_cast<std::uint8_t>(colour), 0, 0);
@@ -77,8 +73,6 @@ class Portal {
   ~Portal() {
     sessions_.clear();
     db.Close();
-    std::error_code ec;
-    fs::remove_all(root_, ec);
   }
   Portal(const Portal&) = delete;
   Portal& operator=(const Portal&) = delete;
@@ -154,6 +148,7 @@ class Portal {
   db::Connection db;
 
  private:
+  TempFolder temp_;
   fs::path root_;
   db::ConnectionParams params_;
   std::vector<std::unique_ptr<web::TestSession>> sessions_;

@@ -10,6 +10,7 @@
 #include "core/CategoryTrees.h"
 #include "core/ProcessDiagramSearch.h"
 #include "tests/pages/GeneratedOrgSession.h"
+#include "tests/support/TempFolder.h"
 
 using namespace pages_test;
 
@@ -62,8 +63,8 @@ Counts CountsOn(const fs::path& org, const fs::path& home, int user) {
 }
 
 TEST(ReportsQueryCount, PanelLoadsDoNotGrowWithTheOrganisation) {
-  std::string tmpl = (fs::temp_directory_path() / "kr-reports-count-XXXXXX").string();
-  const fs::path root = mkdtemp(tmpl.data());
+  const TempFolder folder{"kr-reports-count"};
+  const fs::path& root = folder.path();
   std::map<std::string, Counts> byScale[2];
   for (int scale = 0; scale < 2; ++scale) {
     tools::SyntheticScale size;
@@ -99,8 +100,6 @@ TEST(ReportsQueryCount, PanelLoadsDoNotGrowWithTheOrganisation) {
     for (const auto& [step, count] : counts) line += " " + step + " " + std::to_string(count) + ";";
     std::cout << line << "\n";
   }
-  std::error_code ec;
-  fs::remove_all(root, ec);
 }
 
 }  // namespace

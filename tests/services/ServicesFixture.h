@@ -19,6 +19,7 @@
 #include "platform/db/TestServers.h"
 #include "platform/orm/ObjectManager.h"
 #include "tools/OrganisationDatabase.h"
+#include "tests/support/TempFolder.h"
 
 using QueryCounter = db::StatementCounter;
 
@@ -266,18 +267,8 @@ inline void FillSmallOrganisation(orm::TObjectManager& m, SmallOrganisation& o) 
 
 // A file in a folder of its own, removed with the folder when the test program ends.
 inline std::filesystem::path TempFile(const std::string& name) {
-  struct Folders {
-    std::vector<std::filesystem::path> paths;
-    ~Folders() {
-      std::error_code ignored;
-      for (const auto& p : paths) std::filesystem::remove_all(p, ignored);
-    }
-  };
-  static Folders folders;
-  std::string tmpl = (std::filesystem::temp_directory_path() / "kr-services-XXXXXX").string();
-  const std::filesystem::path dir = mkdtemp(tmpl.data());
-  folders.paths.push_back(dir);
-  return dir / name;
+  static std::vector<std::unique_ptr<TempFolder>> folders;
+  return folders.emplace_back(std::make_unique<TempFolder>("kr-services"))->path() / name;
 }
 
 // The fixture database of this test program on `provider`, built at first use; nullptr when the provider's

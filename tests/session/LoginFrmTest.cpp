@@ -4,7 +4,9 @@
 
 #include <regex>
 
+#include "core/ServerSettings.h"
 #include "core/SignInTokens.h"
+#include "platform/crypto/ProtectedValue.h"
 #include "platform/crypto/Random.h"
 #include "platform/db/Connection.h"
 #include "tests/session/PortalFixture.h"
@@ -132,6 +134,49 @@ TEST_F(LoginPage, PasswordRule) {
   EXPECT_FALSE(login.CheckBox_SaveLoginInfo.Checked());
 }
 
+// Stored passwords are encoded with [Settings] PasswordPassPhrase (protected in Server.ini) when it is set.
+TEST_F(LoginPage, TheSettingsPassPhraseEncodesThePasswords) {
+  int zed = 0;
+  tools::WriteSqliteOrganisation(portal / "own.sqlite", [&](orm::TObjectManager& m) {
+    FillUsers(m);  // encoded with the built-in pass phrase
+    TLiteUsersList u;
+    u.UserName = "Zed";
+    u.UserPassword = PasswordCodec("k3y-of-ours").Encode("pw-Zed");
+    m.Save(u);
+    zed = u.Id;
+  });
+  const std::string db = "[DB]\nDatabaseType=6\nDatabaseName=" + (portal / "own.sqlite").string() + "\n";
+  const std::string phrase = crypto::ProtectValue("k3y-of-ours", ProtectionKeyPath(portal.Root()));
+  portal.WriteServerIni(db + "[Settings]\nPasswordPassPhrase=" + phrase + "\n");
+  const int zedAt = 5, danAt = 3;  // by name: Admin, Boris, Clara, Dan, Eve, Zed
+  {
+    auto t = portal.Open();
+    SignIn(*t, zedAt, "pw-Zed");
+    ASSERT_TRUE(SignedIn(*t));
+    EXPECT_EQ(ModuleOf(*t).CurrentUserId, zed);
+  }
+  {
+    auto t = portal.Open();
+    SignIn(*t, danAt, "demo");  // encoded under the other phrase: no match
+    EXPECT_FALSE(SignedIn(*t));
+  }
+
+  // A protected pass phrase this machine cannot open signs nobody in and names the setting.
+  const std::string foreign = crypto::ProtectValue("k3y-of-ours", portal / "other.key");
+  portal.WriteServerIni(db + "[Settings]\nPasswordPassPhrase=" + foreign + "\n");
+  auto t = portal.Open();
+  std::string error;
+  try {
+    SignIn(*t, zedAt, "pw-Zed");
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  for (const auto& d : t->Dialogs()) error += d.Text;
+  EXPECT_FALSE(SignedIn(*t));
+  EXPECT_NE(error.find("[Settings] PasswordPassPhrase"), std::string::npos) << error;
+  EXPECT_EQ(error.find("k3y-of-ours"), std::string::npos) << error;
+}
+
 TEST_F(LoginPage, SignInSetsTheSessionAndTheModuleLevels) {
   auto t = portal.Open();
   SignIn(*t, kClara, "Secret123");
@@ -172,9 +217,14 @@ TEST_F(LoginPage, SignInSetsTheSessionAndTheModuleLevels) {
 
 TEST_F(LoginPage, RememberSetsThreeCookiesAndKeepsOnlyDigests) {
   auto t = portal.Open();
+  const std::string before = t->GetSession().Id();
   SignIn(*t, kClara, "Secret123", true);
   ASSERT_TRUE(SignedIn(*t));
   auto cookies = Cookies(*t);
+  // Signing in gives the session a new id, sent beside the page's three cookies.
+  EXPECT_NE(t->GetSession().Id(), before);
+  EXPECT_EQ(cookies.at(web::kSessionCookie).Value, t->GetSession().Id());
+  cookies.erase(web::kSessionCookie);
   ASSERT_EQ(cookies.size(), 3u);
   const auto expires = LocalDayToTimePoint(datetime::EncodeDate(2027, 3, 7));  // today + 365 days
   const auto& id = cookies.at("_kr_portal_desktop_LoginId");
@@ -184,7 +234,7 @@ TEST_F(LoginPage, RememberSetsThreeCookiesAndKeepsOnlyDigests) {
   const auto& password = cookies.at("_kr_portal_desktop_Password");
   EXPECT_TRUE(std::regex_match(password.Value, std::regex("[0-9a-f]{64}")));
   EXPECT_TRUE(password.HttpOnly);
-  EXPECT_FALSE(password.Secure);  // plain HTTP here; Secure follows the session's HTTPS
+  EXPECT_FALSE(password.Secure);  // plain HTTP here
   EXPECT_EQ(password.Expires, expires);
   const auto& language = cookies.at("_kr_portal_desktop_Language");
   EXPECT_EQ(language.Value, "English.ini");
@@ -199,6 +249,18 @@ TEST_F(LoginPage, RememberSetsThreeCookiesAndKeepsOnlyDigests) {
   struct stat st {};
   ASSERT_EQ(stat(store.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(LoginPage, OverHttpsTheRememberedSignInCookieIsSecure) {
+  auto options = portal.Options();
+  options.EnableSSL = true;
+  web::TestSession t(portal.Classes(), options);
+  t.Start();
+  SignIn(t, kClara, "Secret123", true);
+  ASSERT_TRUE(SignedIn(t));
+  const auto cookies = Cookies(t);
+  EXPECT_TRUE(cookies.at("_kr_portal_desktop_Password").Secure);
+  EXPECT_TRUE(cookies.at("_kr_portal_desktop_Password").HttpOnly);
 }
 
 TEST_F(LoginPage, RememberedSignInInANewSession) {

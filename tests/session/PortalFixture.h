@@ -20,6 +20,7 @@
 #include "platform/orm/ObjectManager.h"
 #include "platform/web/TestSession.h"
 #include "tools/OrganisationDatabase.h"
+#include "tests/support/TempFolder.h"
 
 namespace session_test {
 
@@ -86,17 +87,11 @@ inline Users FillUsers(orm::TObjectManager& m) {
 
 class PortalFolder {
  public:
-  PortalFolder() {
-    std::string tmpl = (fs::temp_directory_path() / "kr-session-XXXXXX").string();
-    root_ = mkdtemp(tmpl.data());
+  PortalFolder() : temp_("kr-session"), root_(temp_.path()) {
     fs::create_directories(root_ / "Languages");
     const char* source = std::getenv("KR_SOURCE_DIR");
     for (const char* name : {"English.ini", "Russian.ini", "Ukrainian.ini"})
       fs::copy_file(fs::path(source ? source : ".") / "resources" / "Languages" / name, root_ / "Languages" / name);
-  }
-  ~PortalFolder() {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
   }
   PortalFolder(const PortalFolder&) = delete;
   PortalFolder& operator=(const PortalFolder&) = delete;
@@ -147,6 +142,7 @@ class PortalFolder {
   }
 
  private:
+  TempFolder temp_;
   fs::path root_;
 };
 

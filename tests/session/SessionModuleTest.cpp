@@ -27,6 +27,7 @@ TEST(SessionModule, CreationFromTheSettings) {
   auto t = portal.Open();
   const TUniMainModule& m = ModuleOf(*t);
   EXPECT_TRUE(m.UniConnection.IsOpen());
+  EXPECT_FALSE(m.UniConnection.HoldsLink()) << "the pooled connection goes back when the request ends";
   EXPECT_EQ(m.DBStringidentifier, "SQLite");
   EXPECT_EQ(m.ProviderName, "SQLite");
   EXPECT_EQ(m.StartPath, portal.Root().string() + "/");

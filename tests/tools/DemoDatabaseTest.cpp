@@ -13,6 +13,9 @@
 #include "tests/tools/OrganisationChecks.h"
 #include "tools/DemoOrganisation.h"
 #include "tools/OrganisationDatabase.h"
+#include "tests/support/TempFolder.h"
+
+#include <memory>
 
 namespace tools {
 void PrintTo(const DemoDatabaseFile& f, std::ostream* os) { *os << f.FileName; }
@@ -23,8 +26,8 @@ namespace {
 class DemoDatabase : public ::testing::TestWithParam<tools::DemoDatabaseFile> {
  protected:
   static void SetUpTestSuite() {
-    dir_ = std::filesystem::temp_directory_path() / ("kr-demo-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
+    temp_ = std::make_unique<TempFolder>("kr-demo");
+    dir_ = temp_->path();
     for (const auto& f : tools::DemoDatabaseFiles()) {
       tools::DemoOptions o;
       o.Language = f.Language;
@@ -32,15 +35,17 @@ class DemoDatabase : public ::testing::TestWithParam<tools::DemoDatabaseFile> {
       tools::WriteSqliteOrganisation(dir_ / f.FileName, [&](orm::TObjectManager& m) { tools::FillDemoOrganisation(m, o); });
     }
   }
-  static void TearDownTestSuite() { std::filesystem::remove_all(dir_); }
+  static void TearDownTestSuite() { temp_.reset(); }
 
   void SetUp() override { c_ = db::Connection::Open(tools::SqliteParams(dir_ / GetParam().FileName, false)); }
 
   std::int64_t Count(const std::string& sql) { return db::AsInt64(*c_.QueryValue(sql)); }
 
+  static std::unique_ptr<TempFolder> temp_;
   static std::filesystem::path dir_;
   db::Connection c_;
 };
+std::unique_ptr<TempFolder> DemoDatabase::temp_;
 std::filesystem::path DemoDatabase::dir_;
 
 TEST_P(DemoDatabase, EveryTableExistsAndHoldsRows) {
@@ -49,6 +54,24 @@ TEST_P(DemoDatabase, EveryTableExistsAndHoldsRows) {
 
 TEST_P(DemoDatabase, EveryForeignIdPointsAtARow) {
   EXPECT_EQ(orgchecks::DanglingReferences(c_), std::vector<std::string>{});
+}
+
+// The lookups of the pages, the messenger and the reminder run go through an index, not a scan of the table.
+TEST_P(DemoDatabase, LookupsUseAnIndex) {
+  for (const char* where : {"LITE_WORKER WHERE WORKER_USER_ID = 3",
+                            "LITE_WORKER_CONTACT WHERE WORKER_ID = 3",
+                            "LITE_MESSAGES WHERE TO_USER_ID = 3",
+                            "LITE_MESSAGES WHERE ACTION_DATE_TIME >= '2026-03-01'",
+                            "LITE_USER_FIELD_METRIC_TRIGGER WHERE USER_ID = 3",
+                            "LITE_USER_FIELD_METRIC_DATA_REAL WHERE USER_ID = 3",
+                            "LITE_ORG_TREE WHERE ELEMENT_PARENT_ID = 3",
+                            "LITE_PROCESS_ACCESS WHERE USER_ID = 3"}) {
+    std::string plan;
+    for (const auto& row : c_.Query(std::string("EXPLAIN QUERY PLAN SELECT * FROM ") + where)) plan += db::AsText(row.back());
+    EXPECT_NE(plan.find("USING INDEX"), std::string::npos) << where << ": " << plan;
+  }
+  // An access level is no lookup column.
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND sql LIKE '%(ACCESS_ID)'"), 0);
 }
 
 TEST_P(DemoDatabase, UsersSignInWithTheListedPasswords) {

@@ -9,16 +9,18 @@
 #include "tests/tools/OrganisationChecks.h"
 #include "tools/OrganisationDatabase.h"
 #include "tools/SyntheticOrganisation.h"
+#include "tests/support/TempFolder.h"
+
+#include <memory>
 
 namespace {
 
 class SyntheticOrganisation : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("kr-synthetic-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
+    temp_ = std::make_unique<TempFolder>("kr-synthetic");
+    dir_ = temp_->path();
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
 
   db::Connection Make(const std::string& name, std::uint64_t seed) {
     tools::SyntheticScale scale;
@@ -44,6 +46,7 @@ class SyntheticOrganisation : public ::testing::Test {
     return all;
   }
 
+  std::unique_ptr<TempFolder> temp_;
   std::filesystem::path dir_;
 };
 

@@ -183,6 +183,7 @@
       location.reload();
       return;
     }
+    if (a.token) boot.token = a.token;  // a new one at sign-in
     for (const id of a.close || []) {
       const layer = document.getElementById(`L${id}`);
       (layer || document.getElementById(id))?.remove();

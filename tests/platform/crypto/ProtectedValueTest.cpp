@@ -12,6 +12,9 @@
 #include "platform/crypto/Base64.h"
 #include "platform/crypto/CryptoError.h"
 #include "platform/crypto/Random.h"
+#include "tests/support/TempFolder.h"
+
+#include <memory>
 
 using namespace crypto;
 namespace fs = std::filesystem;
@@ -21,11 +24,10 @@ namespace {
 class ProtectedValueTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("kr-crypto-" + RandomHex(8));
-    fs::create_directories(dir_);
+    temp_ = std::make_unique<TempFolder>("kr-crypto");
+    dir_ = temp_->path();
     keyFile_ = dir_ / "machine.key";
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   static std::string ReadFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -34,6 +36,7 @@ class ProtectedValueTest : public ::testing::Test {
     return s.str();
   }
 
+  std::unique_ptr<TempFolder> temp_;
   fs::path dir_;
   fs::path keyFile_;
 };

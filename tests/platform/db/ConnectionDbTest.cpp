@@ -4,12 +4,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <stdexcept>
+#include <thread>
 
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionPool.h"
 #include "platform/db/TestServers.h"
+#include "tests/support/TempFolder.h"
+
+#include <memory>
 
 namespace {
 
@@ -18,8 +23,8 @@ class ConnectionDbTest : public ::testing::TestWithParam<const char*> {
   void SetUp() override {
     const auto kind = *db::ProviderFromName(GetParam());
     if (kind == db::Provider::SQLite) {
-      dir_ = std::filesystem::temp_directory_path() / ("kr-conn-" + std::to_string(getpid()));
-      std::filesystem::create_directories(dir_);
+      temp_ = std::make_unique<TempFolder>("kr-conn");
+      dir_ = temp_->path();
       params_.ProviderName = "SQLite";
       params_.Database = (dir_ / "c.sqlite").string();
       params_.Options["ForceCreateDatabase"] = "True";
@@ -32,10 +37,8 @@ class ConnectionDbTest : public ::testing::TestWithParam<const char*> {
       params_ = *p;
     }
   }
-  void TearDown() override {
-    if (!dir_.empty()) std::filesystem::remove_all(dir_);
-  }
   db::ConnectionParams params_;
+  std::unique_ptr<TempFolder> temp_;
   std::filesystem::path dir_;
 };
 
@@ -101,6 +104,73 @@ TEST_P(ConnectionDbTest, PoolGivesBackTheSameConnection) {
   wrong.Database += "_missing";
   if (wrong.ProviderName == "SQLite") wrong.Options.erase("ForceCreateDatabase");
   EXPECT_THROW(pool.Acquire(wrong), db::DbError);
+}
+
+// A released connection holds no physical one and takes one again at its next statement; a full pool makes the
+// caller wait for one to come back, then gives a clear error.
+TEST_P(ConnectionDbTest, BoundedPoolLendsPhysicalConnectionsPerUse) {
+  db::ConnectionPool pool(1, std::chrono::milliseconds(200));
+  auto a = pool.Acquire(params_);
+  a.Execute("CREATE TABLE T_LEND (ID INTEGER)");
+  a.Begin();
+  a.Execute("INSERT INTO T_LEND (ID) VALUES (:id)", {1});
+  try {
+    pool.Acquire(params_);
+    FAIL() << "a second connection from a full pool";
+  } catch (const db::DbError& e) {
+    EXPECT_NE(std::string(e.what()).find("all 1 database connections are in use"), std::string::npos) << e.what();
+  }
+  a.Release();  // the open transaction is rolled back
+  EXPECT_TRUE(a.IsOpen());
+  EXPECT_FALSE(a.HoldsLink());
+  EXPECT_EQ(pool.InUseCount(), 0u);
+  {
+    auto b = pool.Acquire(params_);
+    EXPECT_EQ(db::AsInt64(*b.QueryValue("SELECT COUNT(*) FROM T_LEND")), 0);
+    // Given back while the other waits: the waiter gets it.
+    std::thread giver([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      b.Release();
+    });
+    a.Execute("INSERT INTO T_LEND (ID) VALUES (:id)", {2});
+    giver.join();
+  }
+  EXPECT_TRUE(a.HoldsLink());
+  EXPECT_EQ(db::AsInt64(*a.QueryValue("SELECT COUNT(*) FROM T_LEND")), 1);
+  a.Close();
+  EXPECT_FALSE(a.IsOpen());
+  EXPECT_EQ(pool.IdleCount(), 1u);
+}
+
+// Reads that share a read transaction leave every write committed as it runs; a failed read does not spoil the
+// next one, and a released connection holds no transaction that would keep another writer out.
+TEST_P(ConnectionDbTest, SharedReadsLeaveWritesCommittedAsTheyRun) {
+  db::ConnectionPool pool;
+  auto a = pool.Acquire(params_);
+  a.Execute("CREATE TABLE T_SHARED (ID INTEGER)");
+  a.ShareReads(true);
+  auto count = [](db::Connection& c) { return db::AsInt64(*c.QueryValue("SELECT COUNT(*) FROM T_SHARED")); };
+  EXPECT_EQ(count(a), 0);
+  a.Execute("INSERT INTO T_SHARED (ID) VALUES (:id)", {1});
+  EXPECT_FALSE(a.InTransaction());
+  auto b = db::Connection::Open(params_);
+  EXPECT_EQ(count(b), 1);
+  EXPECT_THROW(a.Query("SELECT NOPE FROM T_SHARED"), db::DbError);
+  EXPECT_EQ(count(a), 1);
+  a.Release();
+  b.Execute("INSERT INTO T_SHARED (ID) VALUES (:id)", {2});
+  EXPECT_EQ(count(a), 2);
+  // A write made while a shared read still hands out rows is committed too.
+  a.QueryEach("SELECT ID FROM T_SHARED ORDER BY ID", {}, {db::FieldType::Int64}, [&](db::Row& row) {
+    a.Execute("INSERT INTO T_SHARED (ID) VALUES (:id)", {db::AsInt64(row[0]) + 10});
+  });
+  EXPECT_EQ(count(b), 4);
+  a.Execute("DELETE FROM T_SHARED WHERE ID > :id", {10});
+  // An explicit transaction is the caller's own: its writes wait for its commit.
+  a.Begin();
+  a.Execute("INSERT INTO T_SHARED (ID) VALUES (:id)", {3});
+  a.Rollback();
+  EXPECT_EQ(count(a), 2);
 }
 
 TEST_P(ConnectionDbTest, BinaryAndUnicodeText) {

@@ -5,6 +5,11 @@
 
 #include <zlib.h>
 
+#include <atomic>
+#include <fstream>
+#include <functional>
+#include <thread>
+
 #include "TestPictures.h"
 #include "platform/imaging/Bmp.h"
 #include "platform/imaging/Decode.h"
@@ -23,8 +28,8 @@ std::string ErrorOf(const std::string& bytes) {
   return "(decoded)";
 }
 
-// A PNG of one chunk IHDR with the given size, then a stub of image data and the end chunk.
-std::string PngClaiming(unsigned width, unsigned height) {
+// A PNG of the header chunk, one chunk of image data and the end chunk.
+std::string PngOf(unsigned width, unsigned height, const std::string& depthAndColour, const std::string& idat) {
   auto chunk = [](const std::string& type, const std::string& data) {
     std::string c;
     for (int i = 3; i >= 0; --i) c += static_cast<char>((data.size() >> (8 * i)) & 0xFF);
@@ -37,9 +42,24 @@ std::string PngClaiming(unsigned width, unsigned height) {
   std::string ihdr;
   for (unsigned v : {width, height})
     for (int i = 3; i >= 0; --i) ihdr += static_cast<char>((v >> (8 * i)) & 0xFF);
-  ihdr += std::string("\x08\x06\x00\x00\x00", 5);  // 8-bit RGBA, no interlacing
-  return "\x89PNG\r\n\x1A\n" + chunk("IHDR", ihdr) + chunk("IDAT", std::string("\x78\x9C\x03\x00\x00\x00\x00\x01", 8)) +
-         chunk("IEND", "");
+  ihdr += depthAndColour + std::string("\x00\x00\x00", 3);  // no interlacing
+  return "\x89PNG\r\n\x1A\n" + chunk("IHDR", ihdr) + chunk("IDAT", idat) + chunk("IEND", "");
+}
+
+// An 8-bit RGBA header with the given size over an empty stream of image data.
+std::string PngClaiming(unsigned width, unsigned height) {
+  return PngOf(width, height, "\x08\x06", std::string("\x78\x9C\x03\x00\x00\x00\x00\x01", 8));
+}
+
+// A real white-on-nothing picture of one bit per pixel: a few kilobytes for millions of pixels.
+std::string BlankPng(unsigned width, unsigned height) {
+  const std::string rows(static_cast<std::size_t>(height) * ((width + 7) / 8 + 1), '\0');
+  uLongf size = compressBound(static_cast<uLong>(rows.size()));
+  std::string packed(size, '\0');
+  compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(rows.data()),
+            static_cast<uLong>(rows.size()), 9);
+  packed.resize(size);
+  return PngOf(width, height, std::string("\x01\x00", 2), packed);
 }
 
 // A real small file of the format with the size fields of its header overwritten.
@@ -67,6 +87,21 @@ std::string BmpClaiming(unsigned width, unsigned height) {
   Put32(size, width);
   Put32(size, height);
   return b.insert(18, size);
+}
+
+long StatusKiB(const std::string& field) {
+  std::ifstream in("/proc/self/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(field, 0) == 0) return std::stol(line.substr(field.size()));
+  return 0;
+}
+
+// The kernel's high-water mark of resident memory while `run` runs, above where it started.
+long PeakGrowthKiB(const std::function<void()>& run) {
+  std::ofstream("/proc/self/clear_refs") << "5";
+  const long start = StatusKiB("VmRSS:");
+  run();
+  return StatusKiB("VmHWM:") - start;
 }
 
 TEST(Decode, FilesItCannotReadGiveTheDecodersMessage) {
@@ -120,6 +155,55 @@ TEST(Decode, RefusesOversizedPicturesFromTheHeaderAlone) {
   EXPECT_EQ(wide.Width(), 8000);
   const Picture high = DecodePicture(WritePng(Picture(1, 8000)));
   EXPECT_EQ(high.Height(), 8000);
+}
+
+TEST(Decode, RefusesPictureBombsBeforeAllocatingTheirPixels) {
+  // Tiny files that claim the largest size allowed, with data for a few pixels only.
+  const struct { const char* name; std::string bytes; const char* message; } cases[] = {
+      {"uncompressed BMP", BmpClaiming(8000, 8000), "BMP: the pixel data is truncated"},
+      {"GIF frame", GifClaiming(8000, 8000), "GIF: the frame's data is too short for 8000 x 8000 pixels"},
+      {"PNG", PngClaiming(8000, 8000), "PNG: the image data is too short for 8000 x 8000 pixels"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_LT(c.bytes.size(), 1000u);
+    std::string error;
+    const long growth = PeakGrowthKiB([&] { error = ErrorOf(c.bytes); });
+    EXPECT_EQ(error, c.message);
+    EXPECT_LT(growth, 16 * 1024) << "KiB";
+  }
+}
+
+TEST(Decode, PngDataCheckCountsEveryRowOfEveryKind) {
+  // The check of the image data's length must let every honest file through, interlaced or not.
+  for (const auto& [w, h] : {std::pair{1, 1}, {2, 3}, {5, 1}, {9, 17}, {300, 100}}) {
+    SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+    std::vector<Rgba> pixels(static_cast<std::size_t>(w * h));
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = {static_cast<std::uint8_t>(i * 37), 9, 200, 255};
+    const Picture p = Make(w, h, pixels);
+    for (const std::string& file : {WritePng(p), WriteInterlacedPng(p)}) {
+      const Picture back = DecodePicture(file);
+      EXPECT_EQ(back.At(w - 1, h - 1), p.At(w - 1, h - 1));
+    }
+  }
+  EXPECT_EQ(DecodePicture(BlankPng(13, 5)).Width(), 13);
+}
+
+TEST(Decode, LargeDecodesAtOnceWaitForRoom) {
+  // A real 8000 x 8000 picture in a few kilobytes takes 256 MB to decode; a dozen at once stay within the budget.
+  const std::string blank = BlankPng(8000, 8000);
+  EXPECT_LT(blank.size(), 16u * 1024);
+  std::atomic<int> decoded{0};
+  const long growth = PeakGrowthKiB([&] {
+    std::vector<std::thread> uploads;
+    for (int i = 0; i < 12; ++i)
+      uploads.emplace_back([&] {
+        if (DecodePicture(blank).At(7999, 7999) == Rgba{0, 0, 0, 255}) ++decoded;
+      });
+    for (auto& t : uploads) t.join();
+  });
+  EXPECT_EQ(decoded, 12);
+  EXPECT_LT(growth, static_cast<long>((kPixelBudgetBytes + (128u << 20)) / 1024)) << "KiB";
 }
 
 TEST(Decode, RefusesJpegWithEndlessScans) {

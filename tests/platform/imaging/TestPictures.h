@@ -23,6 +23,7 @@ Picture Blocks();
 Picture Make(int width, int height, const std::vector<Rgba>& pixels);
 
 std::string WritePng(const Picture& p);
+std::string WriteInterlacedPng(const Picture& p);  // Adam7
 
 enum class JpegKind { Rgb, Progressive, Grey, CmykAdobe, CmykPlain };
 std::string WriteJpeg(const Picture& p, JpegKind kind = JpegKind::Rgb);

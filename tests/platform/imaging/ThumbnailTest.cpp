@@ -13,6 +13,7 @@
 #include "TestPictures.h"
 #include "platform/imaging/Bmp.h"
 #include "platform/imaging/Decode.h"
+#include "tests/support/TempFolder.h"
 
 namespace imaging {
 namespace {
@@ -113,13 +114,12 @@ TEST(Thumbnail, OwnBitmapReadsBackAndSaves) {
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 3; ++x) EXPECT_EQ(Str(back.At(x, y)), Str(p.At(x, y))) << x << "," << y;
 
-  const auto dir = std::filesystem::temp_directory_path() / ("imaging-test-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  const TempFolder temp("kr-imaging");
+  const auto& dir = temp.path();
   SaveBmp32(p, dir / "Photo-64.bmp");
   std::ifstream in(dir / "Photo-64.bmp", std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes);
   EXPECT_THROW(SaveBmp32(p, dir / "missing" / "Photo-64.bmp"), ImageError);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

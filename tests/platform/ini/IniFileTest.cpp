@@ -10,28 +10,14 @@
 #include <thread>
 
 #include "platform/ini/IniFile.h"
+#include "tests/support/TempFolder.h"
 
 using ini::IniFile;
 namespace fs = std::filesystem;
 
 namespace {
 
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "kr-ini-XXXXXX").string();
-    path_ = mkdtemp(tmpl.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using TempDir = TempFolder;
 
 void WriteBytes(const fs::path& p, std::string_view bytes) {
   std::ofstream(p, std::ios::binary) << bytes;
@@ -243,16 +229,22 @@ TEST(IniFile, FailedWritesNameTheFileAndLoseNothing) {
   } catch (const ini::IniError& e) {
     EXPECT_NE(std::string(e.what()).find("missing-folder/Server.ini"), std::string::npos) << e.what();
   }
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not stop root";
-  const fs::path ro = dir.path() / "ro";
-  fs::create_directory(ro);
-  WriteBytes(ro / "Server.ini", "[Server]\nPort=1\n");
-  fs::permissions(ro, fs::perms::owner_read | fs::perms::owner_exec);
-  IniFile f(ro / "Server.ini");
-  EXPECT_THROW(f.WriteString("Server", "Port", "2"), ini::IniError);
-  EXPECT_EQ(ReadBytes(ro / "Server.ini"), "[Server]\nPort=1\n");
-  EXPECT_EQ(f.ReadInteger("Server", "Port", 0), 1);
-  fs::permissions(ro, fs::perms::owner_all);
+  // A folder where the file goes: no write can replace it, whoever runs the test.
+  const fs::path taken = dir.path() / "taken" / "Server.ini";
+  fs::create_directories(taken);
+  WriteBytes(taken / "keep.txt", "kept");
+  IniFile f(taken);
+  try {
+    f.WriteString("Server", "Port", "2");
+    FAIL() << "no error";
+  } catch (const ini::IniError& e) {
+    EXPECT_NE(std::string(e.what()).find("taken/Server.ini"), std::string::npos) << e.what();
+  }
+  EXPECT_TRUE(fs::is_directory(taken));
+  EXPECT_EQ(ReadBytes(taken / "keep.txt"), "kept");
+  EXPECT_EQ(f.ReadInteger("Server", "Port", 0), 0);  // the failed value is not kept either
+  for (const auto& e : fs::directory_iterator(taken.parent_path()))
+    EXPECT_EQ(e.path(), taken) << "left behind";  // no temporary file either
 }
 
 TEST(IniFile, KeepsPermissionBits) {

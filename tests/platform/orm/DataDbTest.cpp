@@ -18,6 +18,9 @@
 #include "platform/orm/SchemaGenerator.h"
 
 #include "tests/platform/orm/SampleEntities.h"
+#include "tests/support/TempFolder.h"
+
+#include <memory>
 
 namespace {
 
@@ -34,8 +37,8 @@ class DataDbTest : public ::testing::TestWithParam<Backend> {
   void SetUp() override {
     const auto kind = *db::ProviderFromName(GetParam().provider);
     if (kind == db::Provider::SQLite) {
-      dir_ = std::filesystem::temp_directory_path() / ("kr-data-" + std::to_string(getpid()));
-      std::filesystem::create_directories(dir_);
+      temp_ = std::make_unique<TempFolder>("kr-data");
+      dir_ = temp_->path();
       params_.ProviderName = "SQLite";
       params_.Database = (dir_ / "data.sqlite").string();
       params_.Options["ForceCreateDatabase"] = "True";
@@ -55,7 +58,6 @@ class DataDbTest : public ::testing::TestWithParam<Backend> {
 
   void TearDown() override {
     conn_.Close();
-    if (!dir_.empty()) std::filesystem::remove_all(dir_);
   }
 
   template <class E>
@@ -66,7 +68,7 @@ class DataDbTest : public ::testing::TestWithParam<Backend> {
     } catch (const db::DbError&) {
       // not there yet
     }
-    orm::CreateTables(conn_, *dialect_, {&t}, {allowNulls});
+    orm::CreateTables(conn_, *dialect_, {&t}, {.AllowNulls = allowNulls, .Indexed = {}});
   }
 
   static TLiteSampleRecord Sample() {
@@ -94,6 +96,7 @@ class DataDbTest : public ::testing::TestWithParam<Backend> {
   db::ConnectionParams params_;
   db::Connection conn_;
   std::shared_ptr<const orm::TSQLGenerator> dialect_;
+  std::unique_ptr<TempFolder> temp_;
   std::filesystem::path dir_;
 };
 

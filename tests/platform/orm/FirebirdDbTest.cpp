@@ -16,6 +16,9 @@
 #include "platform/orm/SQLGeneratorRegister.h"
 #include "platform/orm/SchemaGenerator.h"
 #include "tests/platform/orm/SampleEntities.h"
+#include "tests/support/TempFolder.h"
+
+#include <memory>
 
 namespace {
 
@@ -29,8 +32,8 @@ class FirebirdDbTest : public ::testing::Test {
       if (db::TestServersRequired()) FAIL() << "isql-fb is missing (firebird3.0-utils)";
       GTEST_SKIP() << "isql-fb is missing";
     }
-    dir_ = std::filesystem::temp_directory_path() / ("kr-fb-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir_);
+    temp_ = std::make_unique<TempFolder>("kr-fb");
+    dir_ = temp_->path();
     const auto file = (dir_ / "test.fdb").string();
     // isql creates the database file in-process; the path is ours, so it is safe inside the quotes.
     FILE* isql = popen("/usr/bin/isql-fb -q >/dev/null 2>&1", "w");
@@ -46,11 +49,11 @@ class FirebirdDbTest : public ::testing::Test {
   }
   void TearDown() override {
     conn_.Close();
-    if (!dir_.empty()) std::filesystem::remove_all(dir_);
   }
 
   db::ConnectionParams params_;
   db::Connection conn_;
+  std::unique_ptr<TempFolder> temp_;
   std::filesystem::path dir_;
 };
 

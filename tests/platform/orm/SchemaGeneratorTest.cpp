@@ -32,7 +32,7 @@ TEST(SchemaGenerator, SQLiteTable) {
             "  DATA BLOB,\n"       // a blob column is never required
             "  EXTRA BLOB\n"
             ")");
-  EXPECT_EQ(Ddl("SQLite", {true})[0].find("NOT NULL"), std::string::npos);
+  EXPECT_EQ(Ddl("SQLite", {.AllowNulls = true, .Indexed = {}})[0].find("NOT NULL"), std::string::npos);
 }
 
 TEST(SchemaGenerator, KeysTypesAndSequencesPerDialect) {
@@ -67,6 +67,19 @@ TEST(SchemaGenerator, KeysTypesAndSequencesPerDialect) {
       EXPECT_EQ(ddl[1].rfind("CREATE SEQUENCE SEQ_LITE_SAMPLE_RECORD", 0), 0u) << ddl[1];
     }
   }
+}
+
+// The chosen columns other than the key get an index each, after the table and its sequence.
+TEST(SchemaGenerator, IndexesOnTheChosenColumns) {
+  orm::SchemaOptions o;
+  o.Indexed = [](const orm::TableInfo&, const orm::ColumnInfo& c) { return c.ColumnName == "LEVEL" || c.ColumnName == "ID"; };
+  const auto sqlite = Ddl("SQLite", o);
+  ASSERT_EQ(sqlite.size(), 2u);
+  EXPECT_EQ(sqlite[1], "CREATE INDEX IX_LITE_SAMPLE_RECORD_LEVEL ON LITE_SAMPLE_RECORD (LEVEL)");
+  const auto firebird = Ddl("Interbase", o);
+  ASSERT_EQ(firebird.size(), 3u);
+  EXPECT_EQ(firebird[1].rfind("CREATE SEQUENCE", 0), 0u);
+  EXPECT_EQ(firebird[2], sqlite[1]);
 }
 
 TEST(SchemaGenerator, TextWidthFollowsTheSetting) {

@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "platform/os/FileInUse.h"
-#include "tests/platform/os/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "platform/os/OsError.h"
 #include "platform/os/Text8Bit.h"
-#include "tests/platform/os/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "platform/os/Processes.h"
 
 #include "platform/os/OsError.h"
-#include "tests/platform/os/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <signal.h>
 #include <sys/socket.h>

@@ -3,6 +3,7 @@
 #include "platform/os/InternetShortcut.h"
 #include "platform/os/ShellLink.h"
 #include "platform/os/Text8Bit.h"
+#include "tests/support/SharedFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +14,12 @@
 
 namespace {
 
-std::vector<std::string> Seeds() {
+std::vector<std::string> Seeds(const std::filesystem::path& lnk) {
   std::vector<std::string> seeds = {
       os::BuildShellLink("C:\\test\\a.txt", "C:\\test\\", "/x"),
       os::BuildShellLink("\\\\сервер\\общий\\отчёт.doc", "\\\\сервер\\общий\\"),
   };
-  const char* root = std::getenv("KR_FIXTURES");
-  for (const auto& entry : std::filesystem::directory_iterator(std::string(root ? root : ".") + "/lnk")) {
+  for (const auto& entry : std::filesystem::directory_iterator(lnk)) {
     if (entry.path().extension() != ".lnk") continue;
     std::ifstream in(entry.path(), std::ios::binary);
     seeds.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -67,7 +67,8 @@ void Mutate(std::string& data, std::mt19937& rng) {
 }
 
 TEST(ShellLinkFuzz, MutatedLinksNeverFaultTheReader) {
-  const auto seeds = Seeds();
+  KR_SHARED_FIXTURE_FOLDER_OR_SKIP(lnk, "lnk");
+  const auto seeds = Seeds(lnk);
   ASSERT_GE(seeds.size(), 14u);
   std::mt19937 rng(20261216);
   size_t withTarget = 0;

@@ -1,7 +1,8 @@
 #include "platform/os/ShellLink.h"
 
 #include "platform/os/OsError.h"
-#include "tests/platform/os/TempFolder.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/SharedFixtures.h"
 
 #include <sys/stat.h>
 
@@ -30,10 +31,7 @@ std::string Wide(std::string_view ascii) {
   return out;
 }
 
-std::string Fixture(const std::string& name) {
-  const char* root = std::getenv("KR_FIXTURES");
-  return std::string(root ? root : "") + "/lnk/" + name;
-}
+std::string Fixture(const std::filesystem::path& folder, const std::string& name) { return (folder / name).string(); }
 
 std::string ReadBytes(const std::string& file) {
   std::ifstream in(file, std::ios::binary);
@@ -133,6 +131,7 @@ TEST(ShellLinkWriter, WorkingDirectoryIsTheFolderPartUpToTheLastBackslashOrColon
 }
 
 TEST(ShellLinkReader, ReadsEveryWindowsMadeSample) {
+  KR_SHARED_FIXTURE_FOLDER_OR_SKIP(lnk, "lnk");
   // The UNC form wins where a link holds both a local and a network path. The 8-bit copies are read as UTF-8
   // when valid, else as Windows-1251, so the French Windows XP link's cp1252 letters come out as their
   // Windows-1251 namesakes; its UTF-16 working directory is exact.
@@ -167,7 +166,7 @@ TEST(ShellLinkReader, ReadsEveryWindowsMadeSample) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
-    const auto r = os::ReadShellLink(Fixture(c.file));
+    const auto r = os::ReadShellLink(Fixture(lnk, c.file));
     EXPECT_EQ(r.TargetPath, c.target);
     EXPECT_EQ(r.WorkingDirectory, c.workingDir);
     EXPECT_EQ(r.Arguments, c.arguments);
@@ -175,6 +174,7 @@ TEST(ShellLinkReader, ReadsEveryWindowsMadeSample) {
 }
 
 TEST(ShellLinkReader, FallsBackToThePathOfTheIdList) {
+  KR_SHARED_FIXTURE_FOLDER_OR_SKIP(lnk, "lnk");
   // The samples again, told to ignore their LinkInfo: the ID list alone spells the path (long names, Unicode
   // names, every extension-block version the samples hold), or nothing for shapes without a drive.
   const struct {
@@ -193,32 +193,34 @@ TEST(ShellLinkReader, FallsBackToThePathOfTheIdList) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
-    std::string bytes = ReadBytes(Fixture(c.file));
+    std::string bytes = ReadBytes(Fixture(lnk, c.file));
     bytes[21] |= 0x01;  // ForceNoLinkInfo
     EXPECT_EQ(os::ParseShellLink(bytes).TargetPath, c.target);
   }
 }
 
 TEST(ShellLinkReader, FillsTheOtherFieldsOfTheRecord) {
-  const auto msbuild = os::ReadShellLink(Fixture("ez_win10_msbuild_cmd_args_workdir.lnk"));
+  KR_SHARED_FIXTURE_FOLDER_OR_SKIP(lnk, "lnk");
+  const auto msbuild = os::ReadShellLink(Fixture(lnk, "ez_win10_msbuild_cmd_args_workdir.lnk"));
   EXPECT_EQ(msbuild.Description, "Open Visual Studio 2015 MSBuild Command Prompt");
   EXPECT_EQ(msbuild.FindData.FileSize, 233984u);
   EXPECT_EQ(msbuild.FindData.FileName, "cmd.exe");
   EXPECT_EQ(msbuild.ShowCommand, 1);
 
-  const auto cyrillic = os::ReadShellLink(Fixture("lnkparse3_cyrillic_cp1251.lnk"));
+  const auto cyrillic = os::ReadShellLink(Fixture(lnk, "lnkparse3_cyrillic_cp1251.lnk"));
   EXPECT_EQ(cyrillic.IconLocation, "%SystemRoot%\\System32\\SHELL32.dll");
   EXPECT_EQ(cyrillic.IconIndex, 29);
   EXPECT_EQ(cyrillic.FindData.FileSize, 135u);
 
-  const auto sample = os::ReadShellLink(Fixture("mslnk_spec_example_local_file.lnk"));
+  const auto sample = os::ReadShellLink(Fixture(lnk, "mslnk_spec_example_local_file.lnk"));
   EXPECT_EQ(sample.FindData.FileAttributes, 0x20u);  // ARCHIVE
   EXPECT_EQ(sample.FindData.CreationTime, sample.FindData.LastWriteTime);
   EXPECT_NE(sample.FindData.CreationTime, 0u);
 }
 
 TEST(ShellLinkReader, DamagedOrForeignFilesGiveAnEmptyRecord) {
-  const std::string good = ReadBytes(Fixture("mslnk_spec_example_local_file.lnk"));
+  KR_SHARED_FIXTURE_FOLDER_OR_SKIP(lnk, "lnk");
+  const std::string good = ReadBytes(Fixture(lnk, "mslnk_spec_example_local_file.lnk"));
   ASSERT_EQ(good.size(), 459u);
   std::string badClsid = good;
   badClsid[10] ^= 1;
@@ -251,7 +253,7 @@ TEST(ShellLinkReader, DamagedOrForeignFilesGiveAnEmptyRecord) {
 
   // Every cut of every sample is read without a fault, and a cut inside the structures that hold the target
   // gives no target.
-  const std::string msbuild = ReadBytes(Fixture("ez_win10_msbuild_cmd_args_workdir.lnk"));
+  const std::string msbuild = ReadBytes(Fixture(lnk, "ez_win10_msbuild_cmd_args_workdir.lnk"));
   for (size_t n = 0; n < msbuild.size(); ++n) {
     const auto r = os::ParseShellLink(std::string_view(msbuild).substr(0, n));
     EXPECT_TRUE(r.TargetPath.empty() || r.TargetPath == "C:\\Windows\\System32\\cmd.exe") << n;

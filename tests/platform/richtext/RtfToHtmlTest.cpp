@@ -5,7 +5,7 @@
 
 #include "platform/richtext/RtfFile.h"
 #include "platform/richtext/RtfReader.h"
-#include "tests/platform/os/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 namespace fs = std::filesystem;

@@ -15,28 +15,23 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
+#include <vector>
 
 #include "platform/web/HttpServer.h"
 #include "platform/web/ServerError.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 using namespace web;
 
 namespace {
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "kr-web-XXXXXX").string();
-    path = mkdtemp(tmpl.data());
-  }
-  ~TempDir() { fs::remove_all(path); }
-};
 
 // A self-signed certificate for localhost/127.0.0.1 with a key encrypted under "s3cret".
 struct Certificate {
-  TempDir dir;
-  fs::path cert = dir.path / "cert.pem", key = dir.path / "key.pem";
+  TempFolder dir{"kr-web"};
+  fs::path cert = dir.path() / "cert.pem", key = dir.path() / "key.pem";
   Certificate() {
     const std::string cmd = "openssl req -x509 -newkey rsa:2048 -sha256 -days 30 -subj /CN=localhost "
                             "-addext subjectAltName=DNS:localhost,IP:127.0.0.1 -keyout '" + key.string() +
@@ -179,4 +174,92 @@ TEST(HttpServer, SslVersionNamingTls10StillRefusesOldProtocols) {
   EXPECT_TRUE(handshake("-tls1_2"));
   EXPECT_FALSE(handshake("-tls1_1 -cipher DEFAULT@SECLEVEL=0"));
   EXPECT_FALSE(handshake("-tls1 -cipher DEFAULT@SECLEVEL=0"));
+}
+
+TEST(HttpServer, HttpsCarriesLargeAnswersAndBodiesOnAKeptConnection) {
+  const std::string big(4 * 1024 * 1024 + 3, 'a');
+  HttpServer server(Https(), [&](Poco::Net::HTTPServerRequest& req, Poco::Net::HTTPServerResponse& resp) {
+    std::string body;
+    Poco::StreamCopier::copyToString(req.stream(), body);
+    const std::string answer = body.empty() ? big : std::to_string(body.size());
+    resp.setContentLength(static_cast<std::streamsize>(answer.size()));
+    resp.send() << answer;
+  });
+  server.Start();
+  Poco::Net::Context::Ptr client = new Poco::Net::Context(Poco::Net::Context::TLS_CLIENT_USE, "", "",
+                                                          SharedCertificate().cert.string(),
+                                                          Poco::Net::Context::VERIFY_RELAXED);
+  Poco::Net::HTTPSClientSession s("127.0.0.1", static_cast<Poco::UInt16>(server.Port()), client);
+  s.setKeepAlive(true);
+  EXPECT_EQ(Get(s, "/").second.size(), big.size());
+  Poco::Net::HTTPRequest post(Poco::Net::HTTPRequest::HTTP_POST, "/", Poco::Net::HTTPMessage::HTTP_1_1);
+  post.setContentLength(static_cast<std::streamsize>(big.size()));
+  s.sendRequest(post) << big;
+  Poco::Net::HTTPResponse resp;
+  std::string answer;
+  Poco::StreamCopier::copyToString(s.receiveResponse(resp), answer);
+  EXPECT_EQ(answer, std::to_string(big.size()));
+  EXPECT_EQ(Get(s, "/").second.size(), big.size());
+}
+
+// The first bytes a TLS client sends (its hello), caught on a listener of our own.
+std::string ClientHello() {
+  Poco::Net::ServerSocket catcher(Poco::Net::SocketAddress("127.0.0.1", 0));
+  std::thread client([port = catcher.address().port()] {
+    try {
+      Poco::Net::Context::Ptr c = new Poco::Net::Context(Poco::Net::Context::TLS_CLIENT_USE, "", "", "",
+                                                         Poco::Net::Context::VERIFY_NONE);
+      Poco::Net::SecureStreamSocket s(Poco::Net::SocketAddress("127.0.0.1", port), c);
+    } catch (const Poco::Exception&) {
+      // the catcher hangs up after the hello
+    }
+  });
+  Poco::Net::StreamSocket in = catcher.acceptConnection();
+  in.setReceiveTimeout(Poco::Timespan(5, 0));
+  char buf[4096];
+  const int n = in.receiveBytes(buf, sizeof buf);
+  in.close();
+  client.join();
+  return std::string(buf, static_cast<std::size_t>(std::max(n, 0)));
+}
+
+TEST(HttpServer, HttpsClientsThatSendSlowlyAreCutAtTheDeadline) {
+  const std::string hello = ClientHello();
+  ASSERT_GT(hello.size(), 100u);
+  ServerOptions o = Https();
+  o.RequestSeconds = 1;
+  HttpServer server(o);
+  server.Start();
+  // Each sends a handshake one byte at a time: a limit counted from the last byte would never cut them.
+  std::vector<Poco::Net::StreamSocket> slow;
+  for (int i = 0; i < 20; ++i)
+    slow.emplace_back(Poco::Net::SocketAddress("127.0.0.1", static_cast<Poco::UInt16>(server.Port())));
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<bool> cut(slow.size(), false);
+  std::vector<std::size_t> sent(slow.size(), 0);
+  std::size_t cuts = 0;
+  Poco::Net::Context::Ptr client = new Poco::Net::Context(Poco::Net::Context::TLS_CLIENT_USE, "", "",
+                                                          SharedCertificate().cert.string(),
+                                                          Poco::Net::Context::VERIFY_RELAXED);
+  while (cuts < slow.size() && std::chrono::steady_clock::now() - start < std::chrono::seconds(4)) {
+    for (std::size_t i = 0; i < slow.size(); ++i) {
+      if (cut[i]) continue;
+      try {
+        slow[i].sendBytes(&hello[sent[i]++], 1);
+        if (slow[i].poll(Poco::Timespan(0), Poco::Net::Socket::SELECT_READ)) {
+          char buf[256];
+          if (slow[i].receiveBytes(buf, sizeof buf) <= 0) cut[i] = true;
+        }
+      } catch (const Poco::Exception&) {
+        cut[i] = true;
+      }
+      if (cut[i]) ++cuts;
+    }
+    // Another client is answered meanwhile.
+    Poco::Net::HTTPSClientSession s("127.0.0.1", static_cast<Poco::UInt16>(server.Port()), client);
+    EXPECT_EQ(Get(s, "/").first, 200);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_EQ(cuts, slow.size());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
 }

@@ -69,6 +69,23 @@ TEST(Multipart, LimitsAndBrokenBodies) {
     std::ostringstream file;
     EXPECT_THROW(ReadMultipart(in, "B", file, 100), MultipartError);
   }
+  {
+    // Reading stops at the body limit, whatever the body says about itself.
+    std::istringstream in(Body("B", std::string(5000, 'x')));
+    std::ostringstream file;
+    const MultipartResult r = ReadMultipart(in, "B", file, 100000, 65536, 1000);
+    EXPECT_TRUE(r.TooLarge);
+    EXPECT_TRUE(r.BodyLeft);
+    EXPECT_LE(in.tellg(), 1000);
+  }
+  {
+    std::string many;
+    for (size_t i = 0; i <= kMaxMultipartFields; ++i)
+      many += "--B\r\nContent-Disposition: form-data; name=\"f" + std::to_string(i) + "\"\r\n\r\nv\r\n";
+    std::istringstream in(many + "--B--\r\n");
+    std::ostringstream file;
+    EXPECT_THROW(ReadMultipart(in, "B", file, 100), MultipartError);
+  }
   std::istringstream big("--B\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\n" + std::string(70000, 'v') + "\r\n--B--");
   std::ostringstream file;
   EXPECT_THROW(ReadMultipart(big, "B", file, 100), MultipartError);

@@ -22,7 +22,9 @@
 #include "platform/web/Assets.h"
 #include "platform/web/HttpServer.h"
 #include "platform/web/StdCtrls.h"
+#include "tests/platform/web/HttpFixture.h"
 #include "tests/platform/web/demo/DemoPages.h"
+#include "tests/support/TempFolder.h"
 
 using namespace web;
 namespace fs = std::filesystem;
@@ -61,91 +63,11 @@ AppClasses SlowClasses() {
   return c;
 }
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::string t = (fs::temp_directory_path() / "kr-rules-XXXXXX").string();
-    path = mkdtemp(t.data());
-  }
-  ~TempDir() { fs::remove_all(path); }
-};
+using webtest::Browser;
+using webtest::Reply;
 
-struct Reply {
-  int status = 0;
-  std::string body;
-  Poco::Net::HTTPResponse head;
-};
-
-// One browser: its own cookie jar and connection.
-struct Browser {
-  int port;
-  std::map<std::string, std::string> cookies;
-  std::string token, document;
-
-  Reply Send(const std::string& method, const std::string& path, const std::string& body = {},
-             std::map<std::string, std::string> headers = {}) {
-    Poco::Net::HTTPClientSession s("127.0.0.1", static_cast<Poco::UInt16>(port));
-    Poco::Net::HTTPRequest req(method, path, Poco::Net::HTTPMessage::HTTP_1_1);
-    Poco::Net::NameValueCollection jar;
-    for (const auto& [k, v] : cookies) jar.add(k, v);
-    if (!cookies.empty()) req.setCookies(jar);
-    for (const auto& [k, v] : headers) req.set(k, v);
-    if (!body.empty() || method == "POST") req.setContentLength(static_cast<std::streamsize>(body.size()));
-    s.sendRequest(req) << body;
-    Reply r;
-    std::istream& in = s.receiveResponse(r.head);
-    Poco::StreamCopier::copyToString(in, r.body);
-    r.status = r.head.getStatus();
-    std::vector<Poco::Net::HTTPCookie> set;
-    r.head.getCookies(set);
-    for (const auto& c : set) cookies[c.getName()] = c.getValue();
-    return r;
-  }
-
-  Reply Open() {
-    Reply r = Send("GET", "/");
-    document = r.body;
-    std::smatch m;
-    if (std::regex_search(r.body, m, std::regex("\"token\":\"([0-9a-f]+)\""))) token = m[1];
-    return r;
-  }
-
-  std::string IdOf(const std::string& name) const {
-    std::smatch m;
-    std::regex re("id=\"([^\"]+)\" data-name=\"" + name + "\"");
-    return std::regex_search(document, m, re) ? std::string(m[1]) : std::string();
-  }
-
-  Reply Click(const std::string& name, long long seq = 0, const std::string& tokenOverride = "-") {
-    const std::string id = IdOf(name);
-    const std::string form = id.substr(0, id.find('c'));
-    const std::string body = "{\"seq\":" + std::to_string(seq) + ",\"form\":\"" + form + "\",\"control\":\"" + id +
-                             "\",\"event\":\"click\",\"args\":{},\"values\":{}}";
-    std::map<std::string, std::string> h{{"Content-Type", "application/json"}};
-    const std::string t = tokenOverride == "-" ? token : tokenOverride;
-    if (!t.empty()) h["X-KR-Token"] = t;
-    return Send("POST", "/ajax", body, h);
-  }
-};
-
-struct Server {
-  TempDir temp;
-  std::shared_ptr<Application> app;
-  std::unique_ptr<HttpServer> http;
-  std::atomic<long long> clockMs{0};
-  explicit Server(ServerOptions o = {}, AppClasses classes = SlowClasses()) {
-    o.Port = 0;
-    o.BindAddress = "127.0.0.1";
-    o.TempPath = temp.path;
-    app = std::make_shared<Application>(o, std::move(classes));
-    app->SetClock([this] { return std::chrono::steady_clock::time_point(std::chrono::milliseconds(clockMs.load())); });
-    auto a = app;
-    http = std::make_unique<HttpServer>(o, [a](auto& req, auto& resp) { a->Handle(req, resp); });
-    http->Start();
-  }
-  ~Server() { http->Stop(); }
-  Browser NewBrowser() { return Browser{http->Port(), {}, {}, {}}; }
-  std::shared_ptr<Session> SessionOf(const Browser& b) { return app->Sessions().Find(b.cookies.at("_kr_session")); }
+struct Server : webtest::Server {
+  explicit Server(ServerOptions o = {}, AppClasses classes = SlowClasses()) : webtest::Server(std::move(o), std::move(classes)) {}
 };
 
 }  // namespace
@@ -282,8 +204,8 @@ TEST(SessionRules, TempServesOnlyTheSessionsOwnFiles) {
   const fs::path folder = session->EnsureFolder();
   std::ofstream(folder / "report.txt") << "mine";
   fs::create_symlink("/etc/passwd", folder / "link.txt");
-  fs::create_directories(s.temp.path / "Russian.ini");
-  std::ofstream(s.temp.path / "Russian.ini" / "r.html") << "<p>report</p>";
+  fs::create_directories(s.temp.path() / "Russian.ini");
+  std::ofstream(s.temp.path() / "Russian.ini" / "r.html") << "<p>report</p>";
   const std::string own = "/temp/" + session->FolderName();
   EXPECT_EQ(a.Send("GET", own + "/report.txt").body, "mine");
   const Reply download = a.Send("GET", own + "/report.txt?download=Q1%20report.txt");
@@ -383,11 +305,11 @@ TEST(SessionRules, UploadOverHttpKeepsTheBytes) {
 }
 
 TEST(SessionRules, ServerWithoutHandlerServesTheRegisteredClasses) {
-  TempDir temp;
+  TempFolder temp{"kr-rules"};
   ServerOptions o;
   o.Port = 0;
   o.BindAddress = "127.0.0.1";
-  o.TempPath = temp.path;
+  o.TempPath = temp.path();
   const AppClasses saved = RegisteredClasses();
   RegisterMainFormClass<TSlowForm>();
   {
@@ -401,8 +323,8 @@ TEST(SessionRules, ServerWithoutHandlerServesTheRegisteredClasses) {
 }
 
 TEST(SessionRules, HttpsSessionCookiesAreSecure) {
-  TempDir certs;
-  const std::string cert = (certs.path / "cert.pem").string(), key = (certs.path / "key.pem").string();
+  TempFolder certs{"kr-rules"};
+  const std::string cert = (certs.path() / "cert.pem").string(), key = (certs.path() / "key.pem").string();
   const std::string cmd = "openssl req -x509 -newkey rsa:2048 -sha256 -days 30 -subj /CN=localhost -addext "
                           "subjectAltName=IP:127.0.0.1 -keyout '" + key + "' -out '" + cert +
                           "' -passout pass:pw >/dev/null 2>&1";

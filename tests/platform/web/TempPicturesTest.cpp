@@ -15,6 +15,7 @@
 #include "platform/web/Application.h"
 #include "platform/web/HttpServer.h"
 #include "tests/platform/web/demo/DemoPages.h"
+#include "tests/support/TempFolder.h"
 
 using namespace web;
 namespace fs = std::filesystem;
@@ -24,12 +25,11 @@ namespace {
 class TBlankForm : public TUniForm {};
 
 struct PictureServer {
-  fs::path temp;
+  TempFolder tempFolder{"kr-pictures"};
+  fs::path temp = tempFolder.path();
   std::shared_ptr<Application> app;
   std::unique_ptr<HttpServer> http;
   PictureServer() {
-    std::string t = (fs::temp_directory_path() / "kr-pictures-XXXXXX").string();
-    temp = mkdtemp(t.data());
     ServerOptions o;
     o.Port = 0;
     o.BindAddress = "127.0.0.1";
@@ -43,10 +43,7 @@ struct PictureServer {
     http = std::make_unique<HttpServer>(o, [a](auto& req, auto& resp) { a->Handle(req, resp); });
     http->Start();
   }
-  ~PictureServer() {
-    http->Stop();
-    fs::remove_all(temp);
-  }
+  ~PictureServer() { http->Stop(); }
 
   // One browser: a GET with its cookies; the first one makes its session.
   struct Browser {

@@ -1,18 +1,21 @@
 #pragma once
-// A temporary folder for one test, removed with everything in it.
+// A fresh folder under the system's temporary folder for one test, removed with everything in it at the end.
 #include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 class TempFolder {
  public:
-  TempFolder() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "kr-core-XXXXXX").string();
-    path_ = mkdtemp(tmpl.data());
+  explicit TempFolder(std::string_view stem = "kr-test") {
+    std::string pattern = (std::filesystem::temp_directory_path() / (std::string(stem) + "-XXXXXX")).string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder " + pattern);
+    path_ = pattern;
   }
   ~TempFolder() {
     std::error_code ec;
@@ -20,6 +23,7 @@ class TempFolder {
   }
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
+
   const std::filesystem::path& path() const { return path_; }
   std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
 
