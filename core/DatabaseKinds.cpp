@@ -40,9 +40,4 @@ TDatabaseKind DatabaseKindOf(int DatabaseType) {
   return {DialectNameOf(*provider), db::ProviderName(*provider)};
 }
 
-std::string DialectNameOfProvider(std::string_view providerName) {
-  if (const auto provider = db::ProviderFromName(providerName)) return DialectNameOf(*provider);
-  return std::string(providerName);
-}
-
 bool ComparesDateTimesInSql(std::string_view dialectName) { return dialectName != "SQLite"; }

@@ -22,10 +22,6 @@ struct TDatabaseKind {
 // Both names of the kind; two empty names for a DatabaseType that is none (a connection that cannot be opened).
 TDatabaseKind DatabaseKindOf(int DatabaseType);
 
-// The dialect name that belongs to a provider name ("SQL Server" gives "MSSQL", "InterBase" "Interbase", "Oracle"
-// "Oracle12"); a name that is no provider's gives itself.
-std::string DialectNameOfProvider(std::string_view providerName);
-
 // SQLite keeps date-times in several stored forms (text of several shapes, day numbers), so they are compared after
 // reading there; the other dialects compare them in SQL.
 bool ComparesDateTimesInSql(std::string_view dialectName);

@@ -74,7 +74,19 @@ TSignInTokens TLoginForm::Tokens() const {
 
 void TLoginForm::UniLoginFormShow() {
   TUniMainModule& m = Module();
-  // 1.-3.
+  ClearControls();
+  const ServerSettings settings = ReadServerSettings(m.StartPath);
+  passPhrase_ = settings.Settings.PasswordPassPhrase;
+  passPhraseUnreadable_ = settings.HasProblem("Settings", "PasswordPassPhrase");
+  ReadCookies();
+  ChooseLanguage(settings);
+  LoadLanguage(language_);
+  ListUsers();
+  Box_UsersChange();
+}
+
+void TLoginForm::ClearControls() {
+  TUniMainModule& m = Module();
   Box_Users.Items.Clear();
   Box_Users.SetItemIndex(-1);
   Password.SetText({});
@@ -86,18 +98,19 @@ void TLoginForm::UniLoginFormShow() {
   Button_Login.SetEnabled(false);
   pendingUserId_ = -1;
   placeholder_.clear();
+}
 
-  const ServerSettings settings = ReadServerSettings(m.StartPath);
-  passPhrase_ = settings.Settings.PasswordPassPhrase;
-  passPhraseUnreadable_ = settings.HasProblem("Settings", "PasswordPassPhrase");
-
-  // 4. Cookies.
+void TLoginForm::ReadCookies() {
+  TUniMainModule& m = Module();
   web::Session& session = GetSession();
   m.kr_portal_desktop_LoginId = WholeNumber(session.GetCookie(std::string(LoginIdCookie)));
   m.kr_portal_desktop_Password = session.GetCookie(std::string(PasswordCookie)).value_or("");
   m.kr_portal_desktop_Language = session.GetCookie(std::string(LanguageCookie)).value_or("");
+}
 
-  // 5. Language: the cookie's when it names a listed file, else the installation default.
+// The cookie's language when it names a listed file, else the installation default.
+void TLoginForm::ChooseLanguage(const ServerSettings& settings) {
+  TUniMainModule& m = Module();
   if (auto listed = FindLanguageName(Box_Languages.Items.Lines(), m.kr_portal_desktop_Language)) {
     language_ = *listed;
   } else {
@@ -106,11 +119,11 @@ void TLoginForm::UniLoginFormShow() {
     m.kr_portal_desktop_Language = language_;
   }
   Box_Languages.SetItemIndex(Box_Languages.Items.IndexOf(language_));
+}
 
-  // 6.
-  LoadLanguage(language_);
-
-  // 7. Users.
+// The users, the remembered one chosen; a remembered sign-in of that user shows a placeholder password.
+void TLoginForm::ListUsers() {
+  TUniMainModule& m = Module();
   if (m.UniConnection.IsOpen()) {
     Box_Users.SetEnabled(true);
     Button_Login.SetEnabled(true);
@@ -131,9 +144,6 @@ void TLoginForm::UniLoginFormShow() {
   } else {
     web::ShowMessage(m.Lng_FailedToConnect);
   }
-
-  // 8.
-  Box_UsersChange();
 }
 
 void TLoginForm::Box_UsersChange() {
@@ -178,40 +188,42 @@ void TLoginForm::Localize() {
 
 void TLoginForm::Button_LoginClick() {
   TUniMainModule& m = Module();
-  // 1. The user as the database holds it now (it may have gone since the list was made).
+  // The user as the database holds it now (it may have gone since the list was made).
   if (Box_Users.ItemIndex() < 0 || !m.UniConnection.IsOpen()) return;
   const std::optional<TLiteUsersList> user = FindUserByName(m.Database(), Box_Users.Text());
   if (!user) return;
-
-  // 2. The password, or the remembered sign-in of this very user.
-  if (passPhraseUnreadable_)
-    throw std::runtime_error("[Settings] PasswordPassPhrase: the protected pass phrase cannot be read on this machine");
-  const std::string typed = Password.Enabled() ? Password.Text() : std::string();
-  bool accepted = false;
-  if (pendingUserId_ == user->Id && crypto::ConstantTimeEquals(typed, placeholder_)) {
-    accepted = Tokens().IsValid(m.kr_portal_desktop_Password, user->Id, user->UserPassword);
-  } else {
-    accepted = PasswordCodec(passPhrase_).CheckPassword(user->UserPassword.value_or(""), typed);
-  }
-
-  // 3.
-  if (!accepted) {
+  if (!PasswordAccepted(*user)) {
     web::ShowMessage(m.Lng_WrongPassword);
     return;
   }
-
-  // 4.1-4.2 Module levels.
   m.SetAccessLevels(user->UserType == 1 ? AdministratorLevels()
                                         : LoadModuleLevels(m.Database(), user->Id, m.AccessLevels()));
+  SetSignInCookies(*user);
+  EnterSession(*user);
+  SetModalResult(web::mrOk);
+}
 
-  // 4.3 Cookies; the token the browser brought is spent either way.
+// The typed password, or the remembered sign-in of this very user.
+bool TLoginForm::PasswordAccepted(const TLiteUsersList& user) {
+  TUniMainModule& m = Module();
+  if (passPhraseUnreadable_)
+    throw std::runtime_error("[Settings] PasswordPassPhrase: the protected pass phrase cannot be read on this machine");
+  const std::string typed = Password.Enabled() ? Password.Text() : std::string();
+  if (pendingUserId_ == user.Id && crypto::ConstantTimeEquals(typed, placeholder_))
+    return Tokens().IsValid(m.kr_portal_desktop_Password, user.Id, user.UserPassword);
+  return PasswordCodec(passPhrase_).CheckPassword(user.UserPassword.value_or(""), typed);
+}
+
+// The remembered sign-in as the check box says; the token the browser brought is spent either way.
+void TLoginForm::SetSignInCookies(const TLiteUsersList& user) {
+  TUniMainModule& m = Module();
   TSignInTokens tokens = Tokens();
   if (!m.kr_portal_desktop_Password.empty()) tokens.Remove(m.kr_portal_desktop_Password);
   const datetime::TDateTime today = datetime::DateOf(m.MachineClock().Now());
   web::Session& session = GetSession();
   if (CheckBox_SaveLoginInfo.Checked()) {
     const datetime::TDateTime expires = datetime::IncDay(today, kCookieDays);
-    const std::string token = tokens.Issue(user->Id, user->UserPassword, expires);
+    const std::string token = tokens.Issue(user.Id, user.UserPassword, expires);
     const auto until = LocalDayToTimePoint(expires);
     session.SetCookie({std::string(LoginIdCookie), std::to_string(Box_Users.ItemIndex()), until, false, false});
     session.SetCookie({std::string(PasswordCookie), token, until, true, session.Secure()});
@@ -222,22 +234,21 @@ void TLoginForm::Button_LoginClick() {
   }
   session.SetCookie({std::string(LanguageCookie), language_,
                      LocalDayToTimePoint(datetime::IncDay(today, kCookieDays)), false, false});
+}
 
-  // 4.4 The signed-in session.
+void TLoginForm::EnterSession(const TLiteUsersList& user) {
+  TUniMainModule& m = Module();
   m.CurrentLanguage = language_;
-  m.CurrentUserName = user->UserName;
-  m.CurrentUserId = user->Id;
-  m.CurrentUserType = user->UserType;
+  m.CurrentUserName = user.UserName;
+  m.CurrentUserId = user.Id;
+  m.CurrentUserType = user.UserType;
   m.LocalizedPath = LocalizedFolderText(m.TempPath, language_);
   std::error_code ec;
   fs::create_directory(m.LocalizedPath, ec);
   if (ec && !fs::is_directory(m.LocalizedPath))
     throw std::runtime_error("cannot create the folder " + m.LocalizedPath + ": " + ec.message());
   // The language's report output may be fetched by this session from now on.
-  session.ShareTempFolder(language_);
-
-  // 4.5
-  SetModalResult(web::mrOk);
+  GetSession().ShareTempFolder(language_);
 }
 
 void TLoginForm::Button_CloseClick() { Close(); }

@@ -15,6 +15,8 @@
 
 class TUniMainModule;
 class TSignInTokens;
+struct ServerSettings;
+struct TLiteUsersList;
 
 // The portal's cookies.
 inline constexpr std::string_view LoginIdCookie = "_kr_portal_desktop_LoginId";
@@ -48,6 +50,13 @@ class TLoginForm : public web::TUniLoginForm {
   bool RememberedSignInPending() const { return pendingUserId_ >= 0; }
 
  private:
+  void ClearControls();
+  void ReadCookies();
+  void ChooseLanguage(const ServerSettings& settings);
+  void ListUsers();
+  bool PasswordAccepted(const TLiteUsersList& user);
+  void SetSignInCookies(const TLiteUsersList& user);
+  void EnterSession(const TLiteUsersList& user);
   void UniLoginFormCreate();
   void UniLoginFormShow();
   void Box_UsersChange();

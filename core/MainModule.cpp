@@ -83,45 +83,54 @@ TUniMainModule::TUniMainModule() : clock_(std::make_shared<datetime::SystemClock
 TUniMainModule::~TUniMainModule() = default;
 
 void TUniMainModule::UniGUIMainModuleCreate() {
-  web::Session& session = GetSession();
-  const web::ServerOptions& options = session.App().Options();
+  const web::ServerOptions& options = GetSession().App().Options();
+  RegisterDialects();
+  SetUpFolders(options);
+  ini::IniFile ini(ServerIniPath(StartPath));
+  ApplyDefaultStringColWidth(ini);
+  const ServerSettings settings = ReadServerSettings(ini, ProtectionKeyPath(StartPath));
+  QueuePath = QueueFolderText(StartPath, settings.Reports.QueuePath);
+  CreateQueueFolder(QueuePath);  // 0700: report jobs carry the database password
+  ConnectToDatabase(settings);
+  // Nobody is signed in yet.
+  CurrentUserName.clear();
+  CurrentUserId = -1;
+  CurrentUserType = -1;
+}
 
-  // 1. The mapper's process-wide dialect registration (kept when present) and this session's formats.
+// The mapper's process-wide dialect registration (kept when present) and this session's formats.
+void TUniMainModule::RegisterDialects() {
   {
     std::lock_guard lock(MapperSettingsLock());
     RegisterOracle12SQLGenerator();
   }
   FormatSettings = ServerFormatSettings();
+}
 
-  // 2.-4. Folders.
+void TUniMainModule::SetUpFolders(const web::ServerOptions& options) {
   StartPath = StartFolderText((options.StartPath.empty() ? ProgramFolder() : options.StartPath).string());
   TempPath = WithSlash(options.TempPath.empty() ? StartPath + "temp" : options.TempPath.string());
   CreateFolder(TempPath);
-  SessionTempPath = WithSlash(session.Folder().string());
+  SessionTempPath = WithSlash(GetSession().Folder().string());
   LocalizedPath = TempPath + "language/";
   CurrentLanguage.clear();
   DBStringidentifier.clear();
+}
 
-  // 5. [Settings] DefaultStringColWidth: written back when it reads as 0, then the mapper's width.
-  ini::IniFile ini(ServerIniPath(StartPath));
+// [Settings] DefaultStringColWidth: written back when it reads as 0, then the mapper's width.
+void TUniMainModule::ApplyDefaultStringColWidth(ini::IniFile& ini) {
   if (ini.ReadInteger("Settings", "DefaultStringColWidth", 0) == 0)
     ini.WriteInteger("Settings", "DefaultStringColWidth", 255);
-  {
-    std::lock_guard lock(MapperSettingsLock());
-    orm::SetDefaultStringColWidth(ini.ReadInteger("Settings", "DefaultStringColWidth", 255));
-  }
-  const ServerSettings settings = ReadServerSettings(ini, ProtectionKeyPath(StartPath));
+  std::lock_guard lock(MapperSettingsLock());
+  orm::SetDefaultStringColWidth(ini.ReadInteger("Settings", "DefaultStringColWidth", 255));
+}
 
-  // 6. The report queue.
-  QueuePath = QueueFolderText(StartPath, settings.Reports.QueuePath);
-  CreateQueueFolder(QueuePath);  // 0700: report jobs carry the database password
-
-  // 7. Dialect and provider.
+// The dialect and provider of [DB], Connection.ini (created when missing) applied, and the session's connection
+// from the pool of equal connections (given back after each request).
+void TUniMainModule::ConnectToDatabase(const ServerSettings& settings) {
   const TDatabaseKind kind = DatabaseKindOf(settings.DB.DatabaseType);
   DBStringidentifier = kind.DialectName;
   ProviderName = kind.ProviderName;
-
-  // 8.-9. Where the database is and who connects.
   EnableDBCache = settings.DB.EnableDBCache;
   if (settings.HasProblem("DB", "DBPassword"))
     throw std::runtime_error("[DB] DBPassword: the protected password cannot be read on this machine");
@@ -132,19 +141,10 @@ void TUniMainModule::UniGUIMainModuleCreate() {
   params.Password = settings.DB.DBPassword;
   params.Port = settings.DB.Port;
   params.Database = settings.DB.DatabaseName;
-
-  // 10. Connection.ini, created when missing; the chosen provider's section applied.
   ApplyConnectionOptions(StartPath, params);
-
-  // 11. The session's connection, from the pool of equal connections (given back after each request).
   UniConnection = SessionConnections().Acquire(params);
   // The reads of one request share one read transaction; its writes are committed as they run.
   UniConnection.ShareReads(true);
-
-  // 12. Nobody is signed in yet.
-  CurrentUserName.clear();
-  CurrentUserId = -1;
-  CurrentUserType = -1;
 }
 
 void TUniMainModule::UniGUIMainModuleDestroy() { UniConnection.Close(); }

@@ -27,6 +27,14 @@
 #include "platform/web/MainModule.h"
 #include "platform/web/Session.h"
 
+namespace ini {
+class IniFile;
+}
+namespace web {
+struct ServerOptions;
+}
+struct ServerSettings;
+
 // The module levels in their declared order (the order of the session module's fields).
 #define KR_MODULE_LEVELS(X)                                                                                     \
   X(OrgStructureAccess) X(WorkersAccess) X(CompetenciesAccess) X(ProfessionsAccess) X(PersonalQualitiesAccess) \
@@ -222,6 +230,11 @@ class TUniMainModule : public web::TUniGUIMainModule, public TInterfaceTexts {
   std::string ProcesstoBMP(const std::string& FileName) const { return DiagramFileToBmp(FileName); }
 
  private:
+  void RegisterDialects();
+  void SetUpFolders(const web::ServerOptions& options);
+  void ApplyDefaultStringColWidth(ini::IniFile& ini);
+  void ConnectToDatabase(const ServerSettings& settings);
+
   std::shared_ptr<const datetime::Clock> clock_;
   std::shared_ptr<const datetime::Clock> databaseClock_;
 };

@@ -130,6 +130,7 @@ class TUniServerModule {
   const datetime::Clock& MachineClock() const;
 
  private:
+  friend class TReminderRun;
   void RunReminders();  // the reminder run (ReminderRun.cpp)
   // SendMail's two halves: the e-mail contacts of the workers linked to each of the users (in database order),
   // and the mails to one user's addresses.

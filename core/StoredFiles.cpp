@@ -32,9 +32,10 @@ std::string WindowsFileNamePart(const std::string& path) {
 
 }  // namespace
 
-TStoredFileOpening PlanStoredFileOpening(const fs::path& file, const std::vector<os::LinkPathMapping>& linkPaths) {
+TStoredFileOpening PlanStoredFileOpening(const fs::path& file, const std::vector<os::LinkPathMapping>& linkPaths,
+                                         const std::string& storedName) {
   using A = TStoredFileOpening::TAction;
-  const std::string name = file.filename().string();
+  const std::string name = storedName.empty() ? file.filename().string() : storedName;
   switch (os::StoredFileKindOf(name)) {
     case os::StoredFileKind::InternetShortcut: {
       const std::string url = os::ReadInternetShortcut(file);
@@ -57,13 +58,13 @@ TStoredFileOpening PlanStoredFileOpening(const fs::path& file, const std::vector
   }
 }
 
-void OpenStoredFile(const std::string& fullPath) {
+void OpenStoredFile(const std::string& fullPath, const std::string& name) {
   TUniMainModule& module = CurrentMainModule();
   web::Session& session = module.GetSession();
   const fs::path file(fullPath);
   if (file.parent_path().lexically_normal() != session.Folder().lexically_normal()) return;
 
-  const TStoredFileOpening plan = PlanStoredFileOpening(file, ReadLinkPaths(fs::path(module.StartPath)));
+  const TStoredFileOpening plan = PlanStoredFileOpening(file, ReadLinkPaths(fs::path(module.StartPath)), name);
   switch (plan.Action) {
     case TStoredFileOpening::TAction::OpenAddress:
       session.OpenWindow(plan.Text);

@@ -41,11 +41,14 @@ struct TStoredFileOpening {
   bool operator==(const TStoredFileOpening&) const = default;
 };
 
-// The rule without the browser: `file` by its extension (compared exactly, lower case only).
+// The rule without the browser: `file` by the extension of `name` (compared exactly, lower case only), a plain
+// file offered under `name`; an empty `name` is the file's own.
 TStoredFileOpening PlanStoredFileOpening(const std::filesystem::path& file,
-                                         const std::vector<os::LinkPathMapping>& linkPaths);
+                                         const std::vector<os::LinkPathMapping>& linkPaths,
+                                         const std::string& name = {});
 
 // Opens `fullPath`, a file of the current session's SessionTempPath, in the browser of the current session. A
 // shell link's target is copied into the session's folder first, since only that folder is served. A path
-// outside the session's folder opens nothing.
-void OpenStoredFile(const std::string& fullPath);
+// outside the session's folder opens nothing. With `name`, the file is a copy of a stored file of that name:
+// the name decides the kind and is the one offered to the browser.
+void OpenStoredFile(const std::string& fullPath, const std::string& name = {});

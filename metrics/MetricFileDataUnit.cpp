@@ -9,6 +9,7 @@
 #include "core/MetricReads.h"
 #include "core/MetricValueStore.h"
 #include "core/TextNumbers.h"
+#include "core/ScratchFiles.h"
 #include "core/StoredFiles.h"
 #include "metrics/AddDataUnit.h"
 #include "metrics/ValueDialogLayout.h"
@@ -139,20 +140,7 @@ void TMetricFileDataForm::Button_OpenUserFileClick() {
   TUniMainModule& m = CurrentMainModule();
   const auto row = FindFileValue(m.Database(), Tag());
   if (!row || !row->FileName || row->FileName->empty()) return;
-  // The stored name comes from whoever wrote the row: only its last component names a file, and only in the
-  // session's own folder.
-  const auto name = os::StoredFileName(*row->FileName);
-  if (!name) return;
-  const fs::path file = m.EnsureSessionTempPath() / *name;
-  std::error_code ec;
-  fs::remove(file, ec);
-  if (fs::exists(file, ec)) return;
-  {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(row->FileData.Data.data(), static_cast<std::streamsize>(row->FileData.Data.size()));
-    if (!out) throw std::runtime_error("cannot write the file " + *name + " into the session's folder");
-  }
-  if (fs::exists(file, ec)) OpenStoredFile(file.string());
+  OpenStoredFileRow(*row->FileName, row->FileData.Data);
 }
 
 TMetricFileDataForm& MetricFileDataForm() { return SessionForm<TMetricFileDataForm>(); }

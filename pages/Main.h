@@ -332,9 +332,8 @@ class TMainForm : public web::TUniForm {
   void LaunchFromPanel(int row);
   void SetUpFunctionsTab();             // MainFunctions.cpp
   void SetUpAssignmentsTab();           // MainAssignments.cpp
-  // Filled by the record cards when those pages come.
+  // Filled by the record cards and the reports menu when those pages come.
   void OpenFunctionsTreeCard(const TFunctionsTreeCard& card);
-  // Shows the reports menu modally for one element, without a callback (MainReportLaunch.cpp).
   void OpenReportsMenu(const TReportsMenuInputs& inputs);
   void ShowNotSaved();
   void ReloadPersonal();

@@ -2,6 +2,7 @@
 #include "core/Assignments.h"
 #include "core/MainModule.h"
 #include "pages/Main.h"
+#include "pages/ReportsMenuUnit.h"
 
 namespace {
 
@@ -55,4 +56,12 @@ std::optional<TMainForm::TReportsMenuInputs> TMainForm::ReportsMenuInputsOf(cons
 void TMainForm::AssignmentsListDblClick() {
   if (const web::TUniTreeNode* node = AssignmentsList.Selected())
     if (auto inputs = ReportsMenuInputsOf(*node)) OpenReportsMenu(*inputs);
+}
+
+void TMainForm::OpenReportsMenu(const TReportsMenuInputs& inputs) {
+  TReportsMenuForm& menu = ReportsMenuForm();
+  menu.ElementName.SetText(inputs.ElementName);
+  menu.TemplateObject.SetText(inputs.TemplateObject);
+  menu.ElementId.SetText(inputs.ElementId);
+  menu.ShowModal();
 }

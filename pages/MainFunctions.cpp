@@ -6,7 +6,10 @@
 #include "core/MainModule.h"
 #include "core/ProcessTreeRows.h"
 #include "core/Responsibility.h"
+#include "pages/FunctionUnit.h"
 #include "pages/Main.h"
+#include "pages/ProcessCategoryUnit.h"
+#include "pages/ProcessUnit.h"
 
 namespace {
 
@@ -181,6 +184,26 @@ void TMainForm::MyFunctionsTreeDblClick() {
     if (auto card = FunctionsTreeCardOf(*node)) OpenFunctionsTreeCard(*card);
 }
 
-// The function, process and process-category cards come with their own pages: FunctionForm's FunctionId,
-// ProcessForm's ProcessId or ProcessCategoryForm's CategoryId := card.Id, shown modally without a callback.
-void TMainForm::OpenFunctionsTreeCard(const TFunctionsTreeCard& /*card*/) {}
+void TMainForm::OpenFunctionsTreeCard(const TFunctionsTreeCard& card) {
+  const std::string id = std::to_string(card.Id);
+  switch (card.Kind) {
+    case TFunctionsTreeCard::TKind::Function: {
+      TFunctionForm& f = FunctionForm();
+      f.FunctionId.SetText(id);
+      f.ShowModal();
+      break;
+    }
+    case TFunctionsTreeCard::TKind::Process: {
+      TProcessForm& f = ProcessForm();
+      f.ProcessId.SetText(id);
+      f.ShowModal();
+      break;
+    }
+    case TFunctionsTreeCard::TKind::Category: {
+      TProcessCategoryForm& f = ProcessCategoryForm();
+      f.CategoryId.SetText(id);
+      f.ShowModal();
+      break;
+    }
+  }
+}

@@ -71,14 +71,6 @@ bool ImageLaunches(int image, int wanted) {
 
 }  // namespace
 
-void TMainForm::OpenReportsMenu(const TReportsMenuInputs& inputs) {
-  TReportsMenuForm& menu = ReportsMenuForm();
-  menu.ElementName.SetText(inputs.ElementName);
-  menu.TemplateObject.SetText(inputs.TemplateObject);
-  menu.ElementId.SetText(inputs.ElementId);
-  menu.ShowModal();
-}
-
 void TMainForm::SetUpReportLaunches() {
   for (const Launch& l : Launches) {
     const auto handler = l.Handler;

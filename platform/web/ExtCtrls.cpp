@@ -128,6 +128,11 @@ void TUniImage::SetPicture(std::string bytes) {
   Changed();
 }
 void TUniImage::LoadFromFile(const std::filesystem::path& file) { SetPicture(ReadWholeFile(file)); }
+void TUniImage::SetURL(std::string url) {
+  if (!url.empty() && (url[0] != '/' || (url.size() > 1 && url[1] == '/')))
+    throw std::invalid_argument("picture URL must be a path of this server: " + url);
+  if (url_ != url) { url_ = std::move(url); Changed(); }
+}
 void TUniImage::ClearPicture() { if (!url_.empty()) { url_.clear(); Changed(); } }
 void TUniImage::RenderControl(std::string& out) const {
   if (url_.empty()) {

@@ -113,6 +113,9 @@ class TUniImage : public TUniControl {
   void SetPicture(std::string bytes);
   // Throws std::runtime_error naming the file when it cannot be read.
   void LoadFromFile(const std::filesystem::path& file);
+  // A picture file served by this server (e.g. /temp/...), fetched by the browser from there; nothing is kept in
+  // the picture store. Throws std::invalid_argument for anything but a path of this server.
+  void SetURL(std::string url);
   void ClearPicture();
   const std::string& Url() const { return url_; }
 

@@ -1,5 +1,6 @@
 #include "platform/web/StdCtrls.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -246,6 +247,7 @@ void TUniRadioButton::RenderControl(std::string& out) const {
 TUniComboBox::TUniComboBox(TUniContainer* parent, std::string name)
     : TUniFormField(parent, std::move(name)), Items([this] {
         if (itemIndex_ >= Items.Count()) itemIndex_ = -1;
+        ItemsChanged();
         Changed();
       }) {}
 void TUniComboBox::SetItemIndex(int i) {
@@ -283,12 +285,62 @@ void TUniListBox::HandleEvent(const ControlEvent& e) {
   if (e.Type == "click" && OnClick) OnClick();
   else TUniFormField::HandleEvent(e);
 }
+void TUniListBox::SetMultiSelect(bool v) {
+  if (multiSelect_ == v) return;
+  multiSelect_ = v;
+  selected_.clear();
+  if (v && itemIndex_ >= 0) selected_.push_back(itemIndex_);
+  Changed();
+}
+bool TUniListBox::Selected(int index) const {
+  if (index < 0 || index >= Items.Count()) return false;
+  if (!multiSelect_) return index == itemIndex_;
+  return std::binary_search(selected_.begin(), selected_.end(), index);
+}
+void TUniListBox::SetSelected(int index, bool v) {
+  if (index < 0 || index >= Items.Count()) return;
+  if (!multiSelect_) {
+    if (v) SetItemIndex(index);
+    else if (index == itemIndex_) SetItemIndex(-1);
+    return;
+  }
+  const auto at = std::lower_bound(selected_.begin(), selected_.end(), index);
+  const bool was = at != selected_.end() && *at == index;
+  if (was == v) return;
+  if (v) selected_.insert(at, index);
+  else selected_.erase(at);
+  itemIndex_ = selected_.empty() ? -1 : selected_.front();
+  Changed();
+}
+void TUniListBox::ApplyValue(const std::string& v) {
+  if (!multiSelect_) return TUniComboBox::ApplyValue(v);
+  // Every piece must be an index of the list, else the whole post is ignored.
+  std::vector<int> indices;
+  std::size_t start = 0;
+  while (!v.empty() && start <= v.size()) {
+    const std::size_t comma = std::min(v.find(',', start), v.size());
+    const std::string piece = v.substr(start, comma - start);
+    char* end = nullptr;
+    const long i = std::strtol(piece.c_str(), &end, 10);
+    if (piece.empty() || *end != '\0' || i < 0 || i >= Items.Count()) return;
+    indices.push_back(static_cast<int>(i));
+    start = comma + 1;
+  }
+  std::sort(indices.begin(), indices.end());
+  indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+  selected_ = std::move(indices);
+  itemIndex_ = selected_.empty() ? -1 : selected_.front();
+}
+void TUniListBox::ItemsChanged() {
+  std::erase_if(selected_, [this](int i) { return i >= Items.Count(); });
+}
 void TUniListBox::RenderControl(std::string& out) const {
-  out += OpenTag("div", "edit kr-list", " data-val=\"index\"") + LabelHtml();
-  out += "<select size=\"" + std::to_string(std::max(2, std::min(Items.Count(), 12))) + "\"" + InputAttrs() + ">";
+  out += OpenTag("div", "edit kr-list", multiSelect_ ? " data-val=\"indices\"" : " data-val=\"index\"") + LabelHtml();
+  out += "<select size=\"" + std::to_string(std::max(2, std::min(Items.Count(), 12))) + "\"" +
+         (multiSelect_ ? " multiple" : "") + InputAttrs() + ">";
   for (int i = 0; i < Items.Count(); ++i) {
     out += "<option value=\"" + std::to_string(i) + "\"";
-    if (i == ItemIndex()) out += " selected";
+    if (Selected(i)) out += " selected";
     out += ">" + Escape(Items[i]) + "</option>";
   }
   out += "</select></div>";

@@ -4,6 +4,7 @@
 // on the server reach the browser in the answer.
 
 #include <string>
+#include <vector>
 
 #include "platform/web/Component.h"
 #include "platform/web/Strings.h"
@@ -212,8 +213,9 @@ class TUniComboBox : public TUniFormField {
  protected:
   void RenderControl(std::string& out) const override;
   std::string ClientEvents() const override;
+  // After every change of Items (the index is already checked).
+  virtual void ItemsChanged() {}
 
- private:
   int itemIndex_ = -1;
 };
 
@@ -223,9 +225,24 @@ class TUniListBox : public TUniComboBox {
   TNotifyEvent OnClick;
   void HandleEvent(const ControlEvent& e) override;
 
+  // Several items can be selected at once; the browser then posts every selected index ("0,3"), and ItemIndex
+  // is the first of them.
+  bool MultiSelect() const { return multiSelect_; }
+  void SetMultiSelect(bool v);
+  // Whether the item is selected (in either mode); false out of range.
+  bool Selected(int index) const;
+  void SetSelected(int index, bool v);
+  void ApplyValue(const std::string& v) override;
+
  protected:
   void RenderControl(std::string& out) const override;
   std::string ClientEvents() const override;
+  void ItemsChanged() override;
+
+ private:
+  // The selected indices of the multi-select mode, ascending; those out of range count as not selected.
+  std::vector<int> selected_;
+  bool multiSelect_ = false;
 };
 
 }  // namespace web

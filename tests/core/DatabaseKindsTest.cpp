@@ -20,7 +20,6 @@ TEST(DatabaseKinds, EachTypeWithItsProviderAndDialectName) {
     const TDatabaseKind kind = DatabaseKindOf(c.type);
     EXPECT_EQ(kind.ProviderName, c.provider);
     EXPECT_EQ(kind.DialectName, c.dialect);
-    EXPECT_EQ(DialectNameOfProvider(c.provider), c.dialect);
   }
 }
 
@@ -32,7 +31,6 @@ TEST(DatabaseKinds, AnotherNumberIsNoKind) {
     EXPECT_EQ(kind.ProviderName, "");
     EXPECT_EQ(kind.DialectName, "");
   }
-  EXPECT_EQ(DialectNameOfProvider("Firebird"), "Firebird");
 }
 
 }  // namespace

@@ -86,9 +86,9 @@ TEST_F(AssignmentsTab, DoubleClickHandsTheBareNameAndTheCode) {
     EXPECT_EQ(inputs->ElementName, c.name);
     EXPECT_EQ(inputs->TemplateObject, c.code);
     EXPECT_EQ(inputs->ElementId, c.id);
-    // The reports menu opens over the page with the same inputs.
+    // The reports menu opens over the main page with those inputs.
     auto& menu = t->Form<TReportsMenuForm>();
-    ASSERT_EQ(t->Top(), &menu);
+    EXPECT_EQ(t->Top(), &menu);
     EXPECT_EQ(menu.ElementName.Text(), c.name);
     EXPECT_EQ(menu.TemplateObject.Text(), c.code);
     EXPECT_EQ(menu.ElementId.Text(), c.id);

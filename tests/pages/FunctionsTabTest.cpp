@@ -1,5 +1,8 @@
 // The functions tab over the process organisation: suffixes, responsibility, pruning, search, the worker the
 // load uses, and the cards a double click opens.
+#include "pages/FunctionUnit.h"
+#include "pages/ProcessCategoryUnit.h"
+#include "pages/ProcessUnit.h"
 #include "tests/pages/MainPageFixture.h"
 #include "tests/pages/ProcessOrganisation.h"
 
@@ -185,6 +188,15 @@ TEST_F(FunctionsTab, KeyRulesOfTheSearchBox) {
 TEST_F(FunctionsTab, DoubleClickOpensCardsOnlyForFunctionsAndResponsibleItems) {
   TMainForm& p = Open();
   using K = TMainForm::TFunctionsTreeCard::TKind;
+  // The kind and Id of the card on top, closed again.
+  const auto openedCard = [&]() -> std::pair<std::optional<K>, std::string> {
+    std::pair<std::optional<K>, std::string> found;
+    if (auto* f = dynamic_cast<TFunctionForm*>(t->Top())) found = {K::Function, f->FunctionId.Text()};
+    if (auto* f = dynamic_cast<TProcessForm*>(t->Top())) found = {K::Process, f->ProcessId.Text()};
+    if (auto* f = dynamic_cast<TProcessCategoryForm*>(t->Top())) found = {K::Category, f->CategoryId.Text()};
+    if (found.first) t->CloseBox(*t->Top());
+    return found;
+  };
   const struct {
     int image, id;
     std::optional<K> kind;
@@ -212,6 +224,13 @@ TEST_F(FunctionsTab, DoubleClickOpensCardsOnlyForFunctionsAndResponsibleItems) {
     // The browser can double-click only enabled nodes; the framework drops the rest.
     t->DblClickNode(p.MyFunctionsTree, node->AbsoluteIndex());
     EXPECT_EQ(p.MyFunctionsTree.Selected() == node, node->Enabled());
+    // The card of the node's kind opens over the main page with its Id.
+    const auto opened = openedCard();
+    EXPECT_EQ(opened.first, c.kind);
+    if (c.kind) {
+      EXPECT_EQ(opened.second, std::to_string(c.id));
+    }
+    EXPECT_EQ(t->Top(), &p);
   }
 }
 

@@ -25,6 +25,7 @@
       case 'text': return input ? input.value : '';
       case 'check': return input && input.checked ? '1' : '0';
       case 'index': return input ? input.value : '-1';
+      case 'indices': return input ? [...input.selectedOptions].map((o) => o.value).join(',') : '';
       case 'collapse': return el.classList.contains('kr-collapsed') ? '1' : '0';
       case 'tree': {
         const sel = el.querySelector('li.kr-sel');
@@ -477,7 +478,7 @@
     const el = e.target instanceof Element ? control(e.target) : null;
     if (!el || !el.dataset.val) return;
     changed.add(el.id);
-    if (el.dataset.val === 'check' || el.dataset.val === 'index') {
+    if (el.dataset.val === 'check' || el.dataset.val === 'index' || el.dataset.val === 'indices') {
       if (wants(el, 'change')) fire(el, 'change');
       if (wants(el, 'click')) fire(el, 'click');
     }
