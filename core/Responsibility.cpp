@@ -66,14 +66,17 @@ std::vector<int> ReadRolesPlayed(const TSessionDatabase& database, int WorkerId)
 }
 
 TResponsibility ResolveResponsibility(const TSessionDatabase& database, int WorkerId) {
+  if (WorkerId == -1) return {};
+  return ResolveResponsibility(database, ReadHeldPosts(database, WorkerId), ReadRolesPlayed(database, WorkerId));
+}
+
+TResponsibility ResolveResponsibility(const TSessionDatabase& database, std::vector<int> Posts, std::vector<int> Roles) {
   TResponsibility r;
-  if (WorkerId == -1) return r;
+  r.Posts = std::move(Posts);
+  r.Roles = std::move(Roles);
   auto m = database.Manager();
   using orm::Eq;
   using orm::In;
-
-  r.Posts = ReadHeldPosts(database, WorkerId);
-  r.Roles = ReadRolesPlayed(database, WorkerId);
 
   // The groups in the order the posts, then the roles, meet them; each member list in Id order.
   const auto members = m.Find<TLiteResponsibleGroupMembers>()

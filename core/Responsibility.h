@@ -46,3 +46,7 @@ std::vector<int> ReadRolesPlayed(const TSessionDatabase& database, int WorkerId)
 // Resolves worker `WorkerId`; -1 (no worker) gives an empty result without reading. The number of statements
 // is fixed (nine) whatever the worker holds; a database error comes as db::DbError.
 TResponsibility ResolveResponsibility(const TSessionDatabase& database, int WorkerId);
+
+// The same from posts and roles already read (kept as given, repeats and all): the groups and the two function
+// sets; six statements whatever they hold.
+TResponsibility ResolveResponsibility(const TSessionDatabase& database, std::vector<int> Posts, std::vector<int> Roles);

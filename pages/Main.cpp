@@ -73,6 +73,7 @@ TMainForm::TMainForm() {
   Button_DeleteContact.OnClick = [this] { Button_DeleteContactClick(); };
   SetUpFunctionsTab();
   SetUpAssignmentsTab();
+  SetUpDocumentsTab();
 
   // Layout.
   Panel_Top.SetAlign(web::alTop);

@@ -1,11 +1,13 @@
 #pragma once
 // The main page: the top bar with the signed-in user's card and the two counters, and the tab set. Every control
 // of the page is declared here, tab by tab; each tab's logic lives in a file of its own (MainPersonal.cpp, ...).
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/CategoryTrees.h"
+#include "core/ViewCaches.h"
 #include "platform/web/ExtCtrls.h"
 #include "platform/web/FileUpload.h"
 #include "platform/web/Form.h"
@@ -95,8 +97,11 @@ class TMainForm : public web::TUniForm {
   web::TUniTabSheet Tab_MyDocuments{&PageControl, "Tab_MyDocuments"};
   web::TUniPanel Panel_MyDocumentsToolBar{&Tab_MyDocuments, "Panel_MyDocumentsToolBar"};
   web::TUniButton Button_ReReadMyDocuments{&Panel_MyDocumentsToolBar, "Button_ReReadMyDocuments"};
+  web::TUniPanel Panel_SearchDocs{&Tab_MyDocuments, "Panel_SearchDocs"};  // shown while searching
   TSearchBar SearchDocumentsBar{&Panel_MyDocumentsToolBar, "SearchDocuments", "Button_SearchDocuments",
-                                "CheckBox_SearchDocumentsStrict"};
+                                &Panel_SearchDocs, "CheckBox_SearchDocumentsStrict"};
+  web::TUniCheckBox& CheckBox_SearchDocumentsStrict = SearchDocumentsBar.Strict;
+  web::TUniTreeView MyDocumentsTree{&Tab_MyDocuments, "MyDocumentsTree"};
 
   // Reports navigator with its reference panels (MainReports.cpp, MainReferencePanels.cpp).
   web::TUniTabSheet Tab_Reports{&PageControl, "Tab_Reports"};
@@ -263,8 +268,16 @@ class TMainForm : public web::TUniForm {
   };
   std::optional<TReportsMenuInputs> ReportsMenuInputsOf(const web::TUniTreeNode& node) const;
 
-  // Loaders of the other tabs; their contents come with those tabs.
-  void LoadDocumentsData() {}
+  // Documents tab (MainDocuments.cpp).
+  void LoadDocumentsData();
+  void Button_ReReadMyDocumentsClick();
+  void SearchDocumentsChange();
+  void SearchDocumentsKeyUp(int Key, web::TShiftState Shift);
+  void MyDocumentsTreeDblClick();
+  // The document whose card a node of MyDocumentsTree opens: a document node the user may still see.
+  std::optional<int> DocumentCardOf(const web::TUniTreeNode& node) const;
+  // This user's view cache file of a tab, in this language (the functions tab uses it too).
+  std::filesystem::path ViewCacheFileOf(TViewCacheKind kind) const;
 
   // Reports tab: the menu and the switch between the panels (MainReports.cpp), the category-tree panels
   // (MainReferencePanels.cpp), the org-structure, role, worker and no-element panels (MainOrgPanels.cpp), the
@@ -332,7 +345,7 @@ class TMainForm : public web::TUniForm {
   void LaunchFromPanel(int row);
   void SetUpFunctionsTab();             // MainFunctions.cpp
   void SetUpAssignmentsTab();           // MainAssignments.cpp
-  // Filled by the record cards and the reports menu when those pages come.
+  void SetUpDocumentsTab();             // MainDocuments.cpp
   void OpenFunctionsTreeCard(const TFunctionsTreeCard& card);
   void OpenReportsMenu(const TReportsMenuInputs& inputs);
   void ShowNotSaved();

@@ -68,9 +68,14 @@ void TMainForm::LoadFunctionsData() {
   const bool searching = !search.empty();
   const bool strict = CheckBox_SearchFunctionsStrict.Checked();
   const bool inFunctions = CheckBox_SearchInFunctions2.Checked();
+  const bool cached = m.EnableDBCache && !searching;
   web::TUniTreeNodes& items = MyFunctionsTree.Items;
   items.BeginUpdate();
   items.Clear();
+  if (cached && RestoreFunctionsCache(ViewCacheFileOf(TViewCacheKind::Functions), items)) {
+    items.EndUpdate();
+    return;
+  }
 
   web::TUniTreeNode* noCategory = items.AddChild(nullptr, m.Lng_NoCategory);
   noCategory->SetImageIndex(NoCategoryImage);
@@ -146,11 +151,13 @@ void TMainForm::LoadFunctionsData() {
     return n.ImageIndex() != FunctionImage && !n.HasChildren() && (searching || !n.Enabled());
   });
 
+  if (cached) WriteFunctionsCache(ViewCacheFileOf(TViewCacheKind::Functions), items);
   SearchFunctionsChange();
   items.EndUpdate();
 }
 
 void TMainForm::Button_ReReadMyFunctionsClick() {
+  DeleteViewCache(ViewCacheFileOf(TViewCacheKind::Functions));
   ShowMask("Loading...");
   LoadFunctionsTimer.SetEnabled(true);
 }

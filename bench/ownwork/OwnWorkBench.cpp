@@ -1,9 +1,10 @@
 // ownwork_bench: one load of the main page's functions tab and of its assignments tab, through the page (the
 // timer tick, the answer rendered), on the generated organisation at its default scale (10,000 workers, 50,000
 // function blocks, 20,000 documents, seed 1, SQLite), for a user whose worker holds posts and a role in a
-// responsible group (the functions tab also by its loader alone, without the answer); each against the bare
-// SQL statements reading the same rows in the same run (hand-written,
-// no mapper, no tree). The tree's removals are measured on a tree of the functions tab's size: one pass of the
+// responsible group (the functions tab also by its loader alone, without the answer); the documents tab's
+// build by its loader for the first linked user at documents level 4; each against the bare SQL statements
+// reading the same rows in the same run (hand-written, no mapper, no tree). The restores of that user's two
+// trees from their view cache files are set against the functions tree's build. The tree's removals are measured on a tree of the functions tab's size: one pass of the
 // prune against one Delete per removed node. Counters: "queries" per load, "nodes" of the tree, "answer_bytes"
 // of the tick's answer.
 //
@@ -16,10 +17,12 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "core/LoginFrm.h"
 #include "core/MainModule.h"
+#include "core/ViewCaches.h"
 #include "pages/Main.h"
 #include "platform/db/Connection.h"
 #include "platform/web/TestSession.h"
@@ -41,47 +44,76 @@ struct Portal {
   TUniMainModule& Module() { return dynamic_cast<TUniMainModule&>(t->GetSession().MainModule()); }
 };
 
-Portal& State() {
-  static std::unique_ptr<Portal> p = [] {
-    auto st = std::make_unique<Portal>();
-    if (!fs::exists(g_home / "org.sqlite")) {
-      std::cerr << "generating " << g_home << " ...\n";
-      fs::remove_all(g_home);
-      fs::create_directories(g_home);
-      pages_test::WritePortalFolder(g_home);
-      pages_test::WriteSyntheticOrganisation(g_home, pages_test::ScaleOf(10000, 50000, 20000));
-    }
-    st->c = db::Connection::Open(tools::SqliteParams(g_home / "org.sqlite", false));
-    orm::TObjectManager m(st->c, "SQLite");
-    st->user = pages_test::PickWorkingUser(m);
+void EnsureOrganisation() {
+  if (fs::exists(g_home / "org.sqlite")) return;
+  std::cerr << "generating " << g_home << " ...\n";
+  fs::remove_all(g_home);
+  fs::create_directories(g_home);
+  pages_test::WritePortalFolder(g_home);
+  pages_test::WriteSyntheticOrganisation(g_home, pages_test::ScaleOf(10000, 50000, 20000));
+}
 
-    web::AppClasses classes;
-    classes.MainModule = [] { return std::unique_ptr<web::TUniGUIMainModule>(std::make_unique<TUniMainModule>()); };
-    classes.LoginForm = [](web::Session& s) -> web::TUniForm& { return s.FormOf<TLoginForm>(); };
-    classes.MainForm = [](web::Session& s) -> web::TUniForm& { return s.FormOf<TMainForm>(); };
-    web::ServerOptions options;
-    options.StartPath = g_home;
-    options.TempPath = g_home / "temp";
-    st->t = std::make_unique<web::TestSession>(classes, options);
-    web::TestSession& t = *st->t;
-    t.Start();
-    auto& login = t.Form<TLoginForm>();
-    const auto& names = login.Box_Users.Items.Lines();
-    t.Select(login.Box_Users, static_cast<int>(std::find(names.begin(), names.end(), st->user.Name) - names.begin()));
-    t.Change(login.Box_Users);
-    t.Type(login.Password, "demo");
-    t.Click(login.Button_Login);
-    st->page = &t.Form<TMainForm>();
-    t.Tick(st->page->LoadPersonalTimer);
-    for (auto [tab, timer] : {std::pair{&st->page->Tab_MyFunctions, &st->page->LoadFunctionsTimer},
-                              std::pair{&st->page->Tab_Assignments, &st->page->LoadAssignmentsTimer}}) {
-      t.ActivateTab(*tab);
-      t.Tick(*timer);
-    }
-    std::cerr << "user " << st->user.Name << ", worker " << st->page->WorkerId.Text() << "\n";
-    return st;
-  }();
+// A signed-in session of the user picked from the organisation, with the tabs opened and loaded once.
+template <class Pick>
+std::unique_ptr<Portal> OpenPortal(Pick pick, std::initializer_list<std::pair<web::TUniTabSheet TMainForm::*,
+                                                                             web::TUniTimer TMainForm::*>> tabs) {
+  EnsureOrganisation();
+  auto st = std::make_unique<Portal>();
+  st->c = db::Connection::Open(tools::SqliteParams(g_home / "org.sqlite", false));
+  orm::TObjectManager m(st->c, "SQLite");
+  st->user = pick(m);
+
+  web::AppClasses classes;
+  classes.MainModule = [] { return std::unique_ptr<web::TUniGUIMainModule>(std::make_unique<TUniMainModule>()); };
+  classes.LoginForm = [](web::Session& s) -> web::TUniForm& { return s.FormOf<TLoginForm>(); };
+  classes.MainForm = [](web::Session& s) -> web::TUniForm& { return s.FormOf<TMainForm>(); };
+  web::ServerOptions options;
+  options.StartPath = g_home;
+  options.TempPath = g_home / "temp";
+  st->t = std::make_unique<web::TestSession>(classes, options);
+  web::TestSession& t = *st->t;
+  t.Start();
+  auto& login = t.Form<TLoginForm>();
+  const auto& names = login.Box_Users.Items.Lines();
+  t.Select(login.Box_Users, static_cast<int>(std::find(names.begin(), names.end(), st->user.Name) - names.begin()));
+  t.Change(login.Box_Users);
+  t.Type(login.Password, "demo");
+  t.Click(login.Button_Login);
+  st->page = &t.Form<TMainForm>();
+  t.Tick(st->page->LoadPersonalTimer);
+  for (auto [tab, timer] : tabs) {
+    t.ActivateTab(st->page->*tab);
+    t.Tick(st->page->*timer);
+  }
+  std::cerr << "user " << st->user.Name << ", worker " << st->page->WorkerId.Text() << "\n";
+  return st;
+}
+
+// The functions and assignments tabs: a user whose worker holds posts and a role in a responsible group.
+Portal& State() {
+  static std::unique_ptr<Portal> p =
+      OpenPortal([](orm::TObjectManager& m) { return pages_test::PickWorkingUser(m); },
+                 {{&TMainForm::Tab_MyFunctions, &TMainForm::LoadFunctionsTimer},
+                  {&TMainForm::Tab_Assignments, &TMainForm::LoadAssignmentsTimer}});
   return *p;
+}
+
+// The documents tab: the first user linked to a worker whose documents module is at level 4.
+Portal& DocumentsState() {
+  static std::unique_ptr<Portal> p =
+      OpenPortal([](orm::TObjectManager& m) { return pages_test::PickLinkedUser(m, 4); },
+                 {{&TMainForm::Tab_MyFunctions, &TMainForm::LoadFunctionsTimer},
+                  {&TMainForm::Tab_MyDocuments, &TMainForm::LoadDocumentsTimer}});
+  return *p;
+}
+
+// Runs `fn` with the session's view cache switched off, so that every load builds.
+template <class Fn>
+void WithoutCache(Portal& p, Fn&& fn) {
+  TUniMainModule& m = p.Module();
+  m.EnableDBCache = false;
+  fn();
+  m.EnableDBCache = true;
 }
 
 void Report(benchmark::State& state, const db::StatementCounter& q) {
@@ -127,12 +159,82 @@ void BM_FunctionsTab_Page(benchmark::State& state) {
 void BM_FunctionsTab_Loader(benchmark::State& state) {
   Portal& p = State();
   db::StatementCounter q(p.Module().UniConnection);
-  p.t->Run([&] {
-    for (auto _ : state) p.page->LoadFunctionsData();
-    return 0;
+  WithoutCache(p, [&] {
+    p.t->Run([&] {
+      for (auto _ : state) p.page->LoadFunctionsData();
+    });
   });
   Report(state, q);
   state.counters["nodes"] = p.page->MyFunctionsTree.Items.Count();
+}
+
+// The worker's held posts and roles, and the resolution's statements from them; the FunctionIDs met, each once.
+struct BareWorker {
+  std::vector<int> posts, roles;
+  std::vector<std::string> functions;
+  size_t rows = 0;
+};
+std::vector<int> BarePosts(db::Connection& c, int w) {
+  const std::vector<int> staffIds =
+      Ints(c.Query("SELECT ID, STAFF_ID FROM LITE_WORKER_STAFF WHERE WORKER_ID = :w AND WORKER_STATUS = 0 ORDER BY ID",
+                   {w}, {FT::Int64, FT::Int64}),
+           1);
+  return Ints(c.Query("SELECT ID, ORG_ELEMENT_ID FROM LITE_STAFF WHERE ID IN (" + Placeholders("s", staffIds.size()) +
+                          ")", Params(staffIds), {FT::Int64, FT::Int64}),
+              1);
+}
+std::vector<int> BareRoles(db::Connection& c, int w) {
+  return Ints(c.Query("SELECT ID, ROLE_ID FROM LITE_ROLE_RESPONSIBLE WHERE WORKER_ID = :w ORDER BY ID", {w},
+                      {FT::Int64, FT::Int64}),
+              1);
+}
+std::vector<db::Param> TextParams(const std::vector<std::string>& v) {
+  std::vector<db::Param> out;
+  for (const auto& s : v) out.emplace_back(s);
+  return out;
+}
+// The non-null texts of column `col`, each once.
+std::vector<std::string> DistinctTexts(const std::vector<db::Row>& rows, size_t col) {
+  std::vector<std::string> out;
+  std::unordered_set<std::string> seen;
+  for (const auto& r : rows)
+    if (!db::IsNull(r[col]) && seen.insert(db::AsText(r[col])).second) out.push_back(db::AsText(r[col]));
+  return out;
+}
+BareWorker BareResolution(db::Connection& c, std::vector<int> posts, std::vector<int> roles) {
+  BareWorker b{std::move(posts), std::move(roles), {}, 0};
+  const auto& p = b.posts;
+  const auto& r = b.roles;
+  const std::vector<int> groups =
+      Ints(c.Query("SELECT ID, RESPONSIBLE_GROUP_ID FROM LITE_RESPONSIBLE_GROUP_MEMBERS WHERE (ELEMENT_TYPE_ID = 0 "
+                       "AND ELEMENT_ID IN (" + Placeholders("p", p.size()) + ")) OR (ELEMENT_TYPE_ID = 1 AND "
+                       "ELEMENT_ID IN (" + Placeholders("r", r.size()) + ")) ORDER BY ID",
+                   Params(p, r), {FT::Int64, FT::Int64}),
+           1);
+  std::vector<db::Row> functions =
+      c.Query("SELECT ID, FUNCTION_ID FROM LITE_PROCESS_FUNCTIONS_BLOCKS WHERE (CONTROLLER_TYPE = '0' AND "
+              "CONTROLLER_ID IN (" + Placeholders("p", p.size()) + ")) OR (CONTROLLER_TYPE = '1' AND "
+              "CONTROLLER_ID IN (" + Placeholders("r", r.size()) + ")) OR (CONTROLLER_TYPE = '3' AND "
+              "CONTROLLER_ID IN (" + Placeholders("g", groups.size()) + "))",
+              Params(p, r, groups), {FT::Int64, FT::Text});
+  auto add = [&](std::vector<db::Row>&& more) {
+    for (auto& row : more) functions.push_back(std::move(row));
+  };
+  add(c.Query("SELECT ID, FUNCTION_ID FROM LITE_PROCESS_POST_IDFUNCTION_IDBLOCKS WHERE POST_ID IN (" +
+                  Placeholders("p", p.size()) + ")", Params(p), {FT::Int64, FT::Text}));
+  add(c.Query("SELECT ID, FUNCTION_ID FROM LITE_PROCESS_ROLE_IDFUNCTION_IDBLOCKS WHERE ROLE_ID IN (" +
+                  Placeholders("r", r.size()) + ")", Params(r), {FT::Int64, FT::Text}));
+  const std::vector<std::string> blockIds =
+      DistinctTexts(c.Query("SELECT ID, BLOCK_ID FROM LITE_PROCESS_RESPONSIBLE_GROUPS_BLOCKS WHERE "
+                            "RESPONSIBLE_GROUP_ID IN (" + Placeholders("g", groups.size()) + ")",
+                            Params(groups), {FT::Int64, FT::Text}),
+                    1);
+  add(c.Query("SELECT ID, FUNCTION_ID FROM LITE_PROCESS_RESPONSIBLE_GROUP_IDFUNCTION_IDBLOCKS WHERE "
+              "RESPONSIBLE_GROUP_BLOCK_ID IN (" + Placeholders("b", blockIds.size()) + ")",
+              TextParams(blockIds), {FT::Int64, FT::Text}));
+  b.rows = functions.size();
+  b.functions = DistinctTexts(functions, 1);
+  return b;
 }
 
 void BM_FunctionsTab_BareSql(benchmark::State& state) {
@@ -152,49 +254,109 @@ void BM_FunctionsTab_BareSql(benchmark::State& state) {
     rows += c.Query("SELECT ID, PROCESS_ID, FUNCTION_NAME, FUNCTION_ID FROM LITE_PROCESS_FUNCTIONS_BLOCKS ORDER BY ID",
                     {}, {FT::Int64, FT::Int64, FT::Text, FT::Text})
                 .size();
-    const auto staff = c.Query("SELECT ID, STAFF_ID FROM LITE_WORKER_STAFF WHERE WORKER_ID = :w AND "
-                               "WORKER_STATUS = 0 ORDER BY ID", {w}, {FT::Int64, FT::Int64});
-    const std::vector<int> staffIds = Ints(staff, 1);
-    const std::vector<int> posts =
-        Ints(c.Query("SELECT ID, ORG_ELEMENT_ID FROM LITE_STAFF WHERE ID IN (" + Placeholders("s", staffIds.size()) +
-                         ")", Params(staffIds), {FT::Int64, FT::Int64}),
-             1);
-    const std::vector<int> roles =
-        Ints(c.Query("SELECT ID, ROLE_ID FROM LITE_ROLE_RESPONSIBLE WHERE WORKER_ID = :w ORDER BY ID", {w},
-                     {FT::Int64, FT::Int64}),
-             1);
-    const std::vector<int> groups =
-        Ints(c.Query("SELECT ID, RESPONSIBLE_GROUP_ID FROM LITE_RESPONSIBLE_GROUP_MEMBERS WHERE (ELEMENT_TYPE_ID = 0 "
-                         "AND ELEMENT_ID IN (" + Placeholders("p", posts.size()) + ")) OR (ELEMENT_TYPE_ID = 1 AND "
-                         "ELEMENT_ID IN (" + Placeholders("r", roles.size()) + ")) ORDER BY ID",
-                     Params(posts, roles), {FT::Int64, FT::Int64}),
-             1);
-    rows += c.Query("SELECT ID, FUNCTION_ID FROM LITE_PROCESS_FUNCTIONS_BLOCKS WHERE (CONTROLLER_TYPE = '0' AND "
-                    "CONTROLLER_ID IN (" + Placeholders("p", posts.size()) + ")) OR (CONTROLLER_TYPE = '1' AND "
-                    "CONTROLLER_ID IN (" + Placeholders("r", roles.size()) + ")) OR (CONTROLLER_TYPE = '3' AND "
-                    "CONTROLLER_ID IN (" + Placeholders("g", groups.size()) + "))",
-                    Params(posts, roles, groups), {FT::Int64, FT::Text})
+    rows += BareResolution(c, BarePosts(c, w), BareRoles(c, w)).rows;
+    benchmark::DoNotOptimize(rows);
+  }
+  Report(state, q);
+}
+
+// ---- documents tab ----
+
+void BM_DocumentsTab_Loader(benchmark::State& state) {
+  Portal& p = DocumentsState();
+  db::StatementCounter q(p.Module().UniConnection);
+  WithoutCache(p, [&] {
+    p.t->Run([&] {
+      for (auto _ : state) p.page->LoadDocumentsData();
+    });
+  });
+  Report(state, q);
+  state.counters["nodes"] = p.page->MyDocumentsTree.Items.Count();
+}
+
+// The same rows: the level-4 user reads no access rows.
+void BM_DocumentsTab_BareSql(benchmark::State& state) {
+  Portal& p = DocumentsState();
+  db::Connection& c = p.c;
+  const int w = p.user.WorkerId;
+  db::StatementCounter q(c);
+  for (auto _ : state) {
+    size_t rows = c.Query("SELECT ID, CATEGORY_PARENT_ID, CATEGORY_NAME FROM LITE_DOC_CATEGORIES "
+                          "ORDER BY CATEGORY_NAME, ID", {}, {FT::Int64, FT::Int64, FT::Text})
+                      .size();
+    rows += c.Query("SELECT ID, DOCUMENT_NAME FROM LITE_DOCUMENT ORDER BY DOCUMENT_NAME, ID", {},
+                    {FT::Int64, FT::Text})
                 .size();
-    rows += c.Query("SELECT ID, FUNCTION_ID FROM LITE_PROCESS_POST_IDFUNCTION_IDBLOCKS WHERE POST_ID IN (" +
-                        Placeholders("p", posts.size()) + ")", Params(posts), {FT::Int64, FT::Text})
+    rows += c.Query("SELECT ID, DOCUMENT_ID, CATEGORY_ID FROM LITE_DOCUMENT_CATEGORY ORDER BY ID", {},
+                    {FT::Int64, FT::Int64, FT::Int64})
                 .size();
-    rows += c.Query("SELECT ID, FUNCTION_ID FROM LITE_PROCESS_ROLE_IDFUNCTION_IDBLOCKS WHERE ROLE_ID IN (" +
-                        Placeholders("r", roles.size()) + ")", Params(roles), {FT::Int64, FT::Text})
+    const BareWorker b = BareResolution(c, BarePosts(c, w), BareRoles(c, w));
+    const std::vector<std::string> documentBlocks =
+        DistinctTexts(c.Query("SELECT ID, DOCUMENT_BLOCK_ID FROM LITE_PROCESS_DOCUMENT_IDFUNCTION_IDBLOCKS WHERE "
+                              "FUNCTION_ID IN (" + Placeholders("f", b.functions.size()) + ")",
+                              TextParams(b.functions), {FT::Int64, FT::Text}),
+                      1);
+    rows += c.Query("SELECT ID, DOCUMENT_ID FROM LITE_PROCESS_DOCUMENTS_BLOCKS WHERE BLOCK_ID IN (" +
+                        Placeholders("b", documentBlocks.size()) + ") AND DOCUMENT_ID <> -1",
+                    TextParams(documentBlocks), {FT::Int64, FT::Int64})
                 .size();
-    std::vector<db::Param> blockIds;
-    for (auto& r : c.Query("SELECT ID, BLOCK_ID FROM LITE_PROCESS_RESPONSIBLE_GROUPS_BLOCKS WHERE "
-                           "RESPONSIBLE_GROUP_ID IN (" + Placeholders("g", groups.size()) + ")",
-                           Params(groups), {FT::Int64, FT::Text}))
-      if (!db::IsNull(r[1])) blockIds.emplace_back(db::AsText(r[1]));
-    std::string in;
-    for (size_t i = 0; i < blockIds.size(); ++i) in += (i ? ", :b" : ":b") + std::to_string(i);
-    rows += c.Query("SELECT ID, FUNCTION_ID FROM LITE_PROCESS_RESPONSIBLE_GROUP_IDFUNCTION_IDBLOCKS WHERE "
-                    "RESPONSIBLE_GROUP_BLOCK_ID IN (" + (in.empty() ? std::string("NULL") : in) + ")",
-                    blockIds, {FT::Int64, FT::Text})
+    const std::vector<std::string> groupBlocks =
+        DistinctTexts(c.Query("SELECT ID, DOCUMENT_GROUP_BLOCK_ID FROM LITE_PROCESS_DOCUMENT_GROUP_IDFUNCTION_IDBLOCKS "
+                              "WHERE FUNCTION_ID IN (" + Placeholders("f", b.functions.size()) + ")",
+                              TextParams(b.functions), {FT::Int64, FT::Text}),
+                      1);
+    rows += c.Query("SELECT ID, DOCUMENT_GROUP_ID FROM LITE_PROCESS_DOCUMENT_GROUPS_BLOCKS WHERE BLOCK_ID IN (" +
+                        Placeholders("b", groupBlocks.size()) + ") AND DOCUMENT_GROUP_ID <> -1",
+                    TextParams(groupBlocks), {FT::Int64, FT::Int64})
+                .size();
+    std::vector<db::Param> who{w};
+    for (const auto& v : Params(b.posts, b.roles)) who.push_back(v);
+    rows += c.Query("SELECT ID, DOCUMENT_ID, ELEMENT_ID, ELEMENT_TYPE_ID FROM LITE_DOCUMENT_RESPONSIBLE WHERE "
+                    "(ELEMENT_TYPE_ID = 0 AND ELEMENT_ID = :w) OR (ELEMENT_TYPE_ID = 1 AND ELEMENT_ID IN (" +
+                        Placeholders("p", b.posts.size()) + ")) OR (ELEMENT_TYPE_ID = 2 AND ELEMENT_ID IN (" +
+                        Placeholders("r", b.roles.size()) + ")) ORDER BY ID",
+                    who, {FT::Int64, FT::Int64, FT::Int64, FT::Int64})
                 .size();
     benchmark::DoNotOptimize(rows);
   }
   Report(state, q);
+}
+
+// ---- view caches ----
+
+// The restore of a tree from the file its tab's last build wrote.
+template <class Restore>
+void CacheRestore(benchmark::State& state, web::TUniTreeView TMainForm::*tree, TViewCacheKind kind,
+                  Restore restore) {
+  Portal& p = DocumentsState();
+  p.t->Run([&] {
+    const fs::path file = p.page->ViewCacheFileOf(kind);
+    if (!fs::exists(file)) {
+      state.SkipWithError("no cache file");
+      return;
+    }
+    state.counters["file_bytes"] = static_cast<double>(fs::file_size(file));
+    for (auto _ : state) restore(file, (p.page->*tree).Items);
+  });
+  state.counters["nodes"] = (p.page->*tree).Items.Count();
+}
+
+void BM_Cache_RestoreFunctions(benchmark::State& state) {
+  CacheRestore(state, &TMainForm::MyFunctionsTree, TViewCacheKind::Functions, RestoreFunctionsCache);
+}
+void BM_Cache_RestoreDocuments(benchmark::State& state) {
+  CacheRestore(state, &TMainForm::MyDocumentsTree, TViewCacheKind::Documents, RestoreDocumentsCache);
+}
+
+// The functions tree of the level-4 user built, the baseline of its restore.
+void BM_Cache_BuildFunctions(benchmark::State& state) {
+  Portal& p = DocumentsState();
+  WithoutCache(p, [&] {
+    p.t->Run([&] {
+      for (auto _ : state) p.page->LoadFunctionsData();
+    });
+  });
+  state.counters["nodes"] = p.page->MyFunctionsTree.Items.Count();
 }
 
 // ---- assignments tab ----
@@ -218,14 +380,7 @@ void BM_AssignmentsTab_BareSql(benchmark::State& state) {
   const int w = p.user.WorkerId;
   db::StatementCounter q(c);
   for (auto _ : state) {
-    const std::vector<int> staffIds =
-        Ints(c.Query("SELECT ID, STAFF_ID FROM LITE_WORKER_STAFF WHERE WORKER_ID = :w AND WORKER_STATUS = 0 ORDER BY ID",
-                     {w}, {FT::Int64, FT::Int64}),
-             1);
-    const std::vector<int> posts =
-        Ints(c.Query("SELECT ID, ORG_ELEMENT_ID FROM LITE_STAFF WHERE ID IN (" + Placeholders("s", staffIds.size()) +
-                         ")", Params(staffIds), {FT::Int64, FT::Int64}),
-             1);
+    const std::vector<int> posts = BarePosts(c, w);
     const std::vector<int> subdivisions =
         Ints(c.Query("SELECT ID, ELEMENT_SUBDIVISION_ID FROM LITE_ORG_TREE WHERE ID IN (" +
                          Placeholders("p", posts.size()) + ")", Params(posts), {FT::Int64, FT::Int64}),
@@ -234,10 +389,7 @@ void BM_AssignmentsTab_BareSql(benchmark::State& state) {
                               Placeholders("s", subdivisions.size()) + ") AND ELEMENT_TYPE = 0",
                           Params(subdivisions), {FT::Int64, FT::Int64})
                       .size();
-    const std::vector<int> roles =
-        Ints(c.Query("SELECT ID, ROLE_ID FROM LITE_ROLE_RESPONSIBLE WHERE WORKER_ID = :w ORDER BY ID", {w},
-                     {FT::Int64, FT::Int64}),
-             1);
+    const std::vector<int> roles = BareRoles(c, w);
     rows += c.Query("SELECT ID, ELEMENT_NAME FROM LITE_ORG_TREE WHERE ID IN (" + Placeholders("p", posts.size()) +
                         ", " + Placeholders("s", subdivisions.size()) + ")",
                     Params(posts, subdivisions), {FT::Int64, FT::Text})
@@ -299,6 +451,11 @@ void BM_Tree_DeleteEachNode(benchmark::State& state) {
 BENCHMARK(BM_FunctionsTab_Page)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FunctionsTab_Loader)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FunctionsTab_BareSql)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DocumentsTab_Loader)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DocumentsTab_BareSql)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Cache_BuildFunctions)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Cache_RestoreFunctions)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Cache_RestoreDocuments)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AssignmentsTab_Page)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AssignmentsTab_BareSql)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Tree_PruneOnePass)->Unit(benchmark::kMillisecond);

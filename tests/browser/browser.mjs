@@ -106,7 +106,7 @@ export async function choose(page, select, label) {
 }
 
 // Starts the assembled portal's kr_service in a fresh folder of its own (language files, default pictures and
-// the demo database `database`, the interface in `language`) on a free loopback port.
+// the demo database `database`, the interface in `language`) on a free loopback port; `home` is that folder.
 export async function startPortal(portal, database, language = 'English.ini') {
   const { cpSync, writeFileSync } = await import('node:fs');
   const { createServer } = await import('node:net');
@@ -130,6 +130,7 @@ export async function startPortal(portal, database, language = 'English.ini') {
   });
   return {
     url: `http://localhost:${port}/`,
+    home,
     async stop() {
       child.kill('SIGTERM');
       await new Promise((r) => { child.on('exit', r); setTimeout(r, 5000); });

@@ -5,6 +5,7 @@
 #include "pages/ProcessUnit.h"
 #include "tests/pages/MainPageFixture.h"
 #include "tests/pages/ProcessOrganisation.h"
+#include "tests/pages/TreeDump.h"
 
 using namespace pages_test;
 
@@ -40,20 +41,6 @@ class FunctionsTab : public MainPageFixture {
     t->Tick(p.LoadFunctionsTimer);
   }
 
-  // One line per node as the user sees the tree: depth, image, selected index, enabled, text.
-  static std::string Dump(const web::TUniTreeView& tree) {
-    std::string out;
-    auto walk = [&](auto&& self, const web::TUniTreeNode* n) -> void {
-      out += Line(n->Level(), n->ImageIndex(), n->SelectedIndex(), n->Enabled(), n->Text());
-      for (const auto* c : n->Children()) self(self, c);
-    };
-    for (const auto* root : tree.Items.Roots()) walk(walk, root);
-    return out;
-  }
-  static std::string Line(int depth, int image, int id, bool on, const std::string& text) {
-    return std::to_string(depth) + " " + std::to_string(image) + " " + std::to_string(id) + (on ? " on " : " off ") +
-           text + "\n";
-  }
   std::string S(const std::string& lng) const { return " [" + lng + "]"; }
 
   bool CaseInsensitiveLinks = false;

@@ -68,8 +68,10 @@ class MainPageFixture : public ::testing::Test {
     return o;
   }
 
-  // Signs in through the login page and runs the personal tab's first load.
-  TMainForm& SignIn(const std::string& userName = "Anna", const std::string& password = "anna1") {
+  // Signs in through the login page (in `language`, a language file's name, when one is given) and runs the
+  // personal tab's first load.
+  TMainForm& SignIn(const std::string& userName = "Anna", const std::string& password = "anna1",
+                    const std::string& language = "") {
     t = std::make_unique<web::TestSession>(Classes(), Options());
     t->Start();
     auto& login = t->Form<TLoginForm>();
@@ -77,6 +79,12 @@ class MainPageFixture : public ::testing::Test {
     const int index = static_cast<int>(std::find(names.begin(), names.end(), userName) - names.begin());
     t->Select(login.Box_Users, index);
     t->Change(login.Box_Users);
+    if (!language.empty()) {
+      const auto& languages = login.Box_Languages.Items.Lines();
+      t->Select(login.Box_Languages,
+                static_cast<int>(std::find(languages.begin(), languages.end(), language) - languages.begin()));
+      t->Change(login.Box_Languages);
+    }
     t->Type(login.Password, password);
     t->Click(login.Button_Login);
     TMainForm& main = t->Form<TMainForm>();

@@ -1,5 +1,5 @@
-// One load of the functions tab and of the assignments tab issues a fixed number of statements, on the generated
-// organisation at its default scale as at a tenth of it.
+// One load of the functions tab, of the assignments tab and of the documents tab issues a fixed number of
+// statements, on the generated organisation at its default scale as at a tenth of it.
 #include "platform/db/Connection.h"
 #include "tests/pages/MainPageFixture.h"
 #include "tests/pages/SyntheticPortal.h"
@@ -42,6 +42,30 @@ TEST_P(OwnWorkQueries, OneLoadOfEachTabReadsEachTableAFixedNumberOfTimes) {
   std::cout << "functions tree: " << p.MyFunctionsTree.Items.Count() << " nodes; assignments: "
             << p.AssignmentsList.Items.Count() << "\n";
   EXPECT_GT(p.AssignmentsList.Items.Count(), 2);
+}
+
+// For a user at documents level 0 (the access rows are read) and one at level 4; a restore reads nothing.
+TEST_P(OwnWorkQueries, OneDocumentsBuildReadsEachTableAFixedNumberOfTimes) {
+  SyntheticUser level0, level4;
+  {
+    auto m = Db();
+    level0 = PickLinkedUser(m, 0);
+    level4 = PickLinkedUser(m, 4);
+  }
+  for (const auto& [u, accessRows] : {std::pair{level0, 1}, std::pair{level4, 0}}) {
+    SCOPED_TRACE(u.Name);
+    TMainForm& p = SignIn(u.Name, "demo");
+    // Categories, documents, category links, (access rows), staff rows, staff, roles, the resolution's six
+    // (group members, controlled blocks, post links, role links, group blocks, group links), document links,
+    // document blocks, group links, group blocks, responsible rows.
+    EXPECT_EQ(CountedLoad(p.Tab_MyDocuments, p.LoadDocumentsTimer), 3 + accessRows + 3 + 6 + 5);
+    const int nodes = p.MyDocumentsTree.Items.Count();
+    std::cout << u.Name << ": documents tree of " << nodes << " nodes\n";
+    EXPECT_GT(nodes, 1);
+    TMainForm& again = SignIn(u.Name, "demo");
+    EXPECT_EQ(CountedLoad(again.Tab_MyDocuments, again.LoadDocumentsTimer), 0);
+    EXPECT_EQ(again.MyDocumentsTree.Items.Count(), nodes);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(DefaultAndTenth, OwnWorkQueries,

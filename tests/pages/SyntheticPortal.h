@@ -40,6 +40,20 @@ inline SyntheticUser PickWorkingUser(orm::TObjectManager& m) {
   throw std::logic_error("the generated organisation has no user with posts and roles");
 }
 
+// The first user (by Id) linked to a worker whose documents module is at `documentsLevel`.
+inline SyntheticUser PickLinkedUser(orm::TObjectManager& m, int documentsLevel) {
+  std::unordered_set<int> atLevel;
+  for (const auto& a : m.Find<TLiteUsersAccess>()
+                           .Where(orm::Eq("ModuleID", 7) && orm::Eq("AccessId", documentsLevel))
+                           .Select({"UserId"})
+                           .List())
+    atLevel.insert(a.UserId);
+  for (const auto& w : m.Find<TLiteWorker>().Where(orm::Ne("WorkerUserId", -1)).OrderBy("WorkerUserId").List())
+    if (atLevel.contains(w.WorkerUserId))
+      if (const auto u = m.Find<TLiteUsersList>(w.WorkerUserId); u && u->UserType == 0) return {u->UserName, w.Id};
+  throw std::logic_error("the generated organisation has no linked user at that documents level");
+}
+
 // Replaces the organisation of a page tests' portal folder (WritePortalFolder) by the generated one.
 inline SyntheticUser WriteSyntheticOrganisation(const std::filesystem::path& root, const tools::SyntheticScale& scale) {
   SyntheticUser user;

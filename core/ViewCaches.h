@@ -1,0 +1,31 @@
+#pragma once
+// The per-user view caches of the functions tab and the documents tab: a built tree stored in a file of its own
+// per user and language and shown from there until a re-read deletes it.
+//
+// The files lie in the start folder's cache/<language file>/, which no route serves. They are INI text in UTF-8
+// with one entry per node and section, the key being the node's position in the node list. Texts are stored
+// quoted, with backslash, CR and LF escaped, so that every name comes back as it was. A file is composed in
+// memory and put in place whole: a reader sees a whole tree or no file, and sessions of one user need no lock.
+#include <filesystem>
+
+#include "platform/web/TreeView.h"
+
+enum class TViewCacheKind { Functions, Documents };
+
+// StartPath + "cache/" + Language + "/" + UserId + "-functions.ini" (or "-documents.ini").
+std::filesystem::path ViewCacheFile(const std::filesystem::path& StartPath, const std::string& Language, int UserId,
+                                    TViewCacheKind kind);
+
+// Deletes the file when it exists. Throws ini::IniError when it exists and cannot be deleted.
+void DeleteViewCache(const std::filesystem::path& file);
+
+// Each deletes the old file, then writes the tree (its node list in order); a tree without nodes leaves no file.
+// Throws ini::IniError naming the file when it cannot be written; no file is left then.
+void WriteFunctionsCache(const std::filesystem::path& file, const web::TUniTreeNodes& items);
+void WriteDocumentsCache(const std::filesystem::path& file, const web::TUniTreeNodes& items);
+
+// Each clears `items` and rebuilds the stored tree; false (and `items` untouched) when there is no file. A
+// damaged value reads as its default (empty text, -1, not enabled); a node whose parent is not found stays at
+// the root. Throws ini::IniError when the file exists and cannot be read.
+bool RestoreFunctionsCache(const std::filesystem::path& file, web::TUniTreeNodes& items);
+bool RestoreDocumentsCache(const std::filesystem::path& file, web::TUniTreeNodes& items);
