@@ -8,6 +8,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/orm/Mapping.h"
 #include "platform/web/HttpServer.h"
+#include "platform/web/SessionFolders.h"
 #include "platform/web/ServerError.h"
 
 #include "core/CompanionWatchdog.h"
@@ -215,6 +216,9 @@ void TUniServerModule::OpenListener() {
   fs::create_directories(serverOptions_.TempPath, ec);
   if (ec) throw StartupError("cannot create the temporary folder " + serverOptions_.TempPath.string() + ": " +
                              ec.message());
+  // Folders of sessions of an earlier run (a killed server ends its sessions without removing them); the photo
+  // caches and the language folders beside them stay.
+  for (const auto& failure : web::RemoveSessionFolders(serverOptions_.TempPath)) Log(failure);
   listener_ = std::make_unique<web::HttpServer>(serverOptions_);
   try {
     listener_->Start();

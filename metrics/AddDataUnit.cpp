@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "core/MainModule.h"
+#include "core/UploadDialogTexts.h"
 #include "platform/os/InternetShortcut.h"
 #include "platform/os/ShellLink.h"
 
@@ -97,7 +98,7 @@ void TAddDataForm::UniFormCreate() {
   Button_Close.SetCaption(m.Lng_Cancel);
   Button_Close.SetAlign(web::alRight);
   FileUpload.SetTitle(m.Lng_LoadFile);
-  FileUpload.SetMaxSizeText("File is bigger than maximum allowed size");
+  FileUpload.Messages = UploadDialogTexts();
 }
 
 void TAddDataForm::UniFormShow() {

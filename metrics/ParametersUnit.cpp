@@ -94,6 +94,9 @@ void TParametersForm::UniFormCreate() {
   ParametersList.SetRowSelect(true);
   ParametersList.SetStriped(true);
   ParametersList.SetShowTitles(true);
+  ParametersList.SetColSizing(true);
+  ParametersList.SetRowSizing(true);
+  ParametersList.SetColumnTitleFont(0, {.Bold = true, .Color = web::clMaroon});
   const struct {
     int Width;
     std::string Title;

@@ -2,6 +2,7 @@
 
 #include "core/MainModule.h"
 #include "core/ServerSettings.h"
+#include "core/UploadDialogTexts.h"
 #include "platform/web/Application.h"
 #include "core/MainPageCounters.h"
 #include "pages/MessagesUnit.h"
@@ -148,7 +149,7 @@ TMainForm::TMainForm() {
   Text_NotSaved.SetFont(web::TUniFont{.Color = web::clRed});
   Text_Saved.SetFont(web::TUniFont{.Color = web::clGreen});
   FileUpload.SetFilter("image/*");
-  FileUpload.SetMaxSizeText("File is bigger than maximum allowed size");
+  FileUpload.Messages = UploadDialogTexts();
 
   PanelLeft.SetAlign(web::alLeft);
   PanelLeft.SetWidth(170);

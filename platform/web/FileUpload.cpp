@@ -7,9 +7,15 @@ namespace web {
 
 void TUniFileUpload::Execute() {
   awaiting_ = true;
+  const TUniUploadMessages& m = Messages;
+  const std::string texts = JsonObject()
+                                .Add("uploading", m.Uploading).Add("wait", m.PleaseWait).Add("cancel", m.Cancel)
+                                .Add("processing", m.Processing).Add("failed", m.UploadError).Add("upload", m.Upload)
+                                .Add("noFile", m.NoFileSelected).Add("browse", m.BrowseText)
+                                .Add("timeout", m.TimeoutMessage).Add("tooBig", m.MaxSizeText).Str();
   Form().GetSession().QueueCommand(JsonObject().Add("t", "upload").Add("f", Form().Id()).Add("c", Id())
                                        .Add("title", title_).Add("accept", filter_)
-                                       .Add("max", static_cast<long long>(maxFileSize_)).Str());
+                                       .Add("max", static_cast<long long>(maxFileSize_)).AddRaw("texts", texts).Str());
 }
 
 bool TUniFileUpload::AcceptsEvent(const ControlEvent& e) const { return awaiting_ && e.Type == "uploadcancel"; }

@@ -11,6 +11,21 @@
 
 namespace web {
 
+// The upload window's own texts, shown by the browser.
+struct TUniUploadMessages {
+  std::string Uploading = "Uploading...";
+  std::string PleaseWait = "Please wait";
+  std::string Cancel = "Cancel";
+  std::string Processing = "Processing...";
+  std::string UploadError = "Upload Error";
+  std::string Upload = "Upload";
+  std::string NoFileSelected = "No file selected";
+  std::string BrowseText = "Browse...";
+  std::string TimeoutMessage = "Timeout occurred...";
+  std::string MaxSizeText = "File is bigger than maximum allowed size";
+  std::string MaxFilesText = "You can upload maximum %d files.";   // one file per upload here: never shown
+};
+
 class TUniFileUpload : public TUniComponent {
  public:
   using TUniComponent::TUniComponent;
@@ -23,9 +38,9 @@ class TUniFileUpload : public TUniComponent {
   void SetFilter(std::string v) { filter_ = std::move(v); }
   std::uintmax_t MaxFileSize() const { return maxFileSize_; }
   void SetMaxFileSize(std::uintmax_t bytes) { maxFileSize_ = std::min(bytes, kMaxFileSize); }
-  // The message shown for a file over MaxFileSize.
-  const std::string& MaxSizeText() const { return maxSizeText_; }
-  void SetMaxSizeText(std::string v) { maxSizeText_ = std::move(v); }
+  // Messages.MaxSizeText is also the server's answer to a file over MaxFileSize.
+  TUniUploadMessages Messages;
+  const std::string& MaxSizeText() const { return Messages.MaxSizeText; }
 
   void Execute();
   bool Awaiting() const { return awaiting_; }
@@ -39,7 +54,7 @@ class TUniFileUpload : public TUniComponent {
   void HandleEvent(const ControlEvent& e) override;
 
  private:
-  std::string title_ = "Upload", filter_, maxSizeText_ = "The file is too large.";
+  std::string title_ = "Upload", filter_;
   std::uintmax_t maxFileSize_ = kMaxFileSize;
   bool awaiting_ = false;
 };

@@ -11,6 +11,7 @@
 #include "platform/web/Html.h"
 #include "platform/web/Json.h"
 #include "platform/web/Random.h"
+#include "platform/web/SessionFolders.h"
 
 namespace web {
 namespace {
@@ -80,7 +81,7 @@ Session::Session(Application& app, std::string id, std::string remoteAddress, bo
     : app_(app),
       id_(std::move(id)),
       token_(RandomHex(16)),
-      folderName_(RandomHex(16)),
+      folderName_(NewSessionFolderName()),
       remoteAddress_(std::move(remoteAddress)),
       secure_(secure),
       lastAccess_(app.Now().time_since_epoch().count()) {}
@@ -530,7 +531,6 @@ void Session::MessageDlg(std::string text, TMsgDlgType type, TMsgDlgButtons butt
   QueueCommand(JsonObject().Add("t", "msg").Add("id", id).Add("text", text).Add("kind", kind).AddRaw("buttons", names).Str());
 }
 
-void Session::AddJS(std::string script) { QueueCommand(JsonObject().Add("t", "js").Add("code", script).Str()); }
 
 void Session::OpenWindow(const std::string& url) {
   if (!AllowedWindowUrl(url)) throw std::invalid_argument("refused to open a window on \"" + url + "\"");

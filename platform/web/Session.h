@@ -95,8 +95,6 @@ class Session {
   // Session operations.
   void ShowMessage(std::string text, TDialogCallback callback = {});
   void MessageDlg(std::string text, TMsgDlgType type, TMsgDlgButtons buttons, TDialogCallback callback);
-  // Runs script in the browser. Only for script that the portal composed itself, never with outside text in it.
-  void AddJS(std::string script);
   // Opens a new browser window on the URL (http, https, ftp, mailto, or a path of this server).
   void OpenWindow(const std::string& url);
   // A download of a file of the session's folder, offered under `downloadName`.

@@ -1,9 +1,11 @@
 #include "platform/web/StdCtrls.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "platform/web/Application.h"
 #include "platform/web/DateText.h"
@@ -103,27 +105,50 @@ std::string TUniNumberEdit::Text() const {
   return s;
 }
 
-void TUniNumberEdit::ApplyValue(const std::string& v) {
+// What a number edit can hold: a leading minus, digits and one decimal separator ("," or "."). Anything else
+// (blanks, exponents, "inf", a second separator) is not a number here. Extra decimals are rounded away.
+std::optional<double> TUniNumberEdit::Parse(const std::string& v) const {
   std::string t;
-  for (char c : v)
-    if (c != ' ') t += c == ',' ? '.' : c;
-  if (t.empty()) {
+  int digits = 0;
+  bool separator = false;
+  for (size_t i = 0; i < v.size(); ++i) {
+    const char c = v[i];
+    if (c == '-' && i == 0) {
+      t += c;
+    } else if (c >= '0' && c <= '9') {
+      t += c;
+      ++digits;
+    } else if ((c == ',' || c == '.') && !separator) {
+      t += '.';
+      separator = true;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (digits == 0) return std::nullopt;
+  double parsed = 0;
+  const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), parsed);
+  if (ec != std::errc() || end != t.data() + t.size() || !std::isfinite(parsed)) return std::nullopt;
+  const double scale = std::pow(10.0, precision_);
+  return std::round(parsed * scale) / scale;
+}
+
+void TUniNumberEdit::ApplyValue(const std::string& v) {
+  if (v.empty()) {
     value_ = 0;
     return;
   }
-  char* end = nullptr;
-  const double parsed = std::strtod(t.c_str(), &end);
-  if (end != t.c_str() + t.size() || !std::isfinite(parsed)) {
+  if (const auto parsed = Parse(v)) {
+    value_ = *parsed;
+  } else {
     Changed();  // not a number: show the value that stands
-    return;
   }
-  const double scale = std::pow(10.0, precision_);
-  value_ = std::round(parsed * scale) / scale;
 }
 
 void TUniNumberEdit::RenderControl(std::string& out) const {
   out += OpenTag("div", "edit kr-number", " data-val=\"text\"") + LabelHtml();
-  out += "<input type=\"text\" inputmode=\"decimal\"" + InputAttrs() + Attr("value", Text()) + "></div>";
+  out += "<input type=\"text\" inputmode=\"decimal\"" + InputAttrs() + Attr("value", Text()) +
+         Attr("data-sep", std::string(1, separator_)) + " data-prec=\"" + std::to_string(precision_) + "\"></div>";
 }
 
 // Memo

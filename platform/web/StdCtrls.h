@@ -3,6 +3,7 @@
 // combo box and list box. Values the user changes in the browser come back with the next event; properties set
 // on the server reach the browser in the answer.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,15 +83,17 @@ class TUniNumberEdit : public TUniFormField {
   void SetValue(double v);
   int DecimalPrecision() const { return precision_; }
   void SetDecimalPrecision(int digits);
-  // The separator shown; the browser accepts both "," and ".".
+  // The separator shown; "." typed is taken as it.
   void SetDecimalSeparator(char c);
   std::string Text() const;          // the value as shown
+  // A posted text that is not such a number (see Parse) keeps the value that stands; an empty one is 0.
   void ApplyValue(const std::string& v) override;
 
  protected:
   void RenderControl(std::string& out) const override;
 
  private:
+  std::optional<double> Parse(const std::string& v) const;
   double value_ = 0;
   int precision_ = 2;
   char separator_ = '.';

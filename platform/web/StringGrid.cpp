@@ -20,6 +20,7 @@ void TUniStringGrid::SetColCount(int n) {
   for (auto& r : cells_) r.resize(static_cast<size_t>(n));
   widths_.resize(static_cast<size_t>(n), 64);
   titles_.resize(static_cast<size_t>(n));
+  titleFonts_.resize(static_cast<size_t>(n));
   Content();
 }
 
@@ -70,7 +71,16 @@ void TUniStringGrid::SetColumnTitle(int col, std::string title) {
   Changed();
 }
 
+void TUniStringGrid::SetColumnTitleFont(int col, TUniFont font) {
+  if (col < 0) return;
+  if (col >= colCount_) SetColCount(col + 1);
+  titleFonts_[static_cast<size_t>(col)] = font;
+  Changed();
+}
+
 void TUniStringGrid::SetShowTitles(bool v) { if (showTitles_ != v) { showTitles_ = v; Changed(); } }
+void TUniStringGrid::SetColSizing(bool v) { if (colSizing_ != v) { colSizing_ = v; Changed(); } }
+void TUniStringGrid::SetRowSizing(bool v) { if (rowSizing_ != v) { rowSizing_ = v; Changed(); } }
 void TUniStringGrid::SetRowSelect(bool v) { if (rowSelect_ != v) { rowSelect_ = v; Changed(); } }
 void TUniStringGrid::SetStriped(bool v) { if (striped_ != v) { striped_ = v; Changed(); } }
 void TUniStringGrid::SetImages(const TUniImageList* images) { images_ = images; Changed(); }
@@ -116,18 +126,44 @@ std::string TUniStringGrid::ClientEvents() const {
   return OnClick ? "click" : OnDblClick ? "dblclick" : "";
 }
 
+namespace {
+
+std::string FontStyle(const TUniFont& f) {
+  std::string style;
+  if (f.Bold) style += "font-weight:bold;";
+  if (f.Italic) style += "font-style:italic;";
+  if (f.Underline) style += "text-decoration:underline;";
+  if (f.Size > 0) style += "font-size:" + std::to_string(f.Size) + "px;";
+  if (f.Color != clNone) style += "color:" + CssColor(f.Color) + ";";
+  return style;
+}
+
+std::string StyleAttr(const std::string& style) { return style.empty() ? "" : " style=\"" + style + "\""; }
+
+}  // namespace
+
+// The table is as wide as its shown columns, so a grid narrower than that scrolls to every column.
 void TUniStringGrid::RenderControl(std::string& out) const {
   std::string extra = " data-val=\"grid\" data-v=\"" + std::to_string(version_) + "\"";
+  if (colSizing_) extra += " data-colsize=\"1\"";
+  if (rowSizing_) extra += " data-rowsize=\"1\"";
   out += OpenTag("div", std::string(striped_ ? "grid kr-striped" : "grid").c_str(), extra);
-  out += "<table><colgroup>";
-  for (int c = 0; c < colCount_; ++c)
-    if (widths_[static_cast<size_t>(c)] != 0)
-      out += "<col style=\"width:" + std::to_string(std::max(0, widths_[static_cast<size_t>(c)])) + "px\">";
-  out += "</colgroup>";
+  std::string cols;
+  long long tableWidth = 0;
+  for (int c = 0; c < colCount_; ++c) {
+    const int w = widths_[static_cast<size_t>(c)];
+    if (w == 0) continue;
+    const std::string px = std::to_string(std::max(0, w));
+    cols += "<col data-c=\"" + std::to_string(c) + "\" data-w=\"" + px + "\" style=\"width:" + px + "px\">";
+    tableWidth += std::max(0, w);
+  }
+  out += "<table style=\"width:" + std::to_string(tableWidth) + "px\"><colgroup>" + cols + "</colgroup>";
   if (showTitles_) {
     out += "<thead><tr>";
     for (int c = 0; c < colCount_; ++c)
-      if (widths_[static_cast<size_t>(c)] != 0) out += "<th>" + Escape(titles_[static_cast<size_t>(c)]) + "</th>";
+      if (widths_[static_cast<size_t>(c)] != 0)
+        out += "<th data-c=\"" + std::to_string(c) + "\"" + StyleAttr(FontStyle(titleFonts_[static_cast<size_t>(c)])) +
+               ">" + Escape(titles_[static_cast<size_t>(c)]) + "</th>";
     out += "</tr></thead>";
   }
   out += "<tbody>";
@@ -139,12 +175,8 @@ void TUniStringGrid::RenderControl(std::string& out) const {
       if (OnDrawCell) OnDrawCell(c, r, a);
       std::string style;
       if (a.Color != clNone) style += "background-color:" + CssColor(a.Color) + ";";
-      if (a.Font.Bold) style += "font-weight:bold;";
-      if (a.Font.Italic) style += "font-style:italic;";
-      if (a.Font.Underline) style += "text-decoration:underline;";
-      if (a.Font.Size > 0) style += "font-size:" + std::to_string(a.Font.Size) + "px;";
-      if (a.Font.Color != clNone) style += "color:" + CssColor(a.Font.Color) + ";";
-      out += "<td data-c=\"" + std::to_string(c) + "\"" + (style.empty() ? "" : " style=\"" + style + "\"") + ">";
+      style += FontStyle(a.Font);
+      out += "<td data-c=\"" + std::to_string(c) + "\"" + StyleAttr(style) + ">";
       if (images_ && a.ImageIndex >= 0) {
         const std::string url = images_->Url(a.ImageIndex);
         if (!url.empty()) out += "<img class=\"kr-icon\" alt=\"\" src=\"" + Escape(url) + "\">";

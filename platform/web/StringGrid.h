@@ -32,7 +32,12 @@ class TUniStringGrid : public TUniControl {
   void SetColWidths(int col, int width);              // 0 hides the column
   const std::string& ColumnTitle(int col) const;
   void SetColumnTitle(int col, std::string title);
+  // The title's font (a column without one has the grid's).
+  void SetColumnTitleFont(int col, TUniFont font);
   void SetShowTitles(bool v);
+  // The user may drag a column title's right edge, a row's lower edge; the sizes stay in the browser.
+  void SetColSizing(bool v);
+  void SetRowSizing(bool v);
   void SetRowSelect(bool v);                           // the whole row is selected
   void SetStriped(bool v);
   void SetImages(const TUniImageList* images);
@@ -63,7 +68,8 @@ class TUniStringGrid : public TUniControl {
   std::vector<std::vector<std::string>> cells_;   // [row][col]
   std::vector<int> widths_;
   std::vector<std::string> titles_;
-  bool showTitles_ = true, rowSelect_ = true, striped_ = true;
+  std::vector<TUniFont> titleFonts_;
+  bool showTitles_ = true, rowSelect_ = true, striped_ = true, colSizing_ = false, rowSizing_ = false;
   const TUniImageList* images_ = nullptr;
 };
 

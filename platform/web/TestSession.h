@@ -83,7 +83,7 @@ class TestSession {
   std::string Post(EventRequest e);
 
   std::vector<PendingDialog> Dialogs() const { return session_->PendingDialogs(); }
-  // The commands of the last answer (JSON objects: "msg", "mask", "js", "open", "download", "upload", "tab").
+  // The commands of the last answer (JSON objects: "msg", "mask", "open", "download", "upload", "tab").
   const std::vector<std::string>& Commands() const { return session_->LastCommands(); }
   bool HasCommand(const std::string& type) const;
   const std::string& LastAnswer() const { return lastAnswer_; }

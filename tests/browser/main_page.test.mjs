@@ -155,7 +155,7 @@ const ok = await walk('main-page', page, [
     const [popup] = await Promise.all([context.waitForEvent('page'), named('Button_Help').click()]);
     await popup.waitForLoadState();
     assert.equal(new URL(popup.url()).pathname, '/assets/help.html');
-    assert.equal(await popup.title(), 'Portal help');
+    assert.equal(await popup.title(), 'Справка / Help');
     await popup.close();
   }],
   ['exit, then the old password is refused and the new one signs in', async () => {

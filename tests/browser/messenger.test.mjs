@@ -151,6 +151,20 @@ const ok = await walk('messenger', anna, [
     await boris.screenshot({ path: join(artifacts, 'messenger-reader.png') });
     await anna.screenshot({ path: join(artifacts, 'messenger-sender.png') });
   }],
+  ['on a phone a 300-character message wraps inside the history, long words too', async () => {
+    await anna.setViewportSize({ width: 390, height: 844 });
+    const long = `${'слово '.repeat(35)}${'x'.repeat(90)}`;
+    assert.equal(long.length, 300);
+    const memo = named(anna, 'UserMessage').locator('textarea');
+    await memo.fill(long);
+    await memo.press('Enter');
+    const history = named(anna, 'HistoryList');
+    await history.locator('td', { hasText: 'xxxxxxxx' }).first().waitFor();
+    assert.equal(await history.locator('td[width="100%"]').first().textContent(), long);
+    const [scroll, client] = await history.evaluate((h) => [h.scrollWidth, h.clientWidth]);
+    assert.ok(scroll <= client, `the history is ${scroll} wide in ${client}`);
+    await anna.screenshot({ path: join(artifacts, 'messenger-390.png') });
+  }],
 ]);
 
 await browser.close();

@@ -6,7 +6,7 @@ import { copyFileSync, cpSync, existsSync, mkdtempSync, rmSync, writeFileSync } 
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { artifacts, choose, launch, walk } from './browser.mjs';
+import { artifacts, choose, launch, settle, walk } from './browser.mjs';
 
 const portal = process.env.KR_PORTAL_DIR;
 const build = process.env.KR_BUILD_DIR;
@@ -63,6 +63,39 @@ const ok = await walk('metrics-page', page, [
       document.querySelectorAll('[data-form="TParametersForm"] [data-name="ParametersList"] tbody tr').length > 0);
     await page.locator('.kr-mask').waitFor({ state: 'detached' }).catch(() => {});
   }],
+  ['the grid: column 0\'s title bold dark red, every column reachable, columns and rows resizable', async () => {
+    const g = grid();
+    const title0 = g.locator('th[data-c="0"]');
+    assert.deepEqual(await title0.evaluate((th) => [getComputedStyle(th).color, getComputedStyle(th).fontWeight]),
+                     ['rgb(128, 0, 0)', '700']);
+    // The value column lies past the 670-pixel window: scrolling the grid brings it fully into view.
+    const valueTitle = g.locator('th[data-c="4"]');
+    await g.evaluate((el) => { el.scrollLeft = el.scrollWidth; });
+    const [box, cell] = await Promise.all([g.boundingBox(), valueTitle.boundingBox()]);
+    assert.ok(cell.x >= box.x - 1 && cell.x + cell.width <= box.x + box.width + 1, 'the value title in view');
+    await g.evaluate((el) => { el.scrollLeft = 0; });
+    // Drag the right edge of the "Parameter" title 60 pixels wider; the width outlives a reload of the grid.
+    const param = g.locator('th[data-c="2"]');
+    const before = await param.boundingBox();
+    await page.mouse.move(before.x + before.width - 2, before.y + before.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(before.x + before.width + 58, before.y + before.height / 2, { steps: 5 });
+    await page.mouse.up();
+    assert.ok(Math.abs((await param.boundingBox()).width - (before.width + 60)) <= 2, 'the column is 60 px wider');
+    const row = g.locator('tbody tr').first();
+    const cellBox = await row.locator('td').nth(1).boundingBox();
+    await page.mouse.move(cellBox.x + cellBox.width / 2, cellBox.y + cellBox.height - 2);
+    await page.mouse.down();
+    await page.mouse.move(cellBox.x + cellBox.width / 2, cellBox.y + cellBox.height + 28, { steps: 5 });
+    await page.mouse.up();
+    assert.ok(Math.abs((await row.boundingBox()).height - (cellBox.height + 30)) <= 3, 'the row is 30 px taller');
+    await named('Button_RefreshTable').click();
+    await page.locator('.kr-mask').waitFor({ state: 'detached' }).catch(() => {});
+    await settle(page);
+    assert.ok(Math.abs((await grid().locator('th[data-c="2"]').boundingBox()).width - (before.width + 60)) <= 2,
+              'the width stays after a reload');
+    await page.screenshot({ path: join(artifacts, 'metrics-grid-1200.png') });
+  }],
   ['double-click an enterable row and enter 12,5', async () => {
     // Today's open slot: green and bold.
     const rows = grid().locator('tbody tr');
@@ -78,7 +111,17 @@ const ok = await walk('metrics-page', page, [
     const dialog = form('TMetricRealDataForm');
     await dialog.waitFor();
     assert.equal(await dialog.locator('[data-name="MetricUnitName"] input').inputValue(), 'thousand');
-    await dialog.locator('[data-name="CurrentValue"] input').fill('12,5');
+    // The number edit refuses what is not a plain number with "," as its separator.
+    const value = dialog.locator('[data-name="CurrentValue"] input');
+    const standing = await value.inputValue();
+    for (const text of ['abc', '1 234,5', '1e3', '1,2,3']) {
+      await value.fill(text);
+      assert.equal(await value.inputValue(), standing, text);
+    }
+    await value.fill('');
+    await value.pressSequentially('-1 2a.5x6');
+    assert.equal(await value.inputValue(), '-12,56', 'only digits, a leading minus and one separator are taken');
+    await value.fill('12,5');
     await dialog.locator('[data-name="Button_Ok"]').click();
     await dialog.waitFor({ state: 'detached' });
     await page.waitForFunction((i) => {

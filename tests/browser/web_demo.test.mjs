@@ -121,6 +121,36 @@ const ok = await walk('web-demo', page, [
     await text('Text_Result', 'Answer No');
     assert.equal(await banner.count(), 0);
   }],
+  ['an upload over the largest size is refused in the window, before it is sent', async () => {
+    writeFileSync(join(server.temp, 'big.bin'), Buffer.alloc(1024 * 1024 + 1));
+    await named('Button_Upload').click();
+    const box = page.locator('.kr-upload');
+    await box.waitFor();
+    let posted = false;
+    page.on('request', (r) => { if (r.url().includes('/upload')) posted = true; });
+    await box.locator('button[data-result="1"]').click();
+    assert.equal(await box.locator('.kr-upstatus').textContent(), 'No file selected');
+    await box.locator('input[type=file]').setInputFiles(join(server.temp, 'big.bin'));
+    assert.equal(await box.locator('.kr-chosen').textContent(), 'big.bin');
+    await box.locator('button[data-result="1"]').click();
+    assert.equal(await box.locator('.kr-upstatus').textContent(), 'File is bigger than maximum allowed size');
+    assert.equal(posted, false);
+    await box.locator('button[data-result="2"]').click();
+    await box.waitFor({ state: 'detached' });
+  }],
+  ['an answer the server refused shows in the error box, and the page goes on', async () => {
+    allowConsoleError(page, /status of (400|413|500) .*\/ajax/);
+    for (const [status, body] of [[400, 'malformed event'], [413, 'event too large'], [500, '']]) {
+      await page.route('**/ajax', (route) => route.fulfill({ status, contentType: 'text/plain', body }), { times: 1 });
+      await named('Button_Dialog').click();
+      const box = page.locator('.kr-msgbox.kr-error');
+      await box.waitFor();
+      assert.match(await box.locator('.kr-msgtext').textContent(), new RegExp(`\\(HTTP ${status}\\)${body ? `: ${body}` : ''}`));
+      assert.equal(await page.locator('#kr-conn').count(), 0, 'not a connection error');
+      await box.locator('button').click();
+      await box.waitFor({ state: 'detached' });
+    }
+  }],
   ['an upload reaches the page with its bytes intact', async () => {
     await named('Button_Upload').click();
     const box = page.locator('.kr-upload');

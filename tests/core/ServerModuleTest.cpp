@@ -377,3 +377,31 @@ TEST_F(ServerModuleTest, BadListenerSettingsAreOneLineErrors) {
     }
   }
 }
+
+TEST_F(ServerModuleTest, StartRemovesSessionFoldersOfAnEarlierRunAndNothingElse) {
+  const std::string stale = "0123456789abcdef0123456789abcdef", stale2 = "ffffffffffffffffffffffffffffffff";
+  fs::create_directories(home / "temp" / stale / "sub");
+  home.Write("temp/" + stale + "/sub/report.html", "x");
+  home.Write("temp/" + stale + "/.upload-1a2b", "half a file");
+  fs::create_directory(home / "temp" / stale2);
+  TempFolder outside;
+  outside.Write("keep.txt", "outside");
+  const std::string linked = "abcdefabcdefabcdefabcdefabcdefab";
+  fs::create_directory_symlink(outside.path(), home / "temp" / linked);
+  const char* kept[] = {"temp/12-64.bmp", "temp/12-96.bmp", "temp/12-128.bmp", "temp/Russian/images/a.png",
+                        "temp/0123456789ABCDEF0123456789ABCDEF/x", "temp/0123456789abcdef0123456789abcde/x",
+                        "temp/00112233445566778899aabbccddeeff0"};
+  for (const char* file : kept) {
+    fs::create_directories((home / file).parent_path());
+    home.Write(file, "kept");
+  }
+  auto anyPort = Options();
+  anyPort.ListenPort = 0;
+  TUniServerModule m(anyPort);
+  m.OpenListener();
+  EXPECT_FALSE(fs::exists(home / "temp" / stale));
+  EXPECT_FALSE(fs::exists(home / "temp" / stale2));
+  for (const char* file : kept) EXPECT_EQ(home.Read(file), "kept") << file;
+  EXPECT_EQ(outside.Read("keep.txt"), "outside");
+  EXPECT_EQ(Log(), "");
+}

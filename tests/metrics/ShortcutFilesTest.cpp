@@ -3,6 +3,7 @@
 // [LinkPaths] mapping of shell-link targets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "core/LinkPathSettings.h"
@@ -181,6 +182,13 @@ TEST_F(AttachDialog, SaveKeepsItsStateAcrossModeSwitches) {
   auto& e = Dialog();
   T().Click(e.RadioButton_File);
   T().Click(e.UserFileUpload);
+  // The upload window's fixed texts, the same as the photo upload's.
+  const auto upload = std::find_if(T().Commands().begin(), T().Commands().end(),
+                                   [](const std::string& c) { return c.find("\"t\":\"upload\"") != std::string::npos; });
+  ASSERT_NE(upload, T().Commands().end());
+  for (const char* text : {"\"Загрузка\"", "\"Отмена\"", "\"Выбрать...\"", "\"Укажите файл\"", "\"Ошибка загрузки\"",
+                           "\"File is bigger than maximum allowed size\""})
+    EXPECT_NE(upload->find(text), std::string::npos) << text;
   T().Upload(e.FileUpload, "notes.txt", "n");
   EXPECT_TRUE(e.Button_Save.Enabled());
   T().Click(e.RadioButton_Link);

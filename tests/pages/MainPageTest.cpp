@@ -2,6 +2,7 @@
 #include "metrics/ParametersUnit.h"
 #include "core/MainPageCounters.h"
 #include "pages/MessagesUnit.h"
+#include "platform/web/Assets.h"
 #include "tests/pages/MainPageFixture.h"
 
 using namespace pages_test;
@@ -103,6 +104,23 @@ TEST_F(MainPage, TabsLoadOnceBehindTheMask) {
   t->ActivateTab(p.Tab_MyFunctions);  // a second opening loads nothing
   EXPECT_FALSE(p.LoadFunctionsTimer.Enabled());
   EXPECT_FALSE(p.MaskVisible());
+}
+
+// The built-in help names tabs, buttons and windows by the texts of the language files: the English file in force
+// and the built-in defaults (the Russian file's).
+TEST_F(MainPage, BuiltInHelpNamesWhatThePagesShow) {
+  SignIn();
+  const std::string help(web::HelpPage());
+  const TInterfaceTexts defaults;
+  for (const TInterfaceTexts* texts : {static_cast<const TInterfaceTexts*>(&Module()), &defaults}) {
+    for (const std::string* text :
+         {&texts->Lng_Personal, &texts->Lng_Assignments, &texts->Lng_MyFunctions, &texts->Lng_MyDocuments,
+          &texts->Lng_ReportsTab, &texts->Lng_Reminders, &texts->Lng_Messages, &texts->Lng_Exit, &texts->Lng_Manual,
+          &texts->Lng_ChangePhoto, &texts->Lng_Change, &texts->Lng_Select, &texts->Lng_Save, &texts->Lng_Add,
+          &texts->Lng_Delete, &texts->Lng_ReRead, &texts->Lng_LoadFile, &texts->Lng_FillInParameters,
+          &texts->Lng_HideFilledInParameters, &texts->Lng_EnterData, &texts->Lng_Login2, &texts->Lng_SavePassword})
+      EXPECT_NE(help.find(*text), std::string::npos) << *text;
+  }
 }
 
 TEST_F(MainPage, HelpOpensTheConfiguredPageAndExitEndsTheSession) {

@@ -1,6 +1,6 @@
 // The portal's browser client. Pages live on the server; this script posts the user's events (with the values
 // of the inputs that changed since the last post), applies each answer (changed controls by id, page windows,
-// message boxes, masks, timers, downloads, scripts) and keeps one request of the session running at a time.
+// message boxes, masks, timers, downloads) and keeps one request of the session running at a time.
 'use strict';
 (() => {
   const boot = JSON.parse(document.getElementById('kr-boot').textContent);
@@ -14,6 +14,7 @@
   let leaving = false;
   const queue = [];
   const changed = new Set();   // ids of controls whose value the user changed
+  const posted = new Map();    // id -> the text of an edit or memo as the server last had it from this page
   const timers = new Map();    // timer id -> { handle, interval, pending }
   const masks = new Map();     // form id -> { text, byEvent }
   const debounce = new Map();
@@ -45,6 +46,7 @@
     for (const id of changed) {
       const el = document.getElementById(id);
       if (el && el.dataset.val) values[id] = valueOf(el);
+      if (el && el.dataset.val === 'text') posted.set(id, values[id]);
     }
     changed.clear();
     return values;
@@ -84,7 +86,7 @@
         const body = new FormData();
         body.append('file', ev.file, ev.file.name);
         const q = new URLSearchParams({ f: ev.form, c: ev.control, s: String(n) });
-        answer = await send(`/upload?${q}`, body, null);
+        answer = await sendUpload(`/upload?${q}`, body, ev);
       } else {
         const body = JSON.stringify({ seq: n, form: ev.form || '', control: ev.control || '', event: ev.event,
                                       args: ev.args || {}, values: takeValues() });
@@ -92,7 +94,9 @@
       }
       apply(answer);
     } catch (e) {
-      console.error(e);
+      if (ev.failed && (e instanceof UploadFailed || e instanceof Refused)) ev.failed(e);
+      if (e instanceof Refused) refused(e);
+      else if (!(e instanceof UploadFailed)) console.error(e);
     } finally {
       if (ev.form && masks.get(ev.form)?.byEvent) hideMask(ev.form);
       busy = false;
@@ -103,29 +107,89 @@
 
   const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-  // Sends one request; on a failure or a time-out shows "Connection Error" / "Retrying..." and sends it again
-  // (the server answers a repeated event from its last answer).
+  // An answer that is not one the page can apply: a refusal (400, 403, 413) or a failed answer (another status,
+  // or a body that is not an answer). The action did not happen, and the user is told so.
+  class Refused extends Error {
+    constructor(status, text) {
+      super(`HTTP ${status}`);
+      this.status = status;
+      this.text = text;
+    }
+  }
+
+  // The answer of a finished request: the session's answer, or a Refused. A refusal of the page's token means
+  // that this page's session is no longer the browser's session: like an ended one, it leads to a new page.
+  function answerOf(status, text) {
+    if (status === 403 && /"error"\s*:\s*"token"/.test(text)) return { end: true };
+    if (status < 200 || status > 299) throw new Refused(status, text);
+    try {
+      const a = JSON.parse(text);
+      if (a && typeof a === 'object') return a;
+    } catch (e) { /* below */ }
+    throw new Refused(status, '');
+  }
+
+  // Sends one event; when the server cannot be reached or does not answer in time, shows "Connection Error" /
+  // "Retrying..." and sends it again (the server answers a repeated event from its last answer).
   async function send(url, body, type) {
     for (let attempt = 1; ; attempt++) {
       const abort = new AbortController();
       const timer = setTimeout(() => abort.abort(), boot.ajaxTimeout || 300000);
+      let status;
+      let text;
       try {
         const headers = { 'X-KR-Token': boot.token };
         if (type) headers['Content-Type'] = type;
         const r = await fetch(url, { method: 'POST', headers, body, signal: abort.signal, credentials: 'same-origin' });
+        status = r.status;
+        text = await r.text();
         clearTimeout(timer);
-        if (r.status === 403 || r.status === 400 || r.status === 413) return {};
-        if (!r.ok) throw new Error(`HTTP ${r.status}`);
-        const answer = await r.json();
-        connection(false);
-        return answer;
       } catch (e) {
         clearTimeout(timer);
         if (leaving) return {};
         connection(true);
         await sleep(Math.min(500 * attempt, 5000));
+        continue;
       }
+      connection(false);
+      return answerOf(status, text);
     }
+  }
+
+  // An upload that did not reach the server or got no answer in time.
+  class UploadFailed extends Error {
+    constructor(kind) {
+      super(kind);
+      this.kind = kind;
+    }
+  }
+
+  // Sends an upload once, telling the upload window when the file has gone and the server works on it; a time-out
+  // or a lost connection is the window's to show (a file of many megabytes is not sent again unasked).
+  function sendUpload(url, body, ev) {
+    return new Promise((resolve, reject) => {
+      const x = new XMLHttpRequest();
+      x.open('POST', url);
+      x.setRequestHeader('X-KR-Token', boot.token);
+      x.timeout = boot.ajaxTimeout || 300000;
+      x.upload.onload = () => ev.sent && ev.sent();
+      x.onload = () => {
+        try { resolve(answerOf(x.status, x.responseText)); } catch (e) { reject(e); }
+      };
+      x.ontimeout = () => reject(new UploadFailed('timeout'));
+      x.onerror = () => reject(new UploadFailed('failed'));
+      x.send(body);
+    });
+  }
+
+  // The framework's error box, shown by the page itself: the server has no dialog waiting for its button.
+  function refused(e) {
+    let reason = (e.text || '').trim().slice(0, 300);
+    try { reason = String(JSON.parse(reason).error || ''); } catch (x) { /* a plain text */ }
+    const what = e.status >= 400 && e.status < 500 && e.status !== 404 ? 'The server refused the request'
+      : 'The server could not answer the request';
+    messageBox({ kind: 'error', text: `${what} (HTTP ${e.status})${reason && !reason.startsWith('<') ? `: ${reason}` : ''}.`,
+                 buttons: 'ok', local: true });
   }
 
   function connection(failed) {
@@ -156,9 +220,22 @@
   function replace(id, html) {
     const old = document.getElementById(id);
     if (!old) return;
+    // Text typed into an edit or memo after the last event was sent is newer than this answer: it stays. Typed at
+    // the end of what the server had, it follows the server's new text (a sent message's box emptied by the
+    // answer keeps only the next one); typed elsewhere, the whole typed text stays.
+    const typed = [...changed].map((cid) => document.getElementById(cid))
+      .filter((e) => e && e.dataset.val === 'text' && old.contains(e) && e.querySelector('.kr-in'))
+      .map((e) => {
+        const input = e.querySelector('.kr-in');
+        return [e.id, input.value, posted.has(e.id) ? posted.get(e.id) : input.defaultValue];
+      });
+    for (const pid of [...posted.keys()]) {
+      const e = document.getElementById(pid);
+      if (!e || (old.contains(e) && !changed.has(pid))) posted.delete(pid);   // the new text is the server's own
+    }
     const active = document.activeElement;
     const keep = active && old.contains(active) && active.id ? active.id : null;
-    const caret = keep && typeof active.selectionStart === 'number' ? [active.selectionStart, active.selectionEnd] : null;
+    let caret = keep && typeof active.selectionStart === 'number' ? [active.selectionStart, active.selectionEnd] : null;
     const scroll = [...old.querySelectorAll('.kr-tree, .kr-grid, .kr-html')].map((e) => [e.id, e.scrollTop]);
     const node = fragment(html).firstElementChild;
     if (!node) return;
@@ -168,6 +245,19 @@
       const e = document.getElementById(sid);
       if (e) e.scrollTop = top;
     }
+    for (const [tid, value, had] of typed) {
+      const input = document.getElementById(tid)?.querySelector('.kr-in');
+      if (!input || input.disabled || input.readOnly) {
+        changed.delete(tid);
+        continue;
+      }
+      const now = input.value;
+      const follows = value.startsWith(had);
+      input.value = follows ? now + value.slice(had.length) : value;
+      if (follows && caret && input.id === keep) caret = caret.map((c) => Math.max(0, c + now.length - had.length));
+      posted.set(tid, now);
+    }
+    for (const grid of node.matches('.kr-grid') ? [node] : node.querySelectorAll('.kr-grid')) keepSizes(grid);
     if (keep) {
       const again = document.getElementById(keep);
       if (again) {
@@ -219,9 +309,6 @@
     switch (c.t) {
       case 'msg': messageBox(c); break;
       case 'mask': if (c.on) showMask(c.f, c.text, false); else hideMask(c.f); break;
-      case 'js':
-        try { new Function(c.code)(); } catch (e) { console.error(e); }
-        break;
       case 'open': window.open(c.url, '_blank', 'noopener'); break;
       case 'download': {
         const a = document.createElement('a');
@@ -276,7 +363,7 @@
     const box = document.createElement('div');
     box.className = `kr-msgbox kr-${c.kind || 'info'}`;
     box.setAttribute('role', 'alertdialog');
-    box.dataset.dialog = String(c.id);
+    if (!c.local) box.dataset.dialog = String(c.id);
     const text = document.createElement('div');
     text.className = 'kr-msgtext';
     text.textContent = c.text;   // text, never markup
@@ -290,7 +377,7 @@
       b.dataset.result = String(RESULT[name] || 1);
       b.addEventListener('click', () => {
         l.remove();
-        post({ event: 'dialog', args: { id: String(c.id), result: b.dataset.result } });
+        if (!c.local) post({ event: 'dialog', args: { id: String(c.id), result: b.dataset.result } });
       });
       buttons.appendChild(b);
     }
@@ -299,39 +386,75 @@
     buttons.firstChild?.focus();
   }
 
+  // The upload window: its texts come with the command; the file is checked against the largest size before it
+  // is sent, and the window stays open, telling how the upload goes, until the answer has come.
   function uploadWindow(c) {
+    const texts = { upload: 'Upload', cancel: 'Cancel', browse: 'Browse...', noFile: 'No file selected',
+                    uploading: 'Uploading...', wait: 'Please wait', processing: 'Processing...',
+                    failed: 'Upload error', timeout: 'Timeout occurred...',
+                    tooBig: 'File is bigger than maximum allowed size', ...(c.texts || {}) };
     const l = layer('kr-uploadlayer');
     const box = document.createElement('div');
     box.className = 'kr-msgbox kr-upload';
     box.dataset.upload = c.c;
     const title = document.createElement('div');
     title.className = 'kr-title';
-    title.textContent = c.title || 'Upload';
+    title.textContent = c.title || texts.upload;
     const input = document.createElement('input');
     input.type = 'file';
+    input.hidden = true;
     if (c.accept) input.accept = c.accept;
+    const chooser = document.createElement('div');
+    chooser.className = 'kr-chooser';
+    const browse = document.createElement('button');
+    browse.type = 'button';
+    browse.className = 'kr-browse';
+    browse.textContent = texts.browse;
+    const chosen = document.createElement('span');
+    chosen.className = 'kr-chosen';
+    chosen.textContent = texts.noFile;
+    chooser.append(browse, chosen, input);
+    const status = document.createElement('div');
+    status.className = 'kr-upstatus';
+    status.setAttribute('role', 'status');
     const buttons = document.createElement('div');
     buttons.className = 'kr-msgbuttons';
     const ok = document.createElement('button');
     ok.type = 'button';
-    ok.textContent = 'Upload';
+    ok.textContent = texts.upload;
     ok.dataset.result = '1';
     const cancel = document.createElement('button');
     cancel.type = 'button';
-    cancel.textContent = 'Cancel';
+    cancel.textContent = texts.cancel;
     cancel.dataset.result = '2';
+    const say = (line, error) => {
+      status.textContent = line;
+      status.classList.toggle('kr-uperror', !!error);
+    };
+    const working = (on) => { ok.disabled = on; cancel.disabled = on; browse.disabled = on; };
+    browse.addEventListener('click', () => input.click());
+    input.addEventListener('change', () => {
+      const file = input.files && input.files[0];
+      chosen.textContent = file ? file.name : texts.noFile;
+      say('');
+    });
     ok.addEventListener('click', () => {
       const file = input.files && input.files[0];
-      if (!file) return;
-      l.remove();
-      post({ form: c.f, control: c.c, event: 'upload', file, mask: 'Loading...' });
+      if (!file) { say(texts.noFile, true); return; }
+      if (c.max && file.size > c.max) { say(texts.tooBig, true); return; }
+      working(true);
+      say(`${texts.uploading} ${texts.wait}`);
+      post({ form: c.f, control: c.c, event: 'upload', file,
+             sent: () => say(texts.processing),
+             failed: (e) => { working(false); say(e.kind === 'timeout' ? texts.timeout : texts.failed, true); },
+             done: () => { if (!ok.disabled) return; l.remove(); } });
     });
     cancel.addEventListener('click', () => {
       l.remove();
       post({ form: c.f, control: c.c, event: 'uploadcancel' });
     });
     buttons.append(ok, cancel);
-    box.append(title, input, buttons);
+    box.append(title, chooser, status, buttons);
     l.appendChild(box);
   }
 
@@ -382,6 +505,107 @@
     const form = formOf(el);
     post({ form: form ? form.id : '', control: id, event: 'timer', done: () => { t.pending = false; syncTimers(); } });
   }
+
+  // ---- number edits -------------------------------------------------------------------------------------------
+  // A number edit holds a leading minus, digits and one decimal separator followed by at most its precision of
+  // decimals; "." typed stands for the separator. Other input is refused: the text goes back to what it held.
+  const numberTexts = new WeakMap();
+  function takeNumber(input) {
+    const sep = input.dataset.sep || '.';
+    const prec = Number(input.dataset.prec) || 0;
+    let text = input.value;
+    if (sep !== '.') text = text.split('.').join(sep);
+    const esc = sep.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+    const pattern = new RegExp(prec > 0 ? `^-?\\d*(?:${esc}\\d{0,${prec}})?$` : '^-?\\d*$');
+    if (pattern.test(text)) {
+      if (text !== input.value) {
+        const at = input.selectionStart;
+        input.value = text;
+        input.setSelectionRange(at, at);
+      }
+      numberTexts.set(input, text);
+      return true;
+    }
+    const before = numberTexts.has(input) ? numberTexts.get(input) : input.defaultValue;
+    const at = Math.max(0, (input.selectionStart ?? before.length) - (input.value.length - before.length));
+    input.value = before;
+    input.setSelectionRange(at, at);
+    return false;
+  }
+
+  // ---- grid sizes -----------------------------------------------------------------------------------------------
+  // A grid with data-colsize / data-rowsize lets the user drag a title's right edge or a row's lower edge. A column
+  // width the user gave stays over redraws of the grid for as long as the server keeps that column's width; rows
+  // are drawn anew with their data.
+  const gridSizes = new Map();   // grid id -> Map(col -> [server width, user width])
+  const EDGE = 5;
+
+  function sizesOf(grid) {
+    if (!gridSizes.has(grid.id)) gridSizes.set(grid.id, new Map());
+    return gridSizes.get(grid.id);
+  }
+
+  function tableWidth(grid) {
+    const table = grid.querySelector('table');
+    if (!table) return;
+    let w = 0;
+    for (const col of table.querySelectorAll(':scope > colgroup > col')) w += parseFloat(col.style.width) || 0;
+    table.style.width = `${w}px`;
+  }
+
+  function keepSizes(grid) {
+    const s = gridSizes.get(grid.id);
+    if (!s) return;
+    for (const col of grid.querySelectorAll(':scope > table > colgroup > col')) {
+      const kept = s.get(col.dataset.c);
+      if (!kept) continue;
+      if (kept[0] === col.dataset.w) col.style.width = kept[1];
+      else s.delete(col.dataset.c);
+    }
+    tableWidth(grid);
+  }
+
+  function gridEdge(e) {
+    if (!(e.target instanceof Element)) return null;
+    const grid = e.target.closest('.kr-grid');
+    const cell = e.target.closest('th, td');
+    if (!grid || !cell) return null;
+    const r = cell.getBoundingClientRect();
+    if (cell.tagName === 'TH' && grid.dataset.colsize && e.clientX >= r.right - EDGE) return { grid, cell, kind: 'col' };
+    if (cell.tagName === 'TD' && grid.dataset.rowsize && e.clientY >= r.bottom - EDGE) return { grid, cell, kind: 'row' };
+    return null;
+  }
+
+  let sizing = null;
+  document.addEventListener('pointermove', (e) => {
+    if (sizing) {
+      const size = Math.max(8, sizing.start + (sizing.kind === 'col' ? e.clientX - sizing.x : e.clientY - sizing.y));
+      if (sizing.kind === 'col') { sizing.col.style.width = `${size}px`; tableWidth(sizing.grid); }
+      else sizing.row.style.height = `${size}px`;
+      return;
+    }
+    const edge = gridEdge(e);
+    const grid = e.target instanceof Element ? e.target.closest('.kr-grid') : null;
+    if (grid) grid.style.cursor = edge ? (edge.kind === 'col' ? 'col-resize' : 'row-resize') : '';
+  });
+  document.addEventListener('pointerdown', (e) => {
+    const edge = gridEdge(e);
+    if (!edge) return;
+    e.preventDefault();
+    const { grid, cell, kind } = edge;
+    if (kind === 'col') {
+      const col = grid.querySelector(`:scope > table > colgroup > col[data-c="${cell.dataset.c}"]`);
+      if (!col) return;
+      sizing = { kind, grid, col, from: col.dataset.w, start: cell.getBoundingClientRect().width, x: e.clientX };
+    } else {
+      const row = cell.closest('tr');
+      sizing = { kind, grid, row, start: row.getBoundingClientRect().height, y: e.clientY };
+    }
+  });
+  document.addEventListener('pointerup', () => {
+    if (sizing && sizing.kind === 'col') sizesOf(sizing.grid).set(sizing.col.dataset.c, [sizing.from, sizing.col.style.width]);
+    sizing = null;
+  });
 
   // ---- browser events -----------------------------------------------------------------------------------------
   const control = (target) => target.closest('[data-name][id]:not(.kr-tab)');
@@ -467,6 +691,7 @@
   document.addEventListener('input', (e) => {
     const el = e.target instanceof Element ? control(e.target) : null;
     if (!el || !el.dataset.val) return;
+    if (el.classList.contains('kr-number') && !takeNumber(e.target)) return;
     changed.add(el.id);
     if (el.dataset.val === 'text' && wants(el, 'change')) {
       clearTimeout(debounce.get(el.id));

@@ -206,7 +206,7 @@ TEST(Pages, UploadStoresInTheSessionFolder) {
   s.t.Click(m.Button_Upload);
   s.t.Upload(m.FileUpload, "big.bin", std::string(1024 * 1024 + 1, 'x'));
   ASSERT_EQ(s.t.Dialogs().size(), 1u);
-  EXPECT_EQ(s.t.Dialogs()[0].Text, "The file is too large.");
+  EXPECT_EQ(s.t.Dialogs()[0].Text, "File is bigger than maximum allowed size");
 }
 
 TEST(Pages, DisabledAndHiddenControlsHearNothing) {
@@ -287,7 +287,11 @@ TEST(Pages, ControlValuesAsTheBrowserPostsThem) {
   std::unique_ptr<TUniNumberEdit> n(number);
   std::unique_ptr<TUniDateTimePicker> p(picker);
   std::unique_ptr<TUniComboBox> c(combo);
-  const struct { const char* typed; double value; } numbers[] = {{"12,5", 12.5}, {"3.14159", 3.14}, {"", 0}, {"x", 0}};
+  // Typed in order: a text that is not a plain number keeps the value that stands.
+  const struct { const char* typed; double value; } numbers[] = {
+      {"12,5", 12.5}, {"3.14159", 3.14}, {"", 0}, {"x", 0}, {"-7,25", -7.25}, {"1 234,5", -7.25},
+      {"1,2,3", -7.25}, {"1e3", -7.25}, {"0x10", -7.25}, {"inf", -7.25}, {"+5", -7.25}, {"-", -7.25},
+      {"5 ", -7.25}, {"--1", -7.25}, {"1-", -7.25}, {"0,5", 0.5}};
   for (const auto& row : numbers) {
     SCOPED_TRACE(row.typed);
     s.t.Type(*number, row.typed);
@@ -320,7 +324,6 @@ TEST(Pages, SessionCommandsTakeDataNotScript) {
     session.SendFile(folder / "doc 1.txt", "Report \"Q1\".txt");
     session.OpenWindow("https://example.org/help?a=1&b=2");
     session.OpenWindow("/temp/" + session.FolderName() + "/doc%201.txt");
-    session.AddJS("window.krTest = 1;");
     for (const char* url : {"javascript:alert(1)", "//evil.example/", "data:text/html,x", "vbscript:x", ""})
       EXPECT_THROW(session.OpenWindow(url), std::invalid_argument) << url;
     EXPECT_THROW(session.SendFile("/etc/passwd", "p"), std::invalid_argument);
@@ -329,11 +332,10 @@ TEST(Pages, SessionCommandsTakeDataNotScript) {
   });
   s.t.Resize(800, 600);  // the next answer carries the queued commands
   const auto& c = s.t.Commands();
-  ASSERT_GE(c.size(), 4u);
+  ASSERT_GE(c.size(), 3u);
   EXPECT_TRUE(Contains(c[0], "\"t\":\"download\""));
   EXPECT_TRUE(Contains(c[0], "/temp/" + session.FolderName() + "/doc%201.txt?download=Report%20%22Q1%22.txt"));
   EXPECT_TRUE(Contains(c[1], "\"url\":\"https://example.org/help?a=1\\u0026b=2\""));
-  EXPECT_TRUE(s.t.HasCommand("js"));
 }
 
 TEST(Pages, SafeFileNames) {
