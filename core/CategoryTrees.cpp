@@ -173,38 +173,45 @@ static_assert(std::size(kKinds) == CategoryTreeKindCount);
 
 const KindInfo& InfoOf(TCategoryTreeKind kind) { return kKinds[static_cast<std::size_t>(kind)]; }
 
-// Folders root-down: each category's children directly after it, in category order. A category whose parent
-// chain does not end at -1 (a missing parent, a loop) is never reached.
 void AddFolders(std::vector<TCategoryTreeNode>& nodes, const std::vector<CategoryRow>& categories) {
-  std::unordered_map<int, std::vector<const CategoryRow*>> children;
-  for (const CategoryRow& c : categories) children[c.ParentId].push_back(&c);
+  std::vector<TForestRow> rows;
+  rows.reserve(categories.size());
+  for (const CategoryRow& c : categories) rows.push_back({c.Id, c.ParentId, c.Name, CategoryFolderImage});
+  AppendForest(nodes, rows);
+}
+
+}  // namespace
+
+void AppendForest(std::vector<TCategoryTreeNode>& nodes, const std::vector<TForestRow>& rows, int rootParent) {
+  std::unordered_map<int, std::vector<const TForestRow*>> children;
+  for (const TForestRow& r : rows) children[r.ParentId].push_back(&r);
   struct Pending {
-    const CategoryRow* Category;
+    const TForestRow* Row;
     int ParentNode;
   };
   std::vector<Pending> stack;
-  auto push = [&](int categoryId, int parentNode) {
-    const auto it = children.find(categoryId);
+  auto push = [&](int id, int parentNode) {
+    const auto it = children.find(id);
     if (it == children.end()) return;
     for (auto c = it->second.rbegin(); c != it->second.rend(); ++c) stack.push_back({*c, parentNode});
+    children.erase(it);  // a row met again through a loop adds nothing twice
   };
-  push(-1, -1);
+  push(-1, rootParent);
   while (!stack.empty()) {
     const Pending p = stack.back();
     stack.pop_back();
-    nodes.push_back({p.ParentNode, p.Category->Name, CategoryFolderImage, p.Category->Id});
-    push(p.Category->Id, static_cast<int>(nodes.size()) - 1);
+    nodes.push_back({p.ParentNode, p.Row->Text, p.Row->ImageIndex, p.Row->Id, p.Row->Enabled});
+    push(p.Row->Id, static_cast<int>(nodes.size()) - 1);
   }
 }
 
-// Removes, from the last node to the first, every node that is not an org chart and has no children left.
-std::vector<TCategoryTreeNode> PruneEmptyBranches(const std::vector<TCategoryTreeNode>& nodes, int itemImage) {
+std::vector<TCategoryTreeNode> PruneChildless(const std::vector<TCategoryTreeNode>& nodes, int keepImage) {
   std::vector<int> children(nodes.size(), 0);
   for (const auto& n : nodes)
     if (n.Parent >= 0) ++children[static_cast<std::size_t>(n.Parent)];
   std::vector<bool> removed(nodes.size(), false);
   for (std::size_t i = nodes.size(); i-- > 0;) {
-    if (nodes[i].ImageIndex == itemImage || children[i] > 0) continue;
+    if (nodes[i].ImageIndex == keepImage || children[i] > 0) continue;
     removed[i] = true;
     if (nodes[i].Parent >= 0) --children[static_cast<std::size_t>(nodes[i].Parent)];
   }
@@ -219,8 +226,6 @@ std::vector<TCategoryTreeNode> PruneEmptyBranches(const std::vector<TCategoryTre
   }
   return out;
 }
-
-}  // namespace
 
 int CategoryTreeCode(TCategoryTreeKind kind) { return InfoOf(kind).Code; }
 
@@ -291,6 +296,6 @@ std::vector<TCategoryTreeNode> LoadCategoryTree(const TAccessRights& rights, con
     }
   }
 
-  if (filtered && !r.Search.empty()) return PruneEmptyBranches(nodes, itemImage);
+  if (filtered && !r.Search.empty()) return PruneChildless(nodes, itemImage);
   return nodes;
 }

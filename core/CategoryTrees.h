@@ -44,8 +44,26 @@ struct TCategoryTreeNode {
   std::string Text;
   int ImageIndex = 0;
   int SelectedIndex = -1;
+  bool Enabled = true;
   bool operator==(const TCategoryTreeNode&) const = default;
 };
+
+// A row of a forest stored as (Id, parent Id): roots have ParentId -1.
+struct TForestRow {
+  int Id = -1, ParentId = -1;
+  std::string Text;
+  int ImageIndex = 0;
+  bool Enabled = true;
+};
+
+// Appends the rows root-down, each row's children directly after it in row order, under `rootParent` (a node
+// index, -1 for the root). A row whose parent chain does not end at -1 (a missing parent, a loop) is never
+// reached.
+void AppendForest(std::vector<TCategoryTreeNode>& nodes, const std::vector<TForestRow>& rows, int rootParent = -1);
+
+// Removes every node whose image is not `keepImage` and that has no children left, walking from the last node
+// to the first (parents precede their children, so one walk removes every such branch).
+std::vector<TCategoryTreeNode> PruneChildless(const std::vector<TCategoryTreeNode>& nodes, int keepImage);
 
 struct TCategoryTreeRequest {
   TCategoryTreeKind Kind = TCategoryTreeKind::Documents;

@@ -365,29 +365,39 @@ int TOrgTreeSnapshot::GetPostOrSubdivisionCompanyId(int OrgElementId) const {
 
 TWorkerSummaries::TWorkerSummaries(const TNameLookups& single, std::span<const int> workerIds)
     : single_(single), tree_(single.Database()) {
-  auto m = single.Database().Manager();
   const std::vector<int> workers = Sorted(std::set<int>(workerIds.begin(), workerIds.end()));
   for (int w : workers) {
     posts_[w];
     roles_[w];
   }
-  const auto holds = m.Find<TLiteWorkerStaff>()
-                         .Where(orm::In("WorkerId", workers) && orm::Eq("WorkerStatus", 0))
-                         .Select({"WorkerId", "StaffId"})
-                         .OrderBy("Id")
-                         .List();
+  Read(&workers);
+}
+
+TWorkerSummaries::TWorkerSummaries(const TNameLookups& single)
+    : single_(single), tree_(single.Database()), everyWorker_(true) {
+  Read(nullptr);
+}
+
+void TWorkerSummaries::Read(const std::vector<int>* workers) {
+  auto m = single_.Database().Manager();
+  auto holdsQuery = m.Find<TLiteWorkerStaff>().Where(orm::Eq("WorkerStatus", 0));
+  if (workers) holdsQuery.Where(orm::In("WorkerId", *workers));
+  const auto holds = holdsQuery.Select({"WorkerId", "StaffId"}).OrderBy("Id").List();
   std::set<int> staffIds;
   for (const auto& h : holds) staffIds.insert(h.StaffId);
+  auto staffQuery = m.Find<TLiteStaff>();
+  if (workers) staffQuery.Where(orm::In("Id", Sorted(staffIds)));
   std::unordered_map<int, int> postOfStaff;
-  for (const auto& s : m.Find<TLiteStaff>().Where(orm::In("Id", Sorted(staffIds))).Select({"OrgElementId"}).List())
-    postOfStaff[s.Id] = s.OrgElementId;
+  for (const auto& s : staffQuery.Select({"OrgElementId"}).List()) postOfStaff[s.Id] = s.OrgElementId;
   for (const auto& h : holds) {
     const auto it = postOfStaff.find(h.StaffId);
-    posts_[h.WorkerId].push_back(it == postOfStaff.end() ? std::nullopt : std::optional<int>(it->second));
+    auto& posts = posts_[h.WorkerId];
+    posts.push_back(it == postOfStaff.end() ? std::nullopt : std::optional<int>(it->second));
   }
 
+  if (!workers) return;  // role names of every worker are asked one by one
   const auto roleRows =
-      m.Find<TLiteRoleResponsible>().Where(orm::In("WorkerId", workers)).Select({"WorkerId", "RoleId"}).OrderBy("Id").List();
+      m.Find<TLiteRoleResponsible>().Where(orm::In("WorkerId", *workers)).Select({"WorkerId", "RoleId"}).OrderBy("Id").List();
   std::set<int> roleIds;
   for (const auto& r : roleRows) {
     roles_[r.WorkerId].push_back(r.RoleId);
@@ -398,8 +408,10 @@ TWorkerSummaries::TWorkerSummaries(const TNameLookups& single, std::span<const i
 }
 
 const std::vector<std::optional<int>>* TWorkerSummaries::PostsOf(int WorkerId) const {
+  static const std::vector<std::optional<int>> none;
   const auto it = posts_.find(WorkerId);
-  return it == posts_.end() ? nullptr : &it->second;
+  if (it == posts_.end()) return everyWorker_ ? &none : nullptr;
+  return &it->second;
 }
 
 std::string TWorkerSummaries::GetWorkerFirtsPostName(int WorkerId) const {

@@ -136,6 +136,9 @@ class TOrgTreeSnapshot {
 class TWorkerSummaries {
  public:
   TWorkerSummaries(const TNameLookups& single, std::span<const int> workerIds);
+  // Every worker's posts: the same rows read whole, so no statement binds one value per worker. Role names
+  // are answered by single reads.
+  explicit TWorkerSummaries(const TNameLookups& single);
 
   std::string GetWorkerFirtsPostName(int WorkerId) const;
   std::string GetWorkerPostsNames(int WorkerId) const;
@@ -150,10 +153,13 @@ class TWorkerSummaries {
   // The org element of each current post, in order; nullopt when its staff row is missing.
   const std::vector<std::optional<int>>* PostsOf(int WorkerId) const;
   std::string StoredNames(int WorkerId, bool company) const;
+  // Reads the posts and roles of `workers`, or the posts of every worker when null.
+  void Read(const std::vector<int>* workers);
 
   const TNameLookups& single_;
   TOrgTreeSnapshot tree_;
   std::unordered_map<int, std::vector<std::optional<int>>> posts_;
   std::unordered_map<int, std::vector<int>> roles_;                 // worker -> RoleId per role row
   std::unordered_map<int, std::string> roleNames_;                  // role -> name (empty for a group)
+  bool everyWorker_ = false;                                        // a worker without posts read has none
 };

@@ -1,7 +1,8 @@
 #pragma once
 // The element kinds a report can be run for (ReportObjectCode) and, for each, what the template lists need:
 // the kind that TLiteTemplates.TemplateObject stores for it, and the applicability rules
-// (TLiteTemplateApplyList.ElementTypeId) that name the element itself or a group it belongs to.
+// (TLiteTemplateApplyList.ElementTypeId) that name the element itself or a group it belongs to. The values of
+// the fixed kinds are columns of the ReportObjectCode table (core/ReportObjectCodes.h).
 #include <optional>
 #include <string_view>
 #include <vector>

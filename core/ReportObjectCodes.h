@@ -4,9 +4,11 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/AccessRights.h"
 #include "core/InterfaceTexts.h"
+#include "core/ReportKinds.h"
 
 inline constexpr int FixedReportObjectCodes = 21;
 // A user reference's code is its Id + this.
@@ -17,6 +19,11 @@ struct TReportObjectKind {
   const char* Kind;                        // what the elements are, in words
   std::string TInterfaceTexts::*MenuText;  // the menu's and the panel's caption
   int TModuleAccessLevels::*ModuleLevel;   // the kind is hidden only when this level is 1
+  // What the reports menu lists for an element of the kind (see TReportKind; unused for code 0).
+  int StoredKind;
+  bool EveryTemplate;
+  int OwnRule;
+  std::vector<TReportGroupRule> GroupRules;
 };
 
 // The fixed kinds, by code (the index is the code).

@@ -123,9 +123,11 @@ class TMainForm : public web::TUniForm {
   web::TUniPanel Panel_Environments{&PanelRight, "Panel_Environments"};
   web::TUniTreeView EnvironmentsTree{&Panel_Environments, "EnvironmentsTree"};
   web::TUniPanel Panel_Functions{&PanelRight, "Panel_Functions"};
-  web::TUniButton Button_ReReadFunctions{&Panel_Functions, "Button_ReReadFunctions"};
-  TSearchBar SearchFunctions2Bar{&Panel_Functions, "SearchFunctions2", "Button_SearchFunctions2",
+  web::TUniPanel Panel_FunctionsToolBar{&Panel_Functions, "Panel_FunctionsToolBar"};
+  web::TUniButton Button_ReReadFunctions{&Panel_FunctionsToolBar, "Button_ReReadFunctions"};
+  TSearchBar SearchFunctions2Bar{&Panel_FunctionsToolBar, "SearchFunctions2", "Button_SearchFunctions2",
                                  "CheckBox_SearchFunctions2Strict"};
+  web::TUniTreeView FunctionsTree{&Panel_Functions, "FunctionsTree"};
   web::TUniPanel Panel_Infos{&PanelRight, "Panel_Infos"};
   web::TUniTreeView InfosTree{&Panel_Infos, "InfosTree"};
   web::TUniPanel Panel_Interactions{&PanelRight, "Panel_Interactions"};
@@ -143,13 +145,17 @@ class TMainForm : public web::TUniForm {
   web::TUniPanel Panel_PersonalQualities{&PanelRight, "Panel_PersonalQualities"};
   web::TUniTreeView PersonalQualitiesTree{&Panel_PersonalQualities, "PersonalQualitiesTree"};
   web::TUniPanel Panel_Posts{&PanelRight, "Panel_Posts"};
-  web::TUniButton Button_ReReadPosts{&Panel_Posts, "Button_ReReadPosts"};
-  TSearchBar SearchPostBar{&Panel_Posts, "SearchPost", "Button_SearchPost", "CheckBox_SearchPostStrict"};
+  web::TUniPanel Panel_PostsToolBar{&Panel_Posts, "Panel_PostsToolBar"};
+  web::TUniButton Button_ReReadPosts{&Panel_PostsToolBar, "Button_ReReadPosts"};
+  TSearchBar SearchPostBar{&Panel_PostsToolBar, "SearchPost", "Button_SearchPost", "CheckBox_SearchPostStrict"};
+  web::TUniTreeView PostsTree{&Panel_Posts, "PostsTree"};
   web::TUniPanel Panel_ProcessesTree{&PanelRight, "Panel_ProcessesTree"};
-  web::TUniButton Button_ReReadProcessesTree{&Panel_ProcessesTree, "Button_ReReadProcessesTree"};
-  TSearchBar SearchProcessesBar{&Panel_ProcessesTree, "SearchProcesses", "Button_SearchProcesses",
+  web::TUniPanel Panel_ProcessesToolBar{&Panel_ProcessesTree, "Panel_ProcessesToolBar"};
+  web::TUniButton Button_ReReadProcessesTree{&Panel_ProcessesToolBar, "Button_ReReadProcessesTree"};
+  TSearchBar SearchProcessesBar{&Panel_ProcessesToolBar, "SearchProcesses", "Button_SearchProcesses",
                                 "CheckBox_SearchProcessesStrict"};
-  web::TUniCheckBox Checkbox_SearchInFunctions{&Panel_ProcessesTree, "Checkbox_SearchInFunctions"};
+  web::TUniCheckBox Checkbox_SearchInFunctions{&Panel_ProcessesToolBar, "Checkbox_SearchInFunctions"};
+  web::TUniTreeView ProcessesTree{&Panel_ProcessesTree, "ProcessesTree"};
   web::TUniPanel Panel_Professions{&PanelRight, "Panel_Professions"};
   web::TUniTreeView ProfessionsTree{&Panel_Professions, "ProfessionsTree"};
   web::TUniPanel Panel_Resources{&PanelRight, "Panel_Resources"};
@@ -157,6 +163,7 @@ class TMainForm : public web::TUniForm {
   web::TUniPanel Panel_ResponsibleGroups{&PanelRight, "Panel_ResponsibleGroups"};
   web::TUniTreeView ResponsibleGroupsTree{&Panel_ResponsibleGroups, "ResponsibleGroupsTree"};
   web::TUniPanel Panel_Roles{&PanelRight, "Panel_Roles"};
+  web::TUniTreeView RolesTree{&Panel_Roles, "RolesTree"};
   web::TUniPanel Panel_Soft{&PanelRight, "Panel_Soft"};
   web::TUniTreeView SoftTree{&Panel_Soft, "SoftTree"};
   web::TUniPanel Panel_Subdivisions{&PanelRight, "Panel_Subdivisions"};
@@ -166,6 +173,8 @@ class TMainForm : public web::TUniForm {
   web::TUniPanel Panel_UserReference{&PanelRight, "Panel_UserReference"};
   web::TUniTreeView UserReferenceTree{&Panel_UserReference, "UserReferenceTree"};
   web::TUniPanel Panel_Workers{&PanelRight, "Panel_Workers"};
+  web::TUniPanel Panel_WorkersToolBar{&Panel_Workers, "Panel_WorkersToolBar"};
+  web::TUniComboBox Box_Subdivisions{&Panel_WorkersToolBar, "Box_Subdivisions"};
   web::TUniStringGrid WorkersList{&Panel_Workers, "WorkersList"};
 
   // The search edits by their own names, as the page's handlers use them.
@@ -271,7 +280,8 @@ class TMainForm : public web::TUniForm {
   std::filesystem::path ViewCacheFileOf(TViewCacheKind kind) const;
 
   // Reports tab: the menu and the switch between the panels (MainReports.cpp), the category-tree panels
-  // (MainReferencePanels.cpp); the other panels' loaders come with those panels.
+  // (MainReferencePanels.cpp), the org-structure, role, worker and no-element panels (MainOrgPanels.cpp), the
+  // process panels (MainProcessPanels.cpp).
   void Button_ReReadReferencesClick();
   void TemplatesTreeClick();
   void FillSubdivisionsFilter();
@@ -299,11 +309,40 @@ class TMainForm : public web::TUniForm {
   void Button_ReReadUserReferenceClick();
   void SearchDocuments2KeyUp(int Key, web::TShiftState Shift);
   void SearchOrgChartsKeyUp(int Key, web::TShiftState Shift);
+  void SearchPostKeyUp(int Key, web::TShiftState Shift);
+  void SearchProcessesKeyUp(int Key, web::TShiftState Shift);
+  void SearchFunctions2KeyUp(int Key, web::TShiftState Shift);
+  void Box_SubdivisionsChange();
+  // Report launch from the panels (MainReportLaunch.cpp).
+  void PostsTreeDblClick();
+  void SubdivisionsListDblClick();
+  void CompaniesListDblClick();
+  void WorkersListDblClick();
+  void DocumentsTreeClick();
+  void SubjectsTreeClick();
+  void SoftTreeClick();
+  void ResourcesTreeClick();
+  void RolesTreeDblClick();
+  void ProcessesTreeDblClick();
+  void CompetenciesTreeDblClick();
+  void ProfessionsTreeDblClick();
+  void PersonalQualitiesTreeDblClick();
+  void InfosTreeDblClick();
+  void EnvironmentsTreeDblClick();
+  void ResponsibleGroupsTreeDblClick();
+  void InteractionsTreeDblClick();
+  void MovementsTreeDblClick();
+  void OrgChartsTreeDblClick();
+  void FunctionsTreeDblClick();
+  void UserReferenceTreeDblClick();
+  void NoLinkListDblClick();
 
  private:
   void ApplyCaptions();                 // MainCaptions.cpp
   void SetUpReportsTab();               // MainReports.cpp
   void LoadCategoryPanel(TCategoryTreeKind kind);  // MainReferencePanels.cpp
+  void SetUpReportLaunches();           // MainReportLaunch.cpp
+  void LaunchFromPanel(int row);
   void SetUpFunctionsTab();             // MainFunctions.cpp
   void SetUpAssignmentsTab();           // MainAssignments.cpp
   void SetUpDocumentsTab();             // MainDocuments.cpp

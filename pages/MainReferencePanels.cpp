@@ -2,6 +2,7 @@
 #include "core/MainModule.h"
 #include "core/ReportObjectCodes.h"
 #include "pages/Main.h"
+#include "pages/ReportsTrees.h"
 
 void TMainForm::Button_ReReadDocumentsClick() { LoadCategoryPanel(TCategoryTreeKind::Documents); }
 void TMainForm::Button_ReReadSubjectsClick() { LoadCategoryPanel(TCategoryTreeKind::Subjects); }
@@ -40,7 +41,6 @@ void TMainForm::LoadCategoryPanel(TCategoryTreeKind kind) {
   ShowMask("Loading...");
   web::MaskGuard guard(*this);
   tree.Items.BeginUpdate();
-  tree.Items.Clear();
 
   TCategoryTreeRequest request;
   request.Kind = kind;
@@ -58,14 +58,6 @@ void TMainForm::LoadCategoryPanel(TCategoryTreeKind kind) {
     request.ReferenceId = menu ? menu->SelectedIndex() - UserReferenceCodeBase : -1;
     request.ReferenceImage = menu ? menu->ImageIndex() : UserReferenceCodeBase;
   }
-  const TAccessRights rights = m.Rights();
-  std::vector<web::TUniTreeNode*> made;
-  for (const TCategoryTreeNode& n : LoadCategoryTree(rights, request)) {
-    web::TUniTreeNode* node =
-        tree.Items.AddChild(n.Parent >= 0 ? made[static_cast<std::size_t>(n.Parent)] : nullptr, n.Text);
-    node->SetImageIndex(n.ImageIndex);
-    node->SetSelectedIndex(n.SelectedIndex);
-    made.push_back(node);
-  }
+  FillTree(tree, LoadCategoryTree(m.Rights(), request));
   tree.Items.EndUpdate();
 }

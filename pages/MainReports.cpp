@@ -54,15 +54,41 @@ void TMainForm::SetUpReportsTab() {
   for (web::TUniTreeView* tree :
        {&DocumentsTree, &SubjectsTree, &SoftTree, &ResourcesTree, &CompetenciesTree, &ProfessionsTree,
         &PersonalQualitiesTree, &InfosTree, &EnvironmentsTree, &ResponsibleGroupsTree, &InteractionsTree,
-        &MovementsTree, &OrgChartsTree, &UserReferenceTree}) {
+        &MovementsTree, &OrgChartsTree, &UserReferenceTree, &RolesTree, &ProcessesTree, &FunctionsTree}) {
     tree->SetImages(&TemplatesTreeImages);
     tree->SetAlign(web::alClient);
   }
-  for (web::TUniPanel* bar : {&Panel_ReferencesToolBar, &Panel_DocumentsToolBar, &Panel_OrgChartsToolBar})
+  PostsTree.SetImages(&PostsImages);
+  PostsTree.SetAlign(web::alClient);
+  for (web::TUniPanel* bar : {&Panel_ReferencesToolBar, &Panel_DocumentsToolBar, &Panel_OrgChartsToolBar,
+                              &Panel_PostsToolBar, &Panel_ProcessesToolBar, &Panel_FunctionsToolBar,
+                              &Panel_WorkersToolBar})
     bar->SetAlign(web::alTop);
+  for (web::TUniStringGrid* grid : {&NoLinkList, &SubdivisionsList, &CompaniesList, &WorkersList}) {
+    grid->SetAlign(web::alClient);
+    grid->SetShowTitles(true);
+    grid->SetRowSelect(true);
+    grid->SetStriped(true);
+    grid->SetRowCount(0);
+    for (int col = 1; col < grid->ColCount(); ++col) grid->SetColWidths(col, 250);
+  }
   for (web::TUniButton* b :
-       {&Button_ReReadDocuments, &SearchDocuments2Bar.Button, &Button_ReReadOrgCharts, &SearchOrgChartsBar.Button})
+       {&Button_ReReadDocuments, &SearchDocuments2Bar.Button, &Button_ReReadOrgCharts, &SearchOrgChartsBar.Button,
+        &Button_ReReadPosts, &SearchPostBar.Button, &Button_ReReadProcessesTree, &SearchProcessesBar.Button,
+        &Button_ReReadFunctions, &SearchFunctions2Bar.Button})
     b->SetEventMask("Loading...");
+  Box_Subdivisions.SetEventMask("Loading...");
+  Button_ReReadPosts.OnClick = [this] { Button_ReReadPostsClick(); };
+  SearchPostBar.Button.OnClick = [this] { Button_ReReadPostsClick(); };
+  SearchPost.OnKeyUp = [this](int key, web::TShiftState shift) { SearchPostKeyUp(key, shift); };
+  Box_Subdivisions.OnChange = [this] { Box_SubdivisionsChange(); };
+  Button_ReReadProcessesTree.OnClick = [this] { Button_ReReadProcessesTreeClick(); };
+  SearchProcessesBar.Button.OnClick = [this] { Button_ReReadProcessesTreeClick(); };
+  SearchProcesses.OnKeyUp = [this](int key, web::TShiftState shift) { SearchProcessesKeyUp(key, shift); };
+  Button_ReReadFunctions.OnClick = [this] { Button_ReReadFunctionsClick(); };
+  SearchFunctions2Bar.Button.OnClick = [this] { Button_ReReadFunctionsClick(); };
+  SearchFunctions2.OnKeyUp = [this](int key, web::TShiftState shift) { SearchFunctions2KeyUp(key, shift); };
+  SetUpReportLaunches();
   Button_ReReadDocuments.OnClick = [this] { Button_ReReadDocumentsClick(); };
   SearchDocuments2Bar.Button.OnClick = [this] { Button_ReReadDocumentsClick(); };
   SearchDocuments2.OnKeyUp = [this](int key, web::TShiftState shift) { SearchDocuments2KeyUp(key, shift); };
@@ -110,15 +136,3 @@ void TMainForm::TemplatesTreeClick() {
     Button_ReReadUserReferenceClick();
   }
 }
-
-// The panels of the org structure, roles, workers, processes, functions and the reports without element fill
-// these with their loaders.
-void TMainForm::FillSubdivisionsFilter() {}
-void TMainForm::Button_ReReadNoLinkListClick() {}
-void TMainForm::Button_ReReadPostsClick() {}
-void TMainForm::Button_ReReadSubdivisionsClick() {}
-void TMainForm::Button_ReReadCompaniesClick() {}
-void TMainForm::Button_ReReadWorkersClick() {}
-void TMainForm::Button_ReReadRolesClick() {}
-void TMainForm::Button_ReReadProcessesTreeClick() {}
-void TMainForm::Button_ReReadFunctionsClick() {}

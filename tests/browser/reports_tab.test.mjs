@@ -1,5 +1,6 @@
 // The reports tab in Chromium: the real kr_service on the English demo database, a demo user opens the tab, the
-// subjects panel, the documents panel with a search and a user reference; screenshots of each.
+// subjects panel, the documents panel with a search and a user reference, walks the posts tree, the workers grid
+// with a subdivision filter and a process search, and launches the reports menu for a post; screenshots of each.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { cpSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
@@ -114,6 +115,65 @@ const ok = await walk('reports-tab', page, [
     assert.ok((await named('Panel_UserReference').textContent()).includes('Equipment register'));
     await open('UserReferenceTree', 'Computers');
     await page.screenshot({ path: join(artifacts, 'reports-user-reference.png') });
+  }],
+  ['the posts tree shows the whole org structure, expanded', async () => {
+    await clickNode('TemplatesTree', 'Positions');
+    await noMask();
+    await named('PostsTree').locator('li.kr-node').first().waitFor();
+    const tree = await treeText('PostsTree');
+    assert.equal(tree[0], 'Northfield Instruments Ltd');
+    assert.ok(tree.includes('  Sales department'), tree.join(', '));
+    assert.ok(tree.includes('    Sales manager'), tree.join(', '));
+    assert.ok(await node('PostsTree', 'Sales manager').isVisible());
+    await page.screenshot({ path: join(artifacts, 'reports-posts.png') });
+  }],
+  ['a post opens the reports menu for it', async () => {
+    await answered(() => node('PostsTree', 'Sales manager').locator(':scope > .kr-nrow .kr-nt').dblclick());
+    const menu = page.locator('[data-form="TReportsMenuForm"]');
+    await menu.waitFor();
+    assert.equal(await menu.locator('[data-name="ElementName"] input').inputValue(), 'Sales manager');
+    // The hidden inputs stay on the server: only their empty places reach the browser.
+    for (const hidden of ['TemplateObject', 'ElementId']) {
+      assert.equal(await menu.locator(`[data-name="${hidden}"]`).innerHTML(), '');
+    }
+    await noMask();
+    await page.screenshot({ path: join(artifacts, 'reports-launch-menu.png') });
+    await answered(() => menu.locator('[data-name="Button_Close"]').click());
+    await menu.waitFor({ state: 'detached' });
+  }],
+  ['the workers grid follows the subdivision filter', async () => {
+    await clickNode('TemplatesTree', 'Individuals');
+    await noMask();
+    const rows = named('WorkersList').locator('tbody tr');
+    await rows.first().waitFor();
+    const all = await rows.count();
+    const select = named('Box_Subdivisions').locator('select');
+    const entries = await select.locator('option').allTextContents();
+    assert.ok(entries.includes('Sales department (Northfield Instruments Ltd)'), entries.join(', '));
+    await answered(() => choose(page, select, 'Sales department (Northfield Instruments Ltd)'));
+    await noMask();
+    await page.waitForFunction((n) =>
+      document.querySelectorAll('[data-name="WorkersList"] tbody tr').length < n, all);
+    const names = await named('WorkersList').locator('tbody tr').allTextContents();
+    assert.ok(names.some((r) => r.includes('Daniel Brooks')), names.join(' / '));
+    assert.ok(!names.some((r) => r.includes('Robert Harrison')), names.join(' / '));
+    await page.screenshot({ path: join(artifacts, 'reports-workers-filter.png') });
+  }],
+  ['the process search finds a process by a function name when ticked', async () => {
+    await clickNode('TemplatesTree', 'Processes');
+    await noMask();
+    await named('ProcessesTree').locator('li.kr-node').first().waitFor();
+    const box = named('SearchProcesses').locator('input');
+    await box.fill('candidates');
+    await answered(() => box.press('Enter'));
+    await page.waitForFunction(() => !document.querySelector('[data-name="ProcessesTree"] li.kr-node'));
+    await named('Checkbox_SearchInFunctions').locator('input').check();
+    await answered(() => named('Button_SearchProcesses').click());
+    await noMask();
+    await page.waitForFunction(() =>
+      document.querySelectorAll('[data-name="ProcessesTree"] li.kr-node').length === 1);
+    assert.deepEqual(await treeText('ProcessesTree'), ['Hiring a new employee']);
+    await page.screenshot({ path: join(artifacts, 'reports-process-search.png') });
   }],
 ]);
 
