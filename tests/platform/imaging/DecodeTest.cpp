@@ -203,7 +203,12 @@ TEST(Decode, LargeDecodesAtOnceWaitForRoom) {
     for (auto& t : uploads) t.join();
   });
   EXPECT_EQ(decoded, 12);
+#if !defined(__SANITIZE_ADDRESS__)
+  // Under AddressSanitizer freed blocks stay resident in its quarantine, so resident memory says nothing there.
   EXPECT_LT(growth, static_cast<long>((kPixelBudgetBytes + (128u << 20)) / 1024)) << "KiB";
+#else
+  (void)growth;
+#endif
 }
 
 TEST(Decode, RefusesJpegWithEndlessScans) {
