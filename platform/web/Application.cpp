@@ -1,3 +1,5 @@
+#include "platform/crypto/Digest.h"
+#include "platform/crypto/Random.h"
 #include "platform/web/Application.h"
 
 #include <Poco/DeflatingStream.h>
@@ -9,16 +11,15 @@
 #include <Poco/StreamCopier.h>
 #include <Poco/String.h>
 #include <Poco/URI.h>
-#include <openssl/crypto.h>
 
 #include <fstream>
 #include <sstream>
 
+#include "platform/text/WholeNumber.h"
 #include "platform/web/Assets.h"
 #include "platform/web/FileUpload.h"
 #include "platform/web/Html.h"
 #include "platform/web/Multipart.h"
-#include "platform/web/Random.h"
 #include "platform/web/Session.h"
 
 namespace web {
@@ -85,10 +86,6 @@ std::string Gzip(std::string_view data) {
     z.close();
   }
   return out.str();
-}
-
-bool SameText(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
 std::string ContentTypeOf(const std::string& file, bool& inlineSafe, bool& active) {
@@ -196,7 +193,7 @@ struct Route {
       std::string browserId;
       if (auto it = cookies.find(kBrowserCookie); it != cookies.end() && it->second.size() == 32) browserId = it->second;
       const bool newBrowser = browserId.empty();
-      if (newBrowser) browserId = RandomHex(16);
+      if (newBrowser) browserId = crypto::RandomHex(16);
       std::string refusal;
       session = app.Sessions().Create(req.clientAddress().host().toString(), browserId, secure, refusal);
       if (!session) {
@@ -234,7 +231,7 @@ struct Route {
       return nullptr;
     }
     // The per-session token proves the page of this session sent the event: no other site can post one.
-    if (!SameText(req.get("X-KR-Token", ""), session->Token())) {
+    if (!crypto::ConstantTimeEquals(req.get("X-KR-Token", ""), session->Token())) {
       SendText(resp, HTTPResponse::HTTP_FORBIDDEN, "application/json", "{\"error\":\"token\"}");
       return nullptr;
     }
@@ -300,7 +297,7 @@ struct Route {
     for (const auto& [k, v] : uri.getQueryParameters()) {
       if (k == "f") e.Form = v;
       else if (k == "c") e.Control = v;
-      else if (k == "s") e.Seq = std::atoll(v.c_str());
+      else if (k == "s") e.Seq = text::WholeNumberOf<long long>(v).value_or(0);
     }
     std::string answer;
     bool ending;
@@ -317,7 +314,7 @@ struct Route {
       TUploadedFile file;
       std::string refusal;
       const auto folder = session->EnsureFolder();
-      const auto part = folder / (".upload-" + RandomHex(8));
+      const auto part = folder / (".upload-" + crypto::RandomHex(8));
       try {
         if (req.getContentLength() != HTTPServerRequest::UNKNOWN_CONTENT_LENGTH &&
             static_cast<std::uintmax_t>(req.getContentLength()) > upload->MaxFileSize() + kUploadOverhead) {

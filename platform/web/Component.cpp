@@ -4,19 +4,14 @@
 
 #include "platform/web/Form.h"
 #include "platform/web/Html.h"
+#include "platform/text/WholeNumber.h"
 
 namespace web {
 
 int ControlEvent::Int(const std::string& key, int def) const {
   auto it = Args.find(key);
   if (it == Args.end()) return def;
-  try {
-    size_t used = 0;
-    const int v = std::stoi(it->second, &used);
-    return used == it->second.size() ? v : def;
-  } catch (const std::exception&) {
-    return def;
-  }
+  return text::WholeNumberOf<int>(it->second).value_or(def);
 }
 
 bool ControlEvent::Flag(const std::string& key) const {

@@ -1,19 +1,13 @@
 #include "platform/web/ImageStore.h"
 
-#include <openssl/evp.h>
+#include "platform/crypto/Digest.h"
+#include "platform/crypto/Hex.h"
 
 namespace web {
 
 std::string ImageStore::Add(std::string bytes, std::string mimeType) {
-  unsigned char md[EVP_MAX_MD_SIZE];
-  unsigned int len = 0;
-  EVP_Digest(bytes.data(), bytes.size(), md, &len, EVP_sha256(), nullptr);
-  static const char digits[] = "0123456789abcdef";
-  std::string key;
-  for (unsigned i = 0; i < 16 && i < len; ++i) {
-    key += digits[md[i] >> 4];
-    key += digits[md[i] & 15];
-  }
+  // 128 bits of the content's SHA-256 name the picture.
+  const std::string key = crypto::HexOf(crypto::Sha256(bytes).substr(0, 16));
   std::lock_guard g(lock_);
   pictures_.try_emplace(key, Picture{std::move(bytes), std::move(mimeType)});
   return "/assets/img/" + key;

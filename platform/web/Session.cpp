@@ -1,3 +1,4 @@
+#include "platform/crypto/Random.h"
 #include "platform/web/Session.h"
 
 #include <Poco/Logger.h>
@@ -10,7 +11,6 @@
 #include "platform/web/FileUpload.h"
 #include "platform/web/Html.h"
 #include "platform/web/Json.h"
-#include "platform/web/Random.h"
 
 namespace web {
 namespace {
@@ -68,8 +68,8 @@ std::optional<std::string> SafeFileName(std::string_view name) {
 Session::Session(Application& app, std::string id, std::string remoteAddress, bool secure)
     : app_(app),
       id_(std::move(id)),
-      token_(RandomHex(16)),
-      folderName_(RandomHex(16)),
+      token_(crypto::RandomHex(16)),
+      folderName_(crypto::RandomHex(16)),
       remoteAddress_(std::move(remoteAddress)),
       secure_(secure),
       lastAccess_(app.Now().time_since_epoch().count()) {}
@@ -538,7 +538,7 @@ void Session::SendFile(const std::filesystem::path& file, const std::string& dow
 
 void Session::RenewId() {
   app_.Sessions().RenewId(*this);
-  token_ = RandomHex(16);
+  token_ = crypto::RandomHex(16);
   tokenRenewed_ = true;
   outCookies_.push_back({kSessionCookie, id_, std::nullopt, true, secure_});
 }

@@ -6,6 +6,7 @@
 
 #include "platform/web/ExtCtrls.h"
 #include "platform/web/Html.h"
+#include "platform/text/WholeNumber.h"
 
 namespace web {
 
@@ -124,18 +125,15 @@ void TUniTreeView::ApplyValue(const std::string& v) {
   std::stringstream s(v);
   for (std::string p; std::getline(s, p, ':');) parts.push_back(p);
   if (parts.size() < 2 || parts[0] != std::to_string(version_)) return;  // made for an older tree
-  try {
-    const int sel = std::stoi(parts[1]);
-    TUniTreeNode* n = Items.Item(sel);
-    if (sel == -1 || (n && n->enabled_)) selected_ = n;
-  } catch (const std::exception&) {
-    return;
-  }
+  const auto sel = text::WholeNumberOf<int>(parts[1]);
+  if (!sel) return;
+  TUniTreeNode* n = Items.Item(*sel);
+  if (*sel == -1 || (n && n->enabled_)) selected_ = n;
   if (parts.size() >= 3) {
     std::set<int> open;
     std::stringstream e(parts[2]);
     for (std::string p; std::getline(e, p, ',');) {
-      try { open.insert(std::stoi(p)); } catch (const std::exception&) {}
+      if (const auto i = text::WholeNumberOf<int>(p)) open.insert(*i);
     }
     for (int i = 0; i < Items.Count(); ++i) Items.nodes_[static_cast<size_t>(i)]->expanded_ = open.count(i) > 0;
   }
