@@ -19,6 +19,7 @@ int g_controls = 0;  // labels of the next wide page
 // Ten levels of branching under 20 roots, in the order a loader adds them (parents first).
 class TTreeForm : public TUniForm {
  public:
+  static constexpr const char* FormName = "TreeForm";
   TTreeForm() {
     OnCreate = [this] {
       std::vector<TUniTreeNode*> added;
@@ -33,6 +34,7 @@ class TTreeForm : public TUniForm {
 
 class TWideForm : public TUniForm {
  public:
+  static constexpr const char* FormName = "WideForm";
   TWideForm() {
     for (int i = 0; i < g_controls; ++i) Labels.emplace_back(&Panel, "Label_" + std::to_string(i));
     OnCreate = [this] {

@@ -5,6 +5,7 @@
 //
 //   class TMessagesForm : public web::TUniForm {
 //    public:
+//     static constexpr const char* FormName = "MessagesForm";
 //     TMessagesForm() { Button_Send.OnClick = [this] { Button_SendClick(); }; OnCreate = [this] { UniFormCreate(); }; }
 //     web::TUniButton Button_Send{this, "Button_Send"};
 //     ...

@@ -88,26 +88,9 @@ TUniForm* Session::TopForm() const {
   return mainPage_;
 }
 
-TUniForm& Session::Adopt(std::unique_ptr<TUniForm> form, std::type_index type) {
-  std::string cls = type.name();
-  // Itanium mangling: [N<len><ns>...]<len><name>[E]; keep the last plain name.
-  {
-    std::string last;
-    size_t i = 0;
-    while (i < cls.size()) {
-      if (std::isdigit(static_cast<unsigned char>(cls[i]))) {
-        size_t n = 0;
-        while (i < cls.size() && std::isdigit(static_cast<unsigned char>(cls[i]))) n = n * 10 + (cls[i++] - '0');
-        last = cls.substr(i, n);
-        i += n;
-      } else {
-        ++i;
-      }
-    }
-    if (!last.empty()) cls = last;
-  }
-  form->className_ = cls;
-  form->name_ = cls.size() > 1 && cls[0] == 'T' ? cls.substr(1) : cls;
+TUniForm& Session::Adopt(std::unique_ptr<TUniForm> form, std::type_index type, std::string_view name) {
+  form->name_ = std::string(name);
+  form->className_ = "T" + form->name_;
   TUniForm& ref = *form;
   forms_.push_back(std::move(form));
   byType_[type] = &ref;

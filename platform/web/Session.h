@@ -13,6 +13,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
@@ -76,11 +78,13 @@ class Session {
   // The session module (created by Start).
   TUniGUIMainModule& MainModule() const { return *module_; }
 
-  // The open instance of page class F, or a new one (constructed, then its OnCreate run).
+  // The open instance of page class F, or a new one (constructed, then its OnCreate run). Every page class
+  // names itself: `static constexpr const char* FormName = "MainForm";` (its class name without the "T").
   template <class F> F& FormOf() {
+    static_assert(std::is_convertible_v<decltype(F::FormName), std::string_view>, "a page class needs its FormName");
     if (auto* f = FindForm<F>()) return *f;
     auto form = std::make_unique<F>();
-    return static_cast<F&>(Adopt(std::move(form), typeid(F)));
+    return static_cast<F&>(Adopt(std::move(form), typeid(F), F::FormName));
   }
   template <class F> F* FindForm() const {
     auto it = byType_.find(typeid(F));
@@ -154,7 +158,7 @@ class Session {
   friend class SessionManager;
   // What the browser now shows is what the forms hold; `commands` were sent with it (kept for a repeat).
   void MarkSent(std::vector<std::string> commands);
-  TUniForm& Adopt(std::unique_ptr<TUniForm> form, std::type_index type);
+  TUniForm& Adopt(std::unique_ptr<TUniForm> form, std::type_index type, std::string_view name);
   void Dispatch(const EventRequest& e);
   void RunGuarded(const std::function<void()>& f);
   void ProcessCloses();

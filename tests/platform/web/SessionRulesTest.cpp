@@ -35,6 +35,7 @@ std::atomic<int> g_running{0}, g_most{0}, g_clicks{0};
 // A main page without a login: a slow button, and one that sets and reads cookies.
 class TSlowForm : public TUniForm {
  public:
+  static constexpr const char* FormName = "SlowForm";
   TSlowForm() {
     Button_Slow.OnClick = [] {
       const int now = ++g_running;
