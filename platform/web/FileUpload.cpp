@@ -1,15 +1,13 @@
 #include "platform/web/FileUpload.h"
 
 #include "platform/web/Form.h"
-#include "platform/web/Json.h"
+#include "platform/web/Session.h"
 
 namespace web {
 
 void TUniFileUpload::Execute() {
   awaiting_ = true;
-  Form().GetSession().QueueCommand(JsonObject().Add("t", "upload").Add("f", Form().Id()).Add("c", Id())
-                                       .Add("title", title_).Add("accept", filter_)
-                                       .Add("max", static_cast<long long>(maxFileSize_)).Str());
+  Form().GetSession().QueueCommand(UploadCommand{Form().Id(), Id(), title_, filter_, maxFileSize_});
 }
 
 bool TUniFileUpload::AcceptsEvent(const ControlEvent& e) const { return awaiting_ && e.Type == "uploadcancel"; }

@@ -25,6 +25,12 @@ std::string UrlPart(const std::string& s) {
   return out;
 }
 
+std::string CommandsJson(const std::vector<Command>& commands) {
+  std::string out = "[";
+  for (const auto& c : commands) out += (out.size() > 1 ? "," : "") + CommandJson(c);
+  return out + "]";
+}
+
 bool AllowedWindowUrl(const std::string& url) {
   if (url.empty()) return false;
   for (unsigned char c : url)
@@ -139,7 +145,7 @@ void Session::RequestClose(TUniForm& form) {
 }
 
 void Session::QueueMask(TUniForm& form, bool show, const std::string& text) {
-  QueueCommand(JsonObject().Add("t", "mask").Add("f", form.Id()).Add("on", show).Add("text", text).Str());
+  QueueCommand(MaskCommand{form.Id(), show, text});
 }
 
 void Session::RunGuarded(const std::function<void()>& f) {
@@ -155,9 +161,7 @@ void Session::RunGuarded(const std::function<void()>& f) {
 void Session::ReportError(const std::string& what) {
   Log().error("session " + remoteAddress_ + ": handler failed: " + what);
   // The error box: the handler has ended, the session goes on.
-  const int id = ++dialogCounter_;
-  pendingDialogs_.push_back({id, what, mtError, mbOK});
-  QueueCommand(JsonObject().Add("t", "msg").Add("id", id).Add("text", what).Add("kind", "error").Add("buttons", "ok").Str());
+  MessageDlg(what, mtError, mbOK, {});
 }
 
 void Session::ProcessCloses() {
@@ -232,7 +236,7 @@ void Session::Start() {
   ProcessCloses();
 }
 
-void Session::MarkSent(std::vector<std::string> commands) {
+void Session::MarkSent(std::vector<Command> commands) {
   for (auto* f : ShownForms()) {
     f->rendered_ = true;
     f->ClearAllDirty();
@@ -258,23 +262,18 @@ std::string Session::RenderDocument() {
   body += "</div>";
 
   // A reload shows again what was pending: masks and unanswered boxes.
-  std::vector<std::string> boot = std::move(commands_);
+  std::vector<Command> boot = std::move(commands_);
   commands_.clear();
   for (auto* f : ShownForms())
-    if (f->maskVisible_)
-      boot.push_back(JsonObject().Add("t", "mask").Add("f", f->Id()).Add("on", true).Add("text", f->maskText_).Str());
+    if (f->maskVisible_) boot.push_back(MaskCommand{f->Id(), true, f->maskText_});
   for (const auto& d : pendingDialogs_) {
-    const bool exists = std::any_of(boot.begin(), boot.end(), [&](const std::string& c) {
-      return c.find("\"t\":\"msg\",\"id\":" + std::to_string(d.Id) + ",") != std::string::npos;
+    const bool queued = std::any_of(boot.begin(), boot.end(), [&](const Command& c) {
+      const auto* box = std::get_if<PendingDialog>(&c);
+      return box && box->Id == d.Id;
     });
-    if (!exists)
-      boot.push_back(JsonObject().Add("t", "msg").Add("id", d.Id).Add("text", d.Text)
-                         .Add("kind", d.Type == mtConfirmation ? "confirm" : d.Type == mtError ? "error" : "info")
-                         .Add("buttons", (d.Buttons & mbYes) ? "yesno" : "ok").Str());
+    if (!queued) boot.push_back(d);
   }
-  std::string commands = "[";
-  for (size_t i = 0; i < boot.size(); ++i) commands += (i ? "," : "") + boot[i];
-  commands += "]";
+  const std::string commands = CommandsJson(boot);
   const bool warnBack = module_ && module_->BackButtonAction == bbaWarnUser;
   const bool noContext = module_ && module_->BrowserOptions.DisableMouseRightClick;
   const bool noRefresh = module_ && module_->BrowserOptions.DisableChromeRefresh;
@@ -445,10 +444,7 @@ std::string Session::BuildAnswer() {
     }
   }
   updates += "]";
-  std::string commands = "[";
-  for (const auto& c : commands_) commands += (commands.size() > 1 ? "," : "") + c;
-  commands += "]";
-  a.AddRaw("close", closed).AddRaw("open", open).AddRaw("updates", updates).AddRaw("commands", commands);
+  a.AddRaw("close", closed).AddRaw("open", open).AddRaw("updates", updates).AddRaw("commands", CommandsJson(commands_));
   MarkSent(std::move(commands_));
   commands_.clear();
   return a.Str();
@@ -493,20 +489,14 @@ void Session::MessageDlg(std::string text, TMsgDlgType type, TMsgDlgButtons butt
   const int id = ++dialogCounter_;
   pendingDialogs_.push_back({id, text, type, buttons});
   if (callback) dialogs_[id] = {std::move(callback), handlingForm_ ? handlingForm_ : TopForm()};
-  const char* kind = type == mtConfirmation ? "confirm" : type == mtError ? "error" : type == mtWarning ? "warning" : "info";
-  std::string names = "[";
-  const std::pair<unsigned, const char*> all[] = {{mbYes, "yes"}, {mbNo, "no"}, {mbOK, "ok"}, {mbCancel, "cancel"}};
-  for (const auto& [bit, name] : all)
-    if (buttons & bit) names += std::string(names.size() > 1 ? "," : "") + "\"" + name + "\"";
-  names += "]";
-  QueueCommand(JsonObject().Add("t", "msg").Add("id", id).Add("text", text).Add("kind", kind).AddRaw("buttons", names).Str());
+  QueueCommand(pendingDialogs_.back());
 }
 
-void Session::AddJS(std::string script) { QueueCommand(JsonObject().Add("t", "js").Add("code", script).Str()); }
+void Session::AddJS(std::string script) { QueueCommand(ScriptCommand{std::move(script)}); }
 
 void Session::OpenWindow(const std::string& url) {
   if (!AllowedWindowUrl(url)) throw std::invalid_argument("refused to open a window on \"" + url + "\"");
-  QueueCommand(JsonObject().Add("t", "open").Add("url", url).Str());
+  QueueCommand(OpenWindowCommand{url});
 }
 
 void Session::SendFile(const std::filesystem::path& file, const std::string& downloadName) {
@@ -514,9 +504,7 @@ void Session::SendFile(const std::filesystem::path& file, const std::string& dow
   if (!name || file.parent_path().lexically_normal() != Folder().lexically_normal())
     throw std::invalid_argument("only files of the session's folder can be sent: " + file.string());
   const std::string shown = SafeFileName(downloadName).value_or(*name);
-  QueueCommand(JsonObject().Add("t", "download")
-                   .Add("url", "/temp/" + folderName_ + "/" + UrlPart(*name) + "?download=" + UrlPart(shown))
-                   .Add("name", shown).Str());
+  QueueCommand(DownloadCommand{"/temp/" + folderName_ + "/" + UrlPart(*name) + "?download=" + UrlPart(shown), shown});
 }
 
 void Session::RenewId() {

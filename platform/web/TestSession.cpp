@@ -175,6 +175,12 @@ std::string TestSession::AnswerHtml() const {
   return html;
 }
 
+std::vector<std::string> TestSession::Commands() const {
+  std::vector<std::string> out;
+  for (const auto& c : session_->LastCommands()) out.push_back(CommandJson(c));
+  return out;
+}
+
 bool TestSession::HasCommand(const std::string& type) const {
   const std::string key = "\"t\":\"" + type + "\"";
   for (const auto& c : Commands())

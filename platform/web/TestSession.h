@@ -83,7 +83,7 @@ class TestSession {
 
   std::vector<PendingDialog> Dialogs() const { return session_->PendingDialogs(); }
   // The commands of the last answer (JSON objects: "msg", "mask", "js", "open", "download", "upload", "tab").
-  const std::vector<std::string>& Commands() const { return session_->LastCommands(); }
+  std::vector<std::string> Commands() const;
   bool HasCommand(const std::string& type) const;
   const std::string& LastAnswer() const { return lastAnswer_; }
   // The HTML the last answer carries (main page, opened windows, changed controls), decoded from the JSON.
