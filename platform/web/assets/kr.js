@@ -281,8 +281,7 @@
     text.textContent = c.text;   // text, never markup
     const buttons = document.createElement('div');
     buttons.className = 'kr-msgbuttons';
-    const names = Array.isArray(c.buttons) ? c.buttons : [c.buttons === 'yesno' ? 'yes' : 'ok'].concat(c.buttons === 'yesno' ? ['no'] : []);
-    for (const name of names) {
+    for (const name of c.buttons) {
       const b = document.createElement('button');
       b.type = 'button';
       b.textContent = LABEL[name] || name;
