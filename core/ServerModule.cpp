@@ -215,7 +215,8 @@ void TUniServerModule::OpenListener() {
   fs::create_directories(serverOptions_.TempPath, ec);
   if (ec) throw StartupError("cannot create the temporary folder " + serverOptions_.TempPath.string() + ": " +
                              ec.message());
-  listener_ = std::make_unique<web::HttpServer>(serverOptions_);
+  listener_ = options_.Classes.MainForm ? std::make_unique<web::HttpServer>(serverOptions_, options_.Classes)
+                                        : std::make_unique<web::HttpServer>(serverOptions_);
   try {
     listener_->Start();
   } catch (const web::ServerError& e) {

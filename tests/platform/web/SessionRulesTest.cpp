@@ -305,22 +305,19 @@ TEST(SessionRules, UploadOverHttpKeepsTheBytes) {
                                         {"X-KR-Token", b.token}}).status, 403);
 }
 
-TEST(SessionRules, ServerWithoutHandlerServesTheRegisteredClasses) {
+TEST(SessionRules, ServerServesTheClassesItIsGiven) {
   TempDir temp;
   ServerOptions o;
   o.Port = 0;
   o.BindAddress = "127.0.0.1";
   o.TempPath = temp.path;
-  const AppClasses saved = RegisteredClasses();
-  RegisterMainFormClass<TSlowForm>();
-  {
-    HttpServer server(o);
-    server.Start();
-    Browser b{server.Port(), {}, {}, {}};
-    EXPECT_NE(b.Open().body.find("data-form=\"TSlowForm\""), std::string::npos);
-    EXPECT_EQ(b.Click("Button_Slow").status, 200);
-  }
-  RegisteredClasses() = saved;
+  AppClasses classes;
+  classes.MainForm = FormClass<TSlowForm>();
+  HttpServer server(o, classes);
+  server.Start();
+  Browser b{server.Port(), {}, {}, {}};
+  EXPECT_NE(b.Open().body.find("data-form=\"TSlowForm\""), std::string::npos);
+  EXPECT_EQ(b.Click("Button_Slow").status, 200);
 }
 
 TEST(SessionRules, HttpsSessionCookiesAreSecure) {
