@@ -28,7 +28,7 @@ TUniComponent::TUniComponent(TUniContainer* parent, std::string name) : name_(st
   if (!parent) throw std::logic_error("control " + name_ + " needs a parent");
   form_ = &parent->Form();
   parent->children_.push_back(this);
-  id_ = form_->RegisterComponent(this);
+  id_ = form_->RegisterComponent(this, order_);
 }
 
 TUniComponent::TUniComponent(std::string name) : name_(std::move(name)) {}
@@ -41,7 +41,7 @@ void TUniComponent::BindForm(TUniForm* form, std::string id) {
 void TUniComponent::Changed() {
   if (!dirty_ && form_) {
     dirty_ = true;
-    form_->MarkDirty();
+    form_->MarkDirty(this);
   }
 }
 

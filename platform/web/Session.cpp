@@ -435,8 +435,7 @@ std::string Session::BuildAnswer() {
       add(f);
       continue;
     }
-    for (const TUniComponent* c : f->Components()) {
-      if (!c->Dirty()) continue;
+    for (const TUniComponent* c : f->DirtyComponents()) {
       bool ancestorDirty = false;
       for (const TUniComponent* p = c->Parent(); p && p != f; p = p->Parent())
         if (p->Dirty()) { ancestorDirty = true; break; }
@@ -466,6 +465,7 @@ void Session::End() {
     }
     module_.reset();
   }
+  app_.Images().Release(*this);
   std::error_code ec;
   std::filesystem::remove_all(Folder(), ec);
   ending_ = true;

@@ -347,3 +347,28 @@ TEST(SessionRules, HttpsSessionCookiesAreSecure) {
     if (it->second.find("; HttpOnly; Secure") != std::string::npos) ++secure;
   EXPECT_EQ(secure, 2);  // the session and the browser cookie
 }
+
+TEST(SessionRules, PicturesAreFreedWithTheLastSessionThatShowsThem) {
+  TempDir temp;
+  ServerOptions o;
+  o.TempPath = temp.path;
+  o.SessionRestrictions = 0;
+  Application app(o, {});
+  std::string refusal;
+  auto first = app.Sessions().Create("10.0.0.1", "a", false, refusal);
+  auto second = app.Sessions().Create("10.0.0.2", "b", false, refusal);
+  auto add = [&](Session& s, const std::string& bytes) {
+    SessionScope scope(s);
+    return app.Images().Add(bytes, "image/png").substr(12);
+  };
+  const std::string shared = add(*first, "one picture"), own = add(*first, "another picture");
+  EXPECT_EQ(add(*second, "one picture"), shared);
+  const std::string kept = app.Images().Add("outside a session", "image/png").substr(12);
+  app.Sessions().End(first);
+  EXPECT_FALSE(app.Images().Get(own));
+  ASSERT_TRUE(app.Images().Get(shared));
+  EXPECT_EQ(app.Images().Get(shared)->Bytes, "one picture");
+  app.Sessions().End(second);
+  EXPECT_FALSE(app.Images().Get(shared));
+  EXPECT_TRUE(app.Images().Get(kept));
+}
