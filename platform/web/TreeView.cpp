@@ -158,18 +158,26 @@ std::string TUniTreeView::ClientEvents() const {
 }
 
 void TUniTreeView::RenderNode(std::string& out, const TUniTreeNode* n) const {
-  std::string cls = "kr-node";
-  if (n == selected_) cls += " kr-sel";
-  if (!n->enabled_) cls += " kr-off";
-  if (n->expanded_) cls += " kr-open";
-  if (!n->children_.empty()) cls += " kr-parent";
-  out += "<li class=\"" + cls + "\" data-i=\"" + std::to_string(n->index_) + "\"><span class=\"kr-nrow\">";
-  out += "<span class=\"kr-tw\"></span>";
+  // Written piece by piece into `out`: a tree of many thousand nodes makes no string per node.
+  out += "<li class=\"kr-node";
+  if (n == selected_) out += " kr-sel";
+  if (!n->enabled_) out += " kr-off";
+  if (n->expanded_) out += " kr-open";
+  if (!n->children_.empty()) out += " kr-parent";
+  out += "\" data-i=\"";
+  out += std::to_string(n->index_);
+  out += "\"><span class=\"kr-nrow\"><span class=\"kr-tw\"></span>";
   if (images_ && n->imageIndex_ >= 0) {
     const std::string url = images_->Url(n->imageIndex_);
-    if (!url.empty()) out += "<img class=\"kr-icon\" alt=\"\" src=\"" + Escape(url) + "\">";
+    if (!url.empty()) {
+      out += "<img class=\"kr-icon\" alt=\"\" src=\"";
+      out += Escape(url);
+      out += "\">";
+    }
   }
-  out += "<span class=\"kr-nt\">" + Escape(n->text_) + "</span></span>";
+  out += "<span class=\"kr-nt\">";
+  out += Escape(n->text_);
+  out += "</span></span>";
   if (!n->children_.empty()) {
     out += "<ul>";
     for (const auto* c : n->children_) RenderNode(out, c);
