@@ -15,11 +15,11 @@ const char* KindName(TMsgDlgType type) {
 }
 
 std::string ButtonNames(TMsgDlgButtons buttons) {
-  std::string names = "[";
+  JsonArray names;
   const std::pair<unsigned, const char*> all[] = {{mbYes, "yes"}, {mbNo, "no"}, {mbOK, "ok"}, {mbCancel, "cancel"}};
   for (const auto& [bit, name] : all)
-    if (buttons & bit) names += (names.size() > 1 ? "," : "") + JsonString(name);
-  return names + "]";
+    if (buttons & bit) names.Add(name);
+  return names.Str();
 }
 
 struct Writer {

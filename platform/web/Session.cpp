@@ -26,9 +26,9 @@ std::string UrlPart(const std::string& s) {
 }
 
 std::string CommandsJson(const std::vector<Command>& commands) {
-  std::string out = "[";
-  for (const auto& c : commands) out += (out.size() > 1 ? "," : "") + CommandJson(c);
-  return out + "]";
+  JsonArray out;
+  for (const auto& c : commands) out.AddRaw(CommandJson(c));
+  return out.Str();
 }
 
 bool AllowedWindowUrl(const std::string& url) {
@@ -342,7 +342,7 @@ void Session::Dispatch(const EventRequest& e) {
 
 std::string Session::HandleEvent(const EventRequest& e) {
   if (e.Seq != 0 && e.Seq == lastSeq_ && !lastAnswer_.empty()) return lastAnswer_;  // a retry of the last event
-  if (e.Seq != 0 && e.Seq < lastSeq_) return "{\"stale\":true}";
+  if (e.Seq != 0 && e.Seq < lastSeq_) return JsonObject().Add("stale", true).Str();
   if (e.Seq != 0) lastSeq_ = e.Seq;
   RunGuarded([&] {
     TUniForm* top = TopForm();
@@ -410,40 +410,30 @@ std::string Session::BuildAnswer() {
     mainPage_->Render(html);
     a.Add("main", html);
   }
-  std::string open = "[";
-  for (auto* f : windows_) {
-    if (!opened(f)) continue;
+  auto drawn = [](const TUniComponent& c) {
     std::string html;
-    f->Render(html);
-    if (open.size() > 1) open += ",";
-    open += JsonObject().Add("id", f->Id()).Add("html", html).Str();
-  }
-  open += "]";
-  std::string closed = "[";
-  for (const auto& id : closedIds_) closed += (closed.size() > 1 ? "," : "") + JsonString(id);
-  closed += "]";
-  std::string updates = "[";
+    c.Render(html);
+    return JsonObject().Add("id", c.Id()).Add("html", html).Str();
+  };
+  JsonArray open, closed, updates;
+  for (auto* f : windows_)
+    if (opened(f)) open.AddRaw(drawn(*f));
+  for (const auto& id : closedIds_) closed.Add(id);
   for (auto* f : shown) {
     if (opened(f) || (f == mainPage_ && mainChanged_) || !f->rendered_ || !f->AnyDirty()) continue;
-    auto add = [&](const TUniComponent* c) {
-      std::string html;
-      c->Render(html);
-      if (updates.size() > 1) updates += ",";
-      updates += JsonObject().Add("id", c->Id()).Add("html", html).Str();
-    };
     if (f->Dirty()) {
-      add(f);
+      updates.AddRaw(drawn(*f));
       continue;
     }
     for (const TUniComponent* c : f->DirtyComponents()) {
       bool ancestorDirty = false;
       for (const TUniComponent* p = c->Parent(); p && p != f; p = p->Parent())
         if (p->Dirty()) { ancestorDirty = true; break; }
-      if (!ancestorDirty) add(c);
+      if (!ancestorDirty) updates.AddRaw(drawn(*c));
     }
   }
-  updates += "]";
-  a.AddRaw("close", closed).AddRaw("open", open).AddRaw("updates", updates).AddRaw("commands", CommandsJson(commands_));
+  a.AddRaw("close", closed.Str()).AddRaw("open", open.Str()).AddRaw("updates", updates.Str())
+      .AddRaw("commands", CommandsJson(commands_));
   MarkSent(std::move(commands_));
   commands_.clear();
   return a.Str();
