@@ -416,3 +416,13 @@ TEST(Pages, AReloadShowsEachWaitingBoxAsItWasFirstSent) {
     if (Contains(c, "\"t\":\"msg\"")) shownAgain.push_back(c);
   EXPECT_EQ(shownAgain, sent);
 }
+
+TEST(Pages, AnUploadForAPageUnderAWindowIsRefusedAsTheServerRefusesIt) {
+  SignedIn s;
+  auto& m = *s.main;
+  s.t.Click(m.Button_Upload);
+  s.t.Click(m.Button_Dialog);  // a window now covers the page that asked
+  s.t.Upload(m.FileUpload, "late.txt", "abc");
+  EXPECT_EQ(m.Text_Result.Caption(), "");
+  EXPECT_FALSE(std::filesystem::exists(s.t.GetSession().Folder() / "late.txt"));
+}
