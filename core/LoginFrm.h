@@ -28,6 +28,7 @@ inline constexpr std::string_view FallbackLanguageFile = "Russian.ini";
 
 class TLoginForm : public web::TUniLoginForm {
  public:
+  static constexpr const char* FormName = "LoginForm";
   TLoginForm();
 
   web::TUniComboBox Box_Users{this, "Box_Users"};

@@ -219,7 +219,8 @@ void TUniServerModule::OpenListener() {
   // Folders of sessions of an earlier run (a killed server ends its sessions without removing them); the photo
   // caches and the language folders beside them stay.
   for (const auto& failure : web::RemoveSessionFolders(serverOptions_.TempPath)) Log(failure);
-  listener_ = std::make_unique<web::HttpServer>(serverOptions_);
+  listener_ = options_.Classes.MainForm ? std::make_unique<web::HttpServer>(serverOptions_, options_.Classes)
+                                        : std::make_unique<web::HttpServer>(serverOptions_);
   try {
     listener_->Start();
   } catch (const web::ServerError& e) {

@@ -21,6 +21,7 @@
 #include "platform/datetime/Clock.h"
 #include "platform/datetime/Format.h"
 #include "platform/db/Connection.h"
+#include "platform/web/Application.h"
 #include "platform/web/ServerOptions.h"
 
 namespace web {
@@ -68,6 +69,8 @@ struct ServerModuleOptions {
   std::string MailCAFile;
   // This process's node in a multi-process server setup; only node 0 sends reminders.
   int NodeNumber = 0;
+  // The portal's session module and pages; without a main page the listener answers a plain page.
+  web::AppClasses Classes;
 };
 
 class TUniServerModule {

@@ -22,6 +22,7 @@ TLinkShortcut LinkShortcutFor(std::string_view link);
 
 class TAddDataForm : public web::TUniForm {
  public:
+  static constexpr const char* FormName = "AddDataForm";
   TAddDataForm();
 
   web::TUniPanel Panel_Link{this, "Panel_Link"};

@@ -6,6 +6,7 @@
 
 class TMetricBooleanDataForm : public web::TUniForm {
  public:
+  static constexpr const char* FormName = "MetricBooleanDataForm";
   TMetricBooleanDataForm();
 
   web::TUniDateTimePicker CurrentDate{this, "CurrentDate"};

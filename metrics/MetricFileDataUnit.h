@@ -8,6 +8,7 @@
 
 class TMetricFileDataForm : public web::TUniForm {
  public:
+  static constexpr const char* FormName = "MetricFileDataForm";
   TMetricFileDataForm();
 
   web::TUniDateTimePicker CurrentDate{this, "CurrentDate"};

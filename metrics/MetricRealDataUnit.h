@@ -7,6 +7,7 @@
 
 class TMetricRealDataForm : public web::TUniForm {
  public:
+  static constexpr const char* FormName = "MetricRealDataForm";
   TMetricRealDataForm();
 
   web::TUniDateTimePicker CurrentDate{this, "CurrentDate"};

@@ -6,6 +6,7 @@
 
 class TMetricStringDataForm : public web::TUniForm {
  public:
+  static constexpr const char* FormName = "MetricStringDataForm";
   TMetricStringDataForm();
 
   web::TUniDateTimePicker CurrentDate{this, "CurrentDate"};

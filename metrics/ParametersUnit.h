@@ -13,6 +13,7 @@
 
 class TParametersForm : public web::TUniForm {
  public:
+  static constexpr const char* FormName = "ParametersForm";
   TParametersForm();
 
   web::TUniSimplePanel UniSimplePanel2{this, "UniSimplePanel2"};

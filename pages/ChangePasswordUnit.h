@@ -9,6 +9,7 @@
 
 class TChangePasswordForm : public web::TUniForm {
  public:
+  static constexpr const char* FormName = "ChangePasswordForm";
   TChangePasswordForm();
 
   web::TUniEdit OldPassword{this, "OldPassword"};

@@ -6,6 +6,7 @@
 
 class TContactForm : public web::TUniForm {
  public:
+  static constexpr const char* FormName = "ContactForm";
   TContactForm();
 
   web::TUniEdit Contact{this, "Contact"};

@@ -9,6 +9,7 @@
 
 class TDocumentForm : public web::TUniForm {
  public:
+  static constexpr const char* FormName = "DocumentForm";
   TDocumentForm();
 
   // Set by the caller: the document's Id; server-side state only.

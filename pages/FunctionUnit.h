@@ -9,6 +9,7 @@
 
 class TFunctionForm : public web::TUniForm {
  public:
+  static constexpr const char* FormName = "FunctionForm";
   TFunctionForm();
 
   // Set by the caller: the block's Id; server-side state only, as are PictureId and FileId.

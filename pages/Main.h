@@ -31,6 +31,7 @@ struct TSearchBar {
 
 class TMainForm : public web::TUniForm {
  public:
+  static constexpr const char* FormName = "MainForm";
   TMainForm();
 
   // Top bar.

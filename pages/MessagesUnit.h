@@ -12,6 +12,7 @@
 
 class TMessagesForm : public web::TUniForm {
  public:
+  static constexpr const char* FormName = "MessagesForm";
   TMessagesForm();
 
   web::TUniImageList ImageList_Statuses{this, "ImageList_Statuses"};  // grey offline, green online, orange busy

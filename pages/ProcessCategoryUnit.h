@@ -6,6 +6,7 @@
 
 class TProcessCategoryForm : public web::TUniForm {
  public:
+  static constexpr const char* FormName = "ProcessCategoryForm";
   TProcessCategoryForm();
 
   // Set by the caller: the category's Id; server-side state only.

@@ -8,6 +8,7 @@
 
 class TProcessForm : public web::TUniForm {
  public:
+  static constexpr const char* FormName = "ProcessForm";
   TProcessForm();
 
   // Set by the caller: the process's Id; server-side state only.

@@ -13,6 +13,7 @@
 
 class TReportForm : public web::TUniForm {
  public:
+  static constexpr const char* FormName = "ReportForm";
   TReportForm();
 
   web::TUniPanel Panel_ToolBar{this, "Panel_ToolBar"};

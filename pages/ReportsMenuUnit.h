@@ -9,6 +9,7 @@
 
 class TReportsMenuForm : public web::TUniForm {
  public:
+  static constexpr const char* FormName = "ReportsMenuForm";
   TReportsMenuForm();
 
   web::TUniEdit ElementName{this, "ElementName"};

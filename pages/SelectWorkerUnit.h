@@ -12,6 +12,7 @@
 
 class TSelectWorkerForm : public web::TUniForm {
  public:
+  static constexpr const char* FormName = "SelectWorkerForm";
   TSelectWorkerForm();
 
   web::TUniPanel Panel_ToolBar{this, "Panel_ToolBar"};

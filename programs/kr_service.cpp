@@ -60,12 +60,9 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   signal(SIGPIPE, SIG_IGN);  // a browser that goes away mid-answer must not end the server
 
-  // The classes the framework makes for every session: the session module, the login page, the main page.
-  web::RegisterMainModuleClass<TUniMainModule>();
-  web::RegisterLoginFormClass<TLoginForm>();
-  web::RegisterMainFormClass<TMainForm>();
-
   ServerModuleOptions options;
+  // The classes the framework makes for every session: the session module, the login page, the main page.
+  options.Classes = {web::MainModuleClass<TUniMainModule>(), web::FormClass<TLoginForm>(), web::FormClass<TMainForm>()};
   options.StartPath = start;
   options.Version = {KR_VERSION_MAJOR, KR_VERSION_MINOR, KR_VERSION_PATCH, KR_VERSION_TWEAK};
   std::optional<TUniServerModule> module;

@@ -99,6 +99,7 @@ void Report(benchmark::State& state, const QueryCounter& q) {
 
 class TBenchMainForm : public web::TUniForm {
  public:
+  static constexpr const char* FormName = "BenchMainForm";
   TBenchMainForm() { Button_MessagesBig.OnClick = [] { MessagesForm().ShowModal(); }; }
   web::TUniButton Button_MessagesBig{this, "Button_MessagesBig"};
 };

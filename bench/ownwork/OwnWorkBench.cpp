@@ -406,6 +406,7 @@ void BM_AssignmentsTab_BareSql(benchmark::State& state) {
 
 // 5,000 processes of 10 functions under 500 folders (the functions tab's size); every other function is to go.
 struct BigTree : web::TUniForm {
+  static constexpr const char* FormName = "BigTree";
   web::TUniTreeView Tree{this, "Tree"};
   void Fill() {
     auto& items = Tree.Items;

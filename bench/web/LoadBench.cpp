@@ -39,6 +39,7 @@ namespace {
 
 class TLoadLogin : public TUniForm {
  public:
+  static constexpr const char* FormName = "LoadLogin";
   TLoadLogin() {
     Button_Login.OnClick = [this] {
       if (Password.Text() == "secret") SetModalResult(mrOk);
@@ -50,6 +51,7 @@ class TLoadLogin : public TUniForm {
 
 class TLoadMain : public TUniForm {
  public:
+  static constexpr const char* FormName = "LoadMain";
   TLoadMain() {
     Button_Save.OnClick = [this] { Text_Count.SetCaption(std::to_string(++clicks_)); };
     Button_Close.OnClick = [this] { SetModalResult(mrCancel); };

@@ -27,6 +27,7 @@ namespace {
 // A page about the size of a record page: panels, labels, edits, buttons, a tree and a grid.
 class TBenchForm : public TUniForm {
  public:
+  static constexpr const char* FormName = "BenchForm";
   TBenchForm() {
     OnCreate = [this] {
       Panel_Top.SetAlign(alTop);

@@ -1,5 +1,6 @@
 #include "platform/ini/IniFile.h"
 #include "platform/ini/IniText.h"
+#include "platform/text/WholeNumber.h"
 
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
@@ -129,14 +130,7 @@ std::string IniFile::ReadString(std::string_view section, std::string_view key, 
 
 int IniFile::ReadInteger(std::string_view section, std::string_view key, int def) const {
   const auto v = Find(section, key);
-  if (!v || v->empty()) return def;
-  std::string_view digits = *v;
-  if (digits.front() == '+') digits.remove_prefix(1);
-  if (digits.empty() || digits.front() == '+') return def;
-  int value = 0;
-  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (ec != std::errc() || end != digits.data() + digits.size()) return def;
-  return value;
+  return v ? text::WholeNumberOf<int>(*v).value_or(def) : def;
 }
 
 bool IniFile::ReadBool(std::string_view section, std::string_view key, bool def) const {

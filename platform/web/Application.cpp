@@ -1,3 +1,5 @@
+#include "platform/crypto/Digest.h"
+#include "platform/crypto/Random.h"
 #include "platform/web/Application.h"
 
 #include <Poco/DeflatingStream.h>
@@ -9,17 +11,14 @@
 #include <Poco/StreamCopier.h>
 #include <Poco/String.h>
 #include <Poco/URI.h>
-#include <openssl/crypto.h>
 
-#include <fstream>
 #include <sstream>
 
+#include "platform/text/WholeNumber.h"
 #include "platform/web/Assets.h"
-#include "platform/web/FileUpload.h"
 #include "platform/web/Html.h"
-#include "platform/web/Multipart.h"
-#include "platform/web/Random.h"
 #include "platform/web/Session.h"
+#include "platform/web/SessionRequest.h"
 
 namespace web {
 namespace {
@@ -30,8 +29,6 @@ using Poco::Net::HTTPServerResponse;
 
 const char* const kBrowserCookie = "_kr_browser";
 constexpr std::size_t kMaxEventBody = 8 * 1024 * 1024;
-// What an upload's body may carry beside its file: delimiters, part headers, small fields.
-constexpr std::uintmax_t kUploadOverhead = 65536;
 
 Poco::Logger& Log() { return Poco::Logger::get("web"); }
 
@@ -87,10 +84,6 @@ std::string Gzip(std::string_view data) {
   return out.str();
 }
 
-bool SameText(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
-}
-
 std::string ContentTypeOf(const std::string& file, bool& inlineSafe, bool& active) {
   const auto dot = file.rfind('.');
   const std::string ext = dot == std::string::npos ? "" : Poco::toLower(file.substr(dot + 1));
@@ -116,11 +109,6 @@ std::string ValueText(const Poco::Dynamic::Var& v) {
 }
 
 }  // namespace
-
-AppClasses& RegisteredClasses() {
-  static AppClasses classes;
-  return classes;
-}
 
 bool IsLoopbackClient(const Poco::Net::IPAddress& address) {
   if (address.isLoopback()) return true;
@@ -186,17 +174,13 @@ struct Route {
     return it == cookies.end() ? nullptr : app.Sessions().Find(it->second);
   }
 
-  void SendCookies(Session& s) {
-    for (const auto& c : s.TakeOutgoingCookies()) AddCookie(resp, c);
-  }
-
   void Document() {
     auto session = CurrentSession();
     if (!session) {
       std::string browserId;
       if (auto it = cookies.find(kBrowserCookie); it != cookies.end() && it->second.size() == 32) browserId = it->second;
       const bool newBrowser = browserId.empty();
-      if (newBrowser) browserId = RandomHex(16);
+      if (newBrowser) browserId = crypto::RandomHex(16);
       std::string refusal;
       session = app.Sessions().Create(req.clientAddress().host().toString(), browserId, secure, refusal);
       if (!session) {
@@ -210,20 +194,10 @@ struct Route {
         AddCookie(resp, {kBrowserCookie, browserId, std::chrono::system_clock::now() + std::chrono::hours(24 * 3650),
                          true, secure});
     }
-    std::string html;
-    bool ending;
-    {
-      std::lock_guard running(session->Lock());
-      session->Touch(app.Now());
-      SessionScope scope(*session);
-      session->SetRequestCookies(cookies);
-      html = session->RenderDocument();
-      SendCookies(*session);
-      ending = session->Ending();
-    }
-    if (ending) app.Sessions().End(session);
-    resp.set("Cache-Control", "no-store");
-    SendText(resp, HTTPResponse::HTTP_OK, "text/html; charset=utf-8", html);
+    const SessionAnswer a = ServeInSession(app, session, cookies, [](Session& s, SessionAnswer& out) {
+      out.Body = s.RenderDocument();
+    });
+    Send(a, "text/html; charset=utf-8");
   }
 
   // The session of an event request, or an answer already sent.
@@ -234,17 +208,18 @@ struct Route {
       return nullptr;
     }
     // The per-session token proves the page of this session sent the event: no other site can post one.
-    if (!SameText(req.get("X-KR-Token", ""), session->Token())) {
+    if (!crypto::ConstantTimeEquals(req.get("X-KR-Token", ""), session->Token())) {
       SendText(resp, HTTPResponse::HTTP_FORBIDDEN, "application/json", "{\"error\":\"token\"}");
       return nullptr;
     }
     return session;
   }
 
-  void Answer(const std::shared_ptr<Session>& session, const std::string& answer, bool ending) {
-    if (ending) app.Sessions().End(session);
+  void Send(const SessionAnswer& a, const std::string& type) {
+    for (const auto& c : a.Cookies) AddCookie(resp, c);
+    if (a.CloseConnection) resp.setKeepAlive(false);
     resp.set("Cache-Control", "no-store");
-    SendText(resp, HTTPResponse::HTTP_OK, "application/json", answer);
+    SendText(resp, static_cast<HTTPResponse::HTTPStatus>(a.Status), type, a.Body);
   }
 
   void Ajax() {
@@ -278,80 +253,23 @@ struct Route {
       SendText(resp, HTTPResponse::HTTP_BAD_REQUEST, "text/plain", "malformed event");
       return;
     }
-    std::string answer;
-    bool ending;
-    {
-      std::lock_guard running(session->Lock());
-      session->Touch(app.Now());
-      SessionScope scope(*session);
-      session->SetRequestCookies(cookies);
-      answer = session->HandleEvent(e);
-      SendCookies(*session);
-      ending = session->Ending();
-    }
-    Answer(session, answer, ending);
+    Send(ServeInSession(app, session, cookies, [&](Session& s, SessionAnswer& out) { out.Body = s.HandleEvent(e); }),
+         "application/json");
   }
 
   void Upload() {
     auto session = EventSession();
     if (!session) return;
-    const Poco::URI uri(req.getURI());
-    EventRequest e;
-    for (const auto& [k, v] : uri.getQueryParameters()) {
-      if (k == "f") e.Form = v;
-      else if (k == "c") e.Control = v;
-      else if (k == "s") e.Seq = std::atoll(v.c_str());
+    UploadRequest upload{{}, {}, 0, req.stream(), req.getContentType(), std::nullopt};
+    for (const auto& [k, v] : Poco::URI(req.getURI()).getQueryParameters()) {
+      if (k == "f") upload.Form = v;
+      else if (k == "c") upload.Control = v;
+      else if (k == "s") upload.Seq = text::WholeNumberOf<long long>(v).value_or(0);
     }
-    std::string answer;
-    bool ending;
-    {
-      std::lock_guard running(session->Lock());
-      session->Touch(app.Now());
-      SessionScope scope(*session);
-      TUniForm* top = session->TopForm();
-      auto* upload = top && top->Id() == e.Form ? dynamic_cast<TUniFileUpload*>(top->FindComponent(e.Control)) : nullptr;
-      if (!upload || !upload->Awaiting()) {
-        SendText(resp, HTTPResponse::HTTP_FORBIDDEN, "application/json", "{\"error\":\"no upload asked\"}");
-        return;
-      }
-      TUploadedFile file;
-      std::string refusal;
-      const auto folder = session->EnsureFolder();
-      const auto part = folder / (".upload-" + RandomHex(8));
-      try {
-        if (req.getContentLength() != HTTPServerRequest::UNKNOWN_CONTENT_LENGTH &&
-            static_cast<std::uintmax_t>(req.getContentLength()) > upload->MaxFileSize() + kUploadOverhead) {
-          resp.setKeepAlive(false);  // the body stays unread
-          refusal = upload->MaxSizeText();
-        } else {
-          std::ofstream out(part, std::ios::binary | std::ios::trunc);
-          const MultipartResult r = ReadMultipart(req.stream(), MultipartBoundary(req.getContentType()), out,
-                                                  upload->MaxFileSize(), 65536,
-                                                  upload->MaxFileSize() + kUploadOverhead);
-          out.close();
-          if (r.BodyLeft) resp.setKeepAlive(false);
-          const auto name = SafeFileName(r.FileName);
-          if (!r.HasFile) refusal = "No file was sent.";
-          else if (r.TooLarge) refusal = upload->MaxSizeText();
-          else if (!name) refusal = "The file name \"" + r.FileName + "\" cannot be used.";
-          else if (!out) refusal = "The file could not be stored.";
-          else {
-            file = {*name, folder / *name, r.FileSize};
-            std::filesystem::rename(part, file.Path);
-          }
-        }
-      } catch (const std::exception& ex) {
-        resp.setKeepAlive(false);
-        refusal = std::string("The upload failed: ") + ex.what();
-      }
-      std::error_code ec;
-      std::filesystem::remove(part, ec);
-      session->SetRequestCookies(cookies);
-      answer = session->HandleUpload(e, file, refusal);
-      SendCookies(*session);
-      ending = session->Ending();
-    }
-    Answer(session, answer, ending);
+    if (req.getContentLength() != HTTPServerRequest::UNKNOWN_CONTENT_LENGTH)
+      upload.ContentLength = static_cast<std::uintmax_t>(req.getContentLength());
+    Send(ServeInSession(app, session, cookies, [&](Session& s, SessionAnswer& out) { ReceiveUpload(s, upload, out); }),
+         "application/json");
   }
 
   void Temp(const std::string& path) {

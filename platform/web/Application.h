@@ -38,19 +38,13 @@ struct AppClasses {
   std::function<TUniForm&(Session&)> MainForm;
 };
 
-// The classes the program registers before the server starts.
-AppClasses& RegisteredClasses();
-template <class M> bool RegisterMainModuleClass() {
-  RegisteredClasses().MainModule = [] { return std::unique_ptr<TUniGUIMainModule>(new M()); };
-  return true;
+// The members of AppClasses for the program's classes:
+//   web::AppClasses{web::MainModuleClass<TUniMainModule>(), web::FormClass<TLoginForm>(), web::FormClass<TMainForm>()}
+template <class M> std::function<std::unique_ptr<TUniGUIMainModule>()> MainModuleClass() {
+  return [] { return std::unique_ptr<TUniGUIMainModule>(std::make_unique<M>()); };
 }
-template <class F> bool RegisterLoginFormClass() {
-  RegisteredClasses().LoginForm = [](Session& s) -> TUniForm& { return s.FormOf<F>(); };
-  return true;
-}
-template <class F> bool RegisterMainFormClass() {
-  RegisteredClasses().MainForm = [](Session& s) -> TUniForm& { return s.FormOf<F>(); };
-  return true;
+template <class F> std::function<TUniForm&(Session&)> FormClass() {
+  return [](Session& s) -> TUniForm& { return s.FormOf<F>(); };
 }
 
 // Only loopback clients may see the monitor page.

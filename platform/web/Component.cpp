@@ -4,19 +4,14 @@
 
 #include "platform/web/Form.h"
 #include "platform/web/Html.h"
+#include "platform/text/WholeNumber.h"
 
 namespace web {
 
 int ControlEvent::Int(const std::string& key, int def) const {
   auto it = Args.find(key);
   if (it == Args.end()) return def;
-  try {
-    size_t used = 0;
-    const int v = std::stoi(it->second, &used);
-    return used == it->second.size() ? v : def;
-  } catch (const std::exception&) {
-    return def;
-  }
+  return text::WholeNumberOf<int>(it->second).value_or(def);
 }
 
 bool ControlEvent::Flag(const std::string& key) const {
@@ -33,7 +28,7 @@ TUniComponent::TUniComponent(TUniContainer* parent, std::string name) : name_(st
   if (!parent) throw std::logic_error("control " + name_ + " needs a parent");
   form_ = &parent->Form();
   parent->children_.push_back(this);
-  id_ = form_->RegisterComponent(this);
+  id_ = form_->RegisterComponent(this, order_);
 }
 
 TUniComponent::TUniComponent(std::string name) : name_(std::move(name)) {}
@@ -46,7 +41,7 @@ void TUniComponent::BindForm(TUniForm* form, std::string id) {
 void TUniComponent::Changed() {
   if (!dirty_ && form_) {
     dirty_ = true;
-    form_->MarkDirty();
+    form_->MarkDirty(this);
   }
 }
 

@@ -62,6 +62,7 @@ class TUniComponent {
   friend class TUniForm;
   friend class Session;
   std::string name_, id_;
+  int order_ = 0;  // position among the page's components
   TUniForm* form_ = nullptr;
   TUniContainer* parent_ = nullptr;
   int tag_ = 0;

@@ -84,7 +84,7 @@ void TUniPageControl::Activate(TUniTabSheet* sheet, bool fromBrowser) {
   active_ = sheet;
   // A switch made on the server moves the browser's tab without drawing the sheets again.
   if (!fromBrowser)
-    Form().GetSession().QueueCommand(JsonObject().Add("t", "tab").Add("id", Id()).Add("sheet", sheet->Id()).Str());
+    Form().GetSession().QueueCommand(TabCommand{Id(), sheet->Id()});
   if (Form().IsOpen() && !sheet->activated_) {
     sheet->activated_ = true;
     if (sheet->OnBeforeFirstActivate) sheet->OnBeforeFirstActivate();

@@ -6,25 +6,11 @@
 #include <functional>
 #include <string>
 
+#include "platform/web/Commands.h"
 #include "platform/web/Component.h"
 #include "platform/web/Session.h"
 
 namespace web {
-
-// The upload window's own texts, shown by the browser.
-struct TUniUploadMessages {
-  std::string Uploading = "Uploading...";
-  std::string PleaseWait = "Please wait";
-  std::string Cancel = "Cancel";
-  std::string Processing = "Processing...";
-  std::string UploadError = "Upload Error";
-  std::string Upload = "Upload";
-  std::string NoFileSelected = "No file selected";
-  std::string BrowseText = "Browse...";
-  std::string TimeoutMessage = "Timeout occurred...";
-  std::string MaxSizeText = "File is bigger than maximum allowed size";
-  std::string MaxFilesText = "You can upload maximum %d files.";   // one file per upload here: never shown
-};
 
 class TUniFileUpload : public TUniComponent {
  public:

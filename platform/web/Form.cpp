@@ -1,5 +1,7 @@
 #include "platform/web/Form.h"
 
+#include <algorithm>
+
 #include "platform/web/Html.h"
 #include "platform/web/Session.h"
 #include "platform/web/StdCtrls.h"
@@ -51,8 +53,9 @@ void TUniForm::SetCloseBox(bool v) {
   }
 }
 
-std::string TUniForm::RegisterComponent(TUniComponent* c) {
+std::string TUniForm::RegisterComponent(TUniComponent* c, int& order) {
   components_.push_back(c);
+  order = static_cast<int>(components_.size());
   std::string id = Id() + "c" + std::to_string(components_.size());
   byId_[id] = c;
   return id;
@@ -63,10 +66,15 @@ TUniComponent* TUniForm::FindComponent(const std::string& id) const {
   return it == byId_.end() ? nullptr : it->second;
 }
 
+std::vector<TUniComponent*> TUniForm::DirtyComponents() const {
+  std::vector<TUniComponent*> out = dirty_;
+  std::sort(out.begin(), out.end(), [](const TUniComponent* a, const TUniComponent* b) { return a->order_ < b->order_; });
+  return out;
+}
+
 void TUniForm::ClearAllDirty() {
-  ClearDirty();
-  for (auto* c : components_) c->ClearDirty();
-  anyDirty_ = false;
+  for (auto* c : dirty_) c->ClearDirty();
+  dirty_.clear();
 }
 
 void TUniForm::RenderControl(std::string& out) const {

@@ -5,6 +5,7 @@
 //
 //   class TMessagesForm : public web::TUniForm {
 //    public:
+//     static constexpr const char* FormName = "MessagesForm";
 //     TMessagesForm() { Button_Send.OnClick = [this] { Button_SendClick(); }; OnCreate = [this] { UniFormCreate(); }; }
 //     web::TUniButton Button_Send{this, "Button_Send"};
 //     ...
@@ -63,11 +64,13 @@ class TUniForm : public TUniContainer {
   bool IsMainPage() const { return main_; }
 
   // Framework side.
-  std::string RegisterComponent(TUniComponent* c);
+  std::string RegisterComponent(TUniComponent* c, int& order);
   TUniComponent* FindComponent(const std::string& id) const;
   const std::vector<TUniComponent*>& Components() const { return components_; }
-  void MarkDirty() { anyDirty_ = true; }
-  bool AnyDirty() const { return anyDirty_; }
+  void MarkDirty(TUniComponent* c) { dirty_.push_back(c); }
+  bool AnyDirty() const { return !dirty_.empty(); }
+  // The changed components (the page itself among them when it changed), in the page's order.
+  std::vector<TUniComponent*> DirtyComponents() const;
   void ClearAllDirty();
 
  protected:
@@ -79,11 +82,12 @@ class TUniForm : public TUniContainer {
   std::string className_, caption_;
   std::vector<TUniComponent*> components_;
   std::map<std::string, TUniComponent*> byId_;
+  std::vector<TUniComponent*> dirty_;  // changed since the last answer, in the order they changed
   TModalResult modalResult_ = mrNone;
   TModalCallback callback_;
   TUniButton* defaultButton_ = nullptr;
   bool closeBox_ = true;
-  bool shown_ = false, main_ = false, closing_ = false, rendered_ = false, anyDirty_ = false;
+  bool shown_ = false, main_ = false, closing_ = false, rendered_ = false;
   bool maskVisible_ = false;
   std::string maskText_;
 };

@@ -44,15 +44,12 @@ RequestHandler PlainPortalPage(std::string title) {
 }
 
 HttpServer::HttpServer(ServerOptions options, RequestHandler handler)
-    : options_(std::move(options)), handler_(std::move(handler)) {
-  if (handler_) return;
-  if (RegisteredClasses().MainForm) {
-    auto app = std::make_shared<Application>(options_, RegisteredClasses());
-    app->StartSweeper();
-    handler_ = [app](Poco::Net::HTTPServerRequest& req, Poco::Net::HTTPServerResponse& resp) { app->Handle(req, resp); };
-  } else {
-    handler_ = PlainPortalPage(options_.Title);
-  }
+    : options_(std::move(options)), handler_(handler ? std::move(handler) : PlainPortalPage(options_.Title)) {}
+
+HttpServer::HttpServer(ServerOptions options, AppClasses classes) : options_(std::move(options)) {
+  auto app = std::make_shared<Application>(options_, std::move(classes));
+  app->StartSweeper();
+  handler_ = [app](Poco::Net::HTTPServerRequest& req, Poco::Net::HTTPServerResponse& resp) { app->Handle(req, resp); };
 }
 
 HttpServer::~HttpServer() { Stop(); }

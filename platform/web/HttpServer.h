@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/web/Application.h"
 #include "platform/web/ServerOptions.h"
 
 namespace web {
@@ -16,10 +17,10 @@ using RequestHandler = std::function<void(Poco::Net::HTTPServerRequest&, Poco::N
 
 class HttpServer {
  public:
-  // Without a handler the server serves the page framework with the classes registered before
-  // (RegisterMainModuleClass, RegisterLoginFormClass, RegisterMainFormClass in web/Application.h), or, when no
-  // main form is registered, a plain page naming the portal at "/" and 404 elsewhere.
+  // Without a handler the server answers a plain page naming the portal at "/" and 404 elsewhere.
   explicit HttpServer(ServerOptions options, RequestHandler handler = {});
+  // The page framework with the application's classes (its idle sessions ended on a thread of their own).
+  HttpServer(ServerOptions options, AppClasses classes);
   ~HttpServer();
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;

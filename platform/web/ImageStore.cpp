@@ -1,21 +1,23 @@
 #include "platform/web/ImageStore.h"
 
-#include <openssl/evp.h>
+#include "platform/crypto/Digest.h"
+#include "platform/crypto/Hex.h"
+#include "platform/web/Session.h"
 
 namespace web {
 
 std::string ImageStore::Add(std::string bytes, std::string mimeType) {
-  unsigned char md[EVP_MAX_MD_SIZE];
-  unsigned int len = 0;
-  EVP_Digest(bytes.data(), bytes.size(), md, &len, EVP_sha256(), nullptr);
-  static const char digits[] = "0123456789abcdef";
-  std::string key;
-  for (unsigned i = 0; i < 16 && i < len; ++i) {
-    key += digits[md[i] >> 4];
-    key += digits[md[i] & 15];
-  }
+  // 128 bits of the content's SHA-256 name the picture.
+  const std::string key = crypto::HexOf(crypto::Sha256(bytes).substr(0, 16));
+  const Session* holder = CurrentSessionOrNull();
   std::lock_guard g(lock_);
-  pictures_.try_emplace(key, Picture{std::move(bytes), std::move(mimeType)});
+  Held& held = pictures_.try_emplace(key, Held{{std::move(bytes), std::move(mimeType)}, {}, false}).first->second;
+  if (holder) {
+    held.Holders.insert(holder);
+    byHolder_[holder].insert(key);
+  } else {
+    held.Always = true;
+  }
   return "/assets/img/" + key;
 }
 
@@ -23,7 +25,20 @@ std::optional<ImageStore::Picture> ImageStore::Get(const std::string& key) const
   std::lock_guard g(lock_);
   auto it = pictures_.find(key);
   if (it == pictures_.end()) return std::nullopt;
-  return it->second;
+  return it->second.Content;
+}
+
+void ImageStore::Release(const Session& holder) {
+  std::lock_guard g(lock_);
+  auto mine = byHolder_.find(&holder);
+  if (mine == byHolder_.end()) return;
+  for (const auto& key : mine->second) {
+    auto it = pictures_.find(key);
+    if (it == pictures_.end()) continue;
+    it->second.Holders.erase(&holder);
+    if (it->second.Holders.empty() && !it->second.Always) pictures_.erase(it);
+  }
+  byHolder_.erase(mine);
 }
 
 std::string PictureMimeType(const std::string& b) {

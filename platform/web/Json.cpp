@@ -62,4 +62,12 @@ JsonObject& JsonObject::AddRaw(std::string_view key, std::string_view json) {
   return *this;
 }
 
+JsonArray& JsonArray::Add(std::string_view text) { return AddRaw(JsonString(text)); }
+
+JsonArray& JsonArray::AddRaw(std::string_view json) {
+  if (body_.size() > 1) body_ += ',';
+  body_ += json;
+  return *this;
+}
+
 }  // namespace web

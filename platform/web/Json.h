@@ -25,4 +25,15 @@ class JsonObject {
   std::string body_ = "{";
 };
 
+// Builds one JSON array element by element.
+class JsonArray {
+ public:
+  JsonArray& Add(std::string_view text);
+  JsonArray& AddRaw(std::string_view json);  // an already written JSON value
+  std::string Str() const { return body_ + "]"; }
+
+ private:
+  std::string body_ = "[";
+};
+
 }  // namespace web

@@ -1,3 +1,4 @@
+#include "platform/crypto/Random.h"
 #include "platform/web/Session.h"
 
 #include <Poco/Logger.h>
@@ -10,7 +11,6 @@
 #include "platform/web/FileUpload.h"
 #include "platform/web/Html.h"
 #include "platform/web/Json.h"
-#include "platform/web/Random.h"
 #include "platform/web/SessionFolders.h"
 
 namespace web {
@@ -24,6 +24,12 @@ std::string UrlPart(const std::string& s) {
   std::string out;
   Poco::URI::encode(s, "/?#&=+;%", out);
   return out;
+}
+
+std::string CommandsJson(const std::vector<Command>& commands) {
+  JsonArray out;
+  for (const auto& c : commands) out.AddRaw(CommandJson(c));
+  return out.Str();
 }
 
 bool AllowedWindowUrl(const std::string& url) {
@@ -80,7 +86,7 @@ std::optional<std::string> SafeFileName(std::string_view name) {
 Session::Session(Application& app, std::string id, std::string remoteAddress, bool secure)
     : app_(app),
       id_(std::move(id)),
-      token_(RandomHex(16)),
+      token_(crypto::RandomHex(16)),
       folderName_(NewSessionFolderName()),
       remoteAddress_(std::move(remoteAddress)),
       secure_(secure),
@@ -100,26 +106,9 @@ TUniForm* Session::TopForm() const {
   return mainPage_;
 }
 
-TUniForm& Session::Adopt(std::unique_ptr<TUniForm> form, std::type_index type) {
-  std::string cls = type.name();
-  // Itanium mangling: [N<len><ns>...]<len><name>[E]; keep the last plain name.
-  {
-    std::string last;
-    size_t i = 0;
-    while (i < cls.size()) {
-      if (std::isdigit(static_cast<unsigned char>(cls[i]))) {
-        size_t n = 0;
-        while (i < cls.size() && std::isdigit(static_cast<unsigned char>(cls[i]))) n = n * 10 + (cls[i++] - '0');
-        last = cls.substr(i, n);
-        i += n;
-      } else {
-        ++i;
-      }
-    }
-    if (!last.empty()) cls = last;
-  }
-  form->className_ = cls;
-  form->name_ = cls.size() > 1 && cls[0] == 'T' ? cls.substr(1) : cls;
+TUniForm& Session::Adopt(std::unique_ptr<TUniForm> form, std::type_index type, std::string_view name) {
+  form->name_ = std::string(name);
+  form->className_ = "T" + form->name_;
   TUniForm& ref = *form;
   forms_.push_back(std::move(form));
   byType_[type] = &ref;
@@ -168,7 +157,7 @@ void Session::RequestClose(TUniForm& form) {
 }
 
 void Session::QueueMask(TUniForm& form, bool show, const std::string& text) {
-  QueueCommand(JsonObject().Add("t", "mask").Add("f", form.Id()).Add("on", show).Add("text", text).Str());
+  QueueCommand(MaskCommand{form.Id(), show, text});
 }
 
 void Session::RunGuarded(const std::function<void()>& f) {
@@ -184,9 +173,7 @@ void Session::RunGuarded(const std::function<void()>& f) {
 void Session::ReportError(const std::string& what) {
   Log().error("session " + remoteAddress_ + ": handler failed: " + what);
   // The error box: the handler has ended, the session goes on.
-  const int id = ++dialogCounter_;
-  pendingDialogs_.push_back({id, what, mtError, mbOK});
-  QueueCommand(JsonObject().Add("t", "msg").Add("id", id).Add("text", what).Add("kind", "error").Add("buttons", "ok").Str());
+  MessageDlg(what, mtError, mbOK, {});
 }
 
 void Session::ProcessCloses() {
@@ -261,7 +248,7 @@ void Session::Start() {
   ProcessCloses();
 }
 
-void Session::MarkSent(std::vector<std::string> commands) {
+void Session::MarkSent(std::vector<Command> commands) {
   for (auto* f : ShownForms()) {
     f->rendered_ = true;
     f->ClearAllDirty();
@@ -287,23 +274,18 @@ std::string Session::RenderDocument() {
   body += "</div>";
 
   // A reload shows again what was pending: masks and unanswered boxes.
-  std::vector<std::string> boot = std::move(commands_);
+  std::vector<Command> boot = std::move(commands_);
   commands_.clear();
   for (auto* f : ShownForms())
-    if (f->maskVisible_)
-      boot.push_back(JsonObject().Add("t", "mask").Add("f", f->Id()).Add("on", true).Add("text", f->maskText_).Str());
+    if (f->maskVisible_) boot.push_back(MaskCommand{f->Id(), true, f->maskText_});
   for (const auto& d : pendingDialogs_) {
-    const bool exists = std::any_of(boot.begin(), boot.end(), [&](const std::string& c) {
-      return c.find("\"t\":\"msg\",\"id\":" + std::to_string(d.Id) + ",") != std::string::npos;
+    const bool queued = std::any_of(boot.begin(), boot.end(), [&](const Command& c) {
+      const auto* box = std::get_if<PendingDialog>(&c);
+      return box && box->Id == d.Id;
     });
-    if (!exists)
-      boot.push_back(JsonObject().Add("t", "msg").Add("id", d.Id).Add("text", d.Text)
-                         .Add("kind", d.Type == mtConfirmation ? "confirm" : d.Type == mtError ? "error" : "info")
-                         .Add("buttons", (d.Buttons & mbYes) ? "yesno" : "ok").Str());
+    if (!queued) boot.push_back(d);
   }
-  std::string commands = "[";
-  for (size_t i = 0; i < boot.size(); ++i) commands += (i ? "," : "") + boot[i];
-  commands += "]";
+  const std::string commands = CommandsJson(boot);
   const bool warnBack = module_ && module_->BackButtonAction == bbaWarnUser;
   const bool noContext = module_ && module_->BrowserOptions.DisableMouseRightClick;
   const bool noRefresh = module_ && module_->BrowserOptions.DisableChromeRefresh;
@@ -372,7 +354,7 @@ void Session::Dispatch(const EventRequest& e) {
 
 std::string Session::HandleEvent(const EventRequest& e) {
   if (e.Seq != 0 && e.Seq == lastSeq_ && !lastAnswer_.empty()) return lastAnswer_;  // a retry of the last event
-  if (e.Seq != 0 && e.Seq < lastSeq_) return "{\"stale\":true}";
+  if (e.Seq != 0 && e.Seq < lastSeq_) return JsonObject().Add("stale", true).Str();
   if (e.Seq != 0) lastSeq_ = e.Seq;
   RunGuarded([&] {
     TUniForm* top = TopForm();
@@ -440,44 +422,30 @@ std::string Session::BuildAnswer() {
     mainPage_->Render(html);
     a.Add("main", html);
   }
-  std::string open = "[";
-  for (auto* f : windows_) {
-    if (!opened(f)) continue;
+  auto drawn = [](const TUniComponent& c) {
     std::string html;
-    f->Render(html);
-    if (open.size() > 1) open += ",";
-    open += JsonObject().Add("id", f->Id()).Add("html", html).Str();
-  }
-  open += "]";
-  std::string closed = "[";
-  for (const auto& id : closedIds_) closed += (closed.size() > 1 ? "," : "") + JsonString(id);
-  closed += "]";
-  std::string updates = "[";
+    c.Render(html);
+    return JsonObject().Add("id", c.Id()).Add("html", html).Str();
+  };
+  JsonArray open, closed, updates;
+  for (auto* f : windows_)
+    if (opened(f)) open.AddRaw(drawn(*f));
+  for (const auto& id : closedIds_) closed.Add(id);
   for (auto* f : shown) {
     if (opened(f) || (f == mainPage_ && mainChanged_) || !f->rendered_ || !f->AnyDirty()) continue;
-    auto add = [&](const TUniComponent* c) {
-      std::string html;
-      c->Render(html);
-      if (updates.size() > 1) updates += ",";
-      updates += JsonObject().Add("id", c->Id()).Add("html", html).Str();
-    };
     if (f->Dirty()) {
-      add(f);
+      updates.AddRaw(drawn(*f));
       continue;
     }
-    for (const TUniComponent* c : f->Components()) {
-      if (!c->Dirty()) continue;
+    for (const TUniComponent* c : f->DirtyComponents()) {
       bool ancestorDirty = false;
       for (const TUniComponent* p = c->Parent(); p && p != f; p = p->Parent())
         if (p->Dirty()) { ancestorDirty = true; break; }
-      if (!ancestorDirty) add(c);
+      if (!ancestorDirty) updates.AddRaw(drawn(*c));
     }
   }
-  updates += "]";
-  std::string commands = "[";
-  for (const auto& c : commands_) commands += (commands.size() > 1 ? "," : "") + c;
-  commands += "]";
-  a.AddRaw("close", closed).AddRaw("open", open).AddRaw("updates", updates).AddRaw("commands", commands);
+  a.AddRaw("close", closed.Str()).AddRaw("open", open.Str()).AddRaw("updates", updates.Str())
+      .AddRaw("commands", CommandsJson(commands_));
   MarkSent(std::move(commands_));
   commands_.clear();
   return a.Str();
@@ -499,6 +467,7 @@ void Session::End() {
     }
     module_.reset();
   }
+  app_.Images().Release(*this);
   std::error_code ec;
   std::filesystem::remove_all(Folder(), ec);
   ending_ = true;
@@ -522,19 +491,13 @@ void Session::MessageDlg(std::string text, TMsgDlgType type, TMsgDlgButtons butt
   const int id = ++dialogCounter_;
   pendingDialogs_.push_back({id, text, type, buttons});
   if (callback) dialogs_[id] = {std::move(callback), handlingForm_ ? handlingForm_ : TopForm()};
-  const char* kind = type == mtConfirmation ? "confirm" : type == mtError ? "error" : type == mtWarning ? "warning" : "info";
-  std::string names = "[";
-  const std::pair<unsigned, const char*> all[] = {{mbYes, "yes"}, {mbNo, "no"}, {mbOK, "ok"}, {mbCancel, "cancel"}};
-  for (const auto& [bit, name] : all)
-    if (buttons & bit) names += std::string(names.size() > 1 ? "," : "") + "\"" + name + "\"";
-  names += "]";
-  QueueCommand(JsonObject().Add("t", "msg").Add("id", id).Add("text", text).Add("kind", kind).AddRaw("buttons", names).Str());
+  QueueCommand(pendingDialogs_.back());
 }
 
 
 void Session::OpenWindow(const std::string& url) {
   if (!AllowedWindowUrl(url)) throw std::invalid_argument("refused to open a window on \"" + url + "\"");
-  QueueCommand(JsonObject().Add("t", "open").Add("url", url).Str());
+  QueueCommand(OpenWindowCommand{url});
 }
 
 void Session::SendFile(const std::filesystem::path& file, const std::string& downloadName) {
@@ -542,14 +505,12 @@ void Session::SendFile(const std::filesystem::path& file, const std::string& dow
   if (!name || file.parent_path().lexically_normal() != Folder().lexically_normal())
     throw std::invalid_argument("only files of the session's folder can be sent: " + file.string());
   const std::string shown = SafeFileName(downloadName).value_or(*name);
-  QueueCommand(JsonObject().Add("t", "download")
-                   .Add("url", "/temp/" + folderName_ + "/" + UrlPart(*name) + "?download=" + UrlPart(shown))
-                   .Add("name", shown).Str());
+  QueueCommand(DownloadCommand{"/temp/" + folderName_ + "/" + UrlPart(*name) + "?download=" + UrlPart(shown), shown});
 }
 
 void Session::RenewId() {
   app_.Sessions().RenewId(*this);
-  token_ = RandomHex(16);
+  token_ = crypto::RandomHex(16);
   tokenRenewed_ = true;
   outCookies_.push_back({kSessionCookie, id_, std::nullopt, true, secure_});
 }

@@ -13,9 +13,12 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
+#include "platform/web/Commands.h"
 #include "platform/web/Form.h"
 #include "platform/web/MainModule.h"
 
@@ -23,10 +26,6 @@ namespace web {
 
 class Application;
 
-enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
-enum TMsgDlgBtn : unsigned { mbYes = 1, mbNo = 2, mbOK = 4, mbCancel = 8 };
-using TMsgDlgButtons = unsigned;
-constexpr TMsgDlgButtons mbYesNo = mbYes | mbNo, mbOKCancel = mbOK | mbCancel;
 using TDialogCallback = std::function<void(TModalResult AResult)>;
 
 // The cookie that carries the session id (HTTP-only).
@@ -37,14 +36,6 @@ struct CookieOut {
   std::optional<std::chrono::system_clock::time_point> Expires;  // none: a browser-session cookie
   bool HttpOnly = false;
   bool Secure = false;
-};
-
-// A message box or question waiting for the user.
-struct PendingDialog {
-  int Id;
-  std::string Text;
-  TMsgDlgType Type;
-  TMsgDlgButtons Buttons;
 };
 
 // One event as the browser posts it: values of the inputs that changed, then the event itself.
@@ -77,11 +68,13 @@ class Session {
   TUniGUIMainModule& MainModule() const { return *module_; }
   TUniGUIMainModule* MainModuleOrNull() const { return module_.get(); }
 
-  // The open instance of page class F, or a new one (constructed, then its OnCreate run).
+  // The open instance of page class F, or a new one (constructed, then its OnCreate run). Every page class
+  // names itself: `static constexpr const char* FormName = "MainForm";` (its class name without the "T").
   template <class F> F& FormOf() {
+    static_assert(std::is_convertible_v<decltype(F::FormName), std::string_view>, "a page class needs its FormName");
     if (auto* f = FindForm<F>()) return *f;
     auto form = std::make_unique<F>();
-    return static_cast<F&>(Adopt(std::move(form), typeid(F)));
+    return static_cast<F&>(Adopt(std::move(form), typeid(F), F::FormName));
   }
   template <class F> F* FindForm() const {
     auto it = byType_.find(typeid(F));
@@ -131,7 +124,7 @@ class Session {
   bool Ended() const { return ended_; }
   bool MainModulePresent() const { return module_ != nullptr; }
   std::vector<PendingDialog> PendingDialogs() const;
-  const std::vector<std::string>& LastCommands() const { return lastCommands_; }
+  const std::vector<Command>& LastCommands() const { return lastCommands_; }
   void SetRequestCookies(std::map<std::string, std::string> cookies) { requestCookies_ = std::move(cookies); }
   std::vector<CookieOut> TakeOutgoingCookies();
   std::mutex& Lock() { return lock_; }
@@ -146,14 +139,14 @@ class Session {
   void ShowModalForm(TUniForm& form, TModalCallback callback);
   void ShowMainForm(TUniForm& form);
   void RequestClose(TUniForm& form);
-  void QueueCommand(std::string json) { commands_.push_back(std::move(json)); }
+  void QueueCommand(Command command) { commands_.push_back(std::move(command)); }
   void QueueMask(TUniForm& form, bool show, const std::string& text);
 
  private:
   friend class SessionManager;
   // What the browser now shows is what the forms hold; `commands` were sent with it (kept for a repeat).
-  void MarkSent(std::vector<std::string> commands);
-  TUniForm& Adopt(std::unique_ptr<TUniForm> form, std::type_index type);
+  void MarkSent(std::vector<Command> commands);
+  TUniForm& Adopt(std::unique_ptr<TUniForm> form, std::type_index type, std::string_view name);
   void Dispatch(const EventRequest& e);
   void RunGuarded(const std::function<void()>& f);
   void ProcessCloses();
@@ -178,7 +171,7 @@ class Session {
   std::vector<std::string> openedIds_;    // pages shown since the last answer
   std::vector<std::string> closedIds_;    // rendered pages closed since the last answer
   bool mainChanged_ = false, ending_ = false, started_ = false, ended_ = false, tokenRenewed_ = false;
-  std::vector<std::string> commands_, lastCommands_;
+  std::vector<Command> commands_, lastCommands_;
   struct DialogCallback { TDialogCallback Run; TUniForm* Owner; };
   std::map<int, DialogCallback> dialogs_;
   TUniForm* handlingForm_ = nullptr;      // the page whose event runs now

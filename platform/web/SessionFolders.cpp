@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "platform/web/Random.h"
+#include "platform/crypto/Random.h"
 
 namespace web {
 namespace {
 constexpr std::size_t kFolderBytes = 16;
 }
 
-std::string NewSessionFolderName() { return RandomHex(kFolderBytes); }
+std::string NewSessionFolderName() { return crypto::RandomHex(kFolderBytes); }
 
 bool IsSessionFolderName(std::string_view name) {
   return name.size() == 2 * kFolderBytes &&

@@ -1,7 +1,7 @@
+#include "platform/crypto/Random.h"
 #include "platform/web/SessionManager.h"
 
 #include "platform/web/Application.h"
-#include "platform/web/Random.h"
 #include "platform/web/Session.h"
 
 namespace web {
@@ -40,7 +40,7 @@ std::shared_ptr<Session> SessionManager::Create(const std::string& address, cons
         ++it;
       }
     }
-    created = std::make_shared<Session>(app_, RandomHex(16), address, secure);
+    created = std::make_shared<Session>(app_, crypto::RandomHex(16), address, secure);
     created->BrowserId = browserId;
     sessions_[created->Id()] = created;
   }
@@ -51,7 +51,7 @@ std::shared_ptr<Session> SessionManager::Create(const std::string& address, cons
 
 void SessionManager::RenewId(Session& s) {
   std::lock_guard g(lock_);
-  std::string fresh = RandomHex(16);
+  std::string fresh = crypto::RandomHex(16);
   auto it = sessions_.find(s.id_);
   if (it != sessions_.end() && it->second.get() == &s) {
     auto self = std::move(it->second);

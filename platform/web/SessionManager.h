@@ -25,7 +25,7 @@ class SessionManager {
                                   std::string& refusal);
   // Gives the session a new id; the old one finds nothing any more. Called with the session locked.
   void RenewId(Session& s);
-  // Ends the session: waits for its running request, frees its pages, module and folder.
+  // Ends the session: waits for its running request, frees its pages, module, folder and pictures.
   void End(const std::shared_ptr<Session>& s);
   void EndAll();
   // Ends the sessions idle for longer than SessionTimeout.

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "platform/text/WholeNumber.h"
 #include "platform/web/Application.h"
 #include "platform/web/DateText.h"
 #include "platform/web/ExtCtrls.h"
@@ -282,10 +283,9 @@ void TUniComboBox::SetItemIndex(int i) {
 std::string TUniComboBox::Text() const { return itemIndex_ >= 0 ? Items[itemIndex_] : std::string(); }
 void TUniComboBox::SetText(const std::string& item) { SetItemIndex(Items.IndexOf(item)); }
 void TUniComboBox::ApplyValue(const std::string& v) {
-  char* end = nullptr;
-  const long i = std::strtol(v.c_str(), &end, 10);
-  if (v.empty() || *end != '\0' || i < -1 || i >= Items.Count()) return;  // not an index of the list
-  itemIndex_ = static_cast<int>(i);
+  const int i = text::WholeNumberOf<int>(v).value_or(-2);
+  if (i < -1 || i >= Items.Count()) return;  // not an index of the list
+  itemIndex_ = i;
 }
 std::string TUniComboBox::ClientEvents() const { return OnChange ? "change" : ""; }
 void TUniComboBox::RenderControl(std::string& out) const {

@@ -1,5 +1,6 @@
 #include "platform/web/StringGrid.h"
 
+#include "platform/text/WholeNumber.h"
 #include "platform/web/ExtCtrls.h"
 #include "platform/web/Html.h"
 
@@ -101,11 +102,8 @@ void TUniStringGrid::Clear() {
 void TUniStringGrid::ApplyValue(const std::string& v) {
   const auto colon = v.find(':');
   if (colon == std::string::npos || v.substr(0, colon) != std::to_string(version_)) return;
-  try {
-    const int r = std::stoi(v.substr(colon + 1));
-    if (r >= -1 && r < rowCount_) row_ = r;
-  } catch (const std::exception&) {
-  }
+  const int r = text::WholeNumberOf<int>(std::string_view(v).substr(colon + 1)).value_or(-2);
+  if (r >= -1 && r < rowCount_) row_ = r;
 }
 
 bool TUniStringGrid::AcceptsEvent(const ControlEvent& e) const {

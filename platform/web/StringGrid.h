@@ -46,8 +46,9 @@ class TUniStringGrid : public TUniControl {
   void SetRow(int r);
   int Col() const { return col_; }
   void Clear();                                        // no rows, columns kept
-  void BeginUpdate() { ++updating_; }
-  void EndUpdate() { if (updating_ > 0) --updating_; }
+  // Nothing to hold back: the grid is drawn once per answer, however many changes the handler made.
+  void BeginUpdate() {}
+  void EndUpdate() {}
 
   // Asked for every cell while the grid is drawn.
   std::function<void(int ACol, int ARow, TUniCellAttribs& Attribs)> OnDrawCell;
@@ -64,7 +65,7 @@ class TUniStringGrid : public TUniControl {
 
  private:
   void Content();
-  int colCount_ = 0, rowCount_ = 0, row_ = -1, col_ = 0, version_ = 1, updating_ = 0;
+  int colCount_ = 0, rowCount_ = 0, row_ = -1, col_ = 0, version_ = 1;
   std::vector<std::vector<std::string>> cells_;   // [row][col]
   std::vector<int> widths_;
   std::vector<std::string> titles_;

@@ -1,9 +1,11 @@
 #include "platform/web/TestSession.h"
 
+#include "platform/web/SessionRequest.h"
+
 #include <cstdlib>
 #include <Poco/JSON/Parser.h>
 
-#include <fstream>
+#include <sstream>
 
 namespace web {
 namespace {
@@ -38,23 +40,13 @@ TestSession::~TestSession() {
 
 void TestSession::Start() { Document(); }
 
-std::string TestSession::Document() {
-  std::string html;
-  {
-    std::lock_guard running(session_->Lock());
-    SessionScope scope(*session_);
-    session_->SetRequestCookies(cookies_);
-    html = session_->RenderDocument();
-  }
-  AfterAnswer();
-  return html;
-}
+std::string TestSession::Document() { return Serve([](Session& s, SessionAnswer& a) { a.Body = s.RenderDocument(); }); }
 
-void TestSession::AfterAnswer() {
-  if (session_->Ending() && !ended_) {
-    ended_ = true;
-    app_->Sessions().End(session_);
-  }
+std::string TestSession::Serve(const std::function<void(Session&, SessionAnswer&)>& request) {
+  SessionAnswer a = ServeInSession(*app_, session_, cookies_, request);
+  for (auto& c : a.Cookies) sentCookies_.push_back(std::move(c));
+  ended_ = session_->Ended();
+  return a.Body;
 }
 
 std::string TestSession::Post(EventRequest e) {
@@ -62,13 +54,7 @@ std::string TestSession::Post(EventRequest e) {
   if (e.Seq == 0) e.Seq = ++seq_;
   for (auto& v : values_) e.Values.push_back(std::move(v));
   values_.clear();
-  {
-    std::lock_guard running(session_->Lock());
-    SessionScope scope(*session_);
-    session_->SetRequestCookies(cookies_);
-    lastAnswer_ = session_->HandleEvent(e);
-  }
-  AfterAnswer();
+  lastAnswer_ = Serve([&](Session& s, SessionAnswer& a) { a.Body = s.HandleEvent(e); });
   return lastAnswer_;
 }
 
@@ -136,30 +122,16 @@ std::string TestSession::Answer(TModalResult result) {
 }
 
 std::string TestSession::Upload(TUniFileUpload& u, const std::string& fileName, const std::string& bytes) {
-  EventRequest e;
-  e.Seq = ++seq_;
-  e.Form = u.Form().Id();
-  e.Control = u.Id();
-  {
-    std::lock_guard running(session_->Lock());
-    SessionScope scope(*session_);
-    TUploadedFile file;
-    std::string refusal;
-    const auto name = SafeFileName(fileName);
-    if (!u.Awaiting()) {
-      refusal.clear();  // the server refuses an upload nobody asked for; the page hears nothing
-    } else if (bytes.size() > u.MaxFileSize()) {
-      refusal = u.MaxSizeText();
-    } else if (!name) {
-      refusal = "The file name \"" + fileName + "\" cannot be used.";
-    } else {
-      const auto folder = session_->EnsureFolder();
-      file = {*name, folder / *name, bytes.size()};
-      std::ofstream(file.Path, std::ios::binary | std::ios::trunc) << bytes;
-    }
-    lastAnswer_ = session_->HandleUpload(e, file, refusal);
-  }
-  AfterAnswer();
+  // The body a browser posts, read by the server's own upload path.
+  const std::string boundary = "kr-test-" + std::to_string(seq_ + 1);
+  std::string quoted;
+  for (char c : fileName) quoted += c == '"' || c == '\\' ? std::string{'\\', c} : std::string{c};
+  std::istringstream body("--" + boundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" + quoted +
+                          "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + bytes + "\r\n--" + boundary +
+                          "--\r\n");
+  const UploadRequest upload{u.Form().Id(), u.Id(), ++seq_, body, "multipart/form-data; boundary=" + boundary,
+                             static_cast<std::uintmax_t>(body.str().size())};
+  lastAnswer_ = Serve([&](Session& s, SessionAnswer& a) { ReceiveUpload(s, upload, a); });
   return lastAnswer_;
 }
 
@@ -174,6 +146,12 @@ std::string TestSession::AnswerHtml() const {
     for (size_t i = 0; i < arr->size(); ++i) html += arr->getObject(static_cast<unsigned>(i))->getValue<std::string>("html");
   }
   return html;
+}
+
+std::vector<std::string> TestSession::Commands() const {
+  std::vector<std::string> out;
+  for (const auto& c : session_->LastCommands()) out.push_back(CommandJson(c));
+  return out;
 }
 
 bool TestSession::HasCommand(const std::string& type) const {

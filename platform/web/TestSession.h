@@ -11,9 +11,11 @@
 //   EXPECT_NE(t.Find<TMainForm>(), nullptr);
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/web/Application.h"
@@ -26,11 +28,13 @@
 
 namespace web {
 
+struct SessionAnswer;
+
 class TestSession {
  public:
   // Options without a TempPath get a temporary folder of their own, removed with the driver. With EnableSSL the
   // session is one that came over HTTPS.
-  explicit TestSession(AppClasses classes = RegisteredClasses(), ServerOptions options = {},
+  explicit TestSession(AppClasses classes, ServerOptions options = {},
                        std::string remoteAddress = "127.0.0.1");
   ~TestSession();
   TestSession(const TestSession&) = delete;
@@ -39,6 +43,8 @@ class TestSession {
   Application& App() { return *app_; }
   Session& GetSession() { return *session_; }
   void SetRequestCookie(const std::string& name, const std::string& value) { cookies_[name] = value; }
+  // The cookies the answers set since the last call, in the order they were set.
+  std::vector<CookieOut> TakeSentCookies() { return std::exchange(sentCookies_, {}); }
 
   // The browser's first request: the module, then the login page (or the main page).
   void Start();
@@ -84,7 +90,7 @@ class TestSession {
 
   std::vector<PendingDialog> Dialogs() const { return session_->PendingDialogs(); }
   // The commands of the last answer (JSON objects: "msg", "mask", "open", "download", "upload", "tab").
-  const std::vector<std::string>& Commands() const { return session_->LastCommands(); }
+  std::vector<std::string> Commands() const;
   bool HasCommand(const std::string& type) const;
   const std::string& LastAnswer() const { return lastAnswer_; }
   // The HTML the last answer carries (main page, opened windows, changed controls), decoded from the JSON.
@@ -103,12 +109,13 @@ class TestSession {
   std::string Fire(TUniComponent& c, const std::string& type, std::map<std::string, std::string> args = {});
   std::string NodeEvent(TUniTreeView& t, int index, const std::string& type);
   std::string CellEvent(TUniStringGrid& g, int col, int row, const std::string& type);
-  void AfterAnswer();
+  std::string Serve(const std::function<void(Session&, SessionAnswer&)>& request);
 
   std::filesystem::path ownTemp_;
   std::unique_ptr<Application> app_;
   std::shared_ptr<Session> session_;
   std::map<std::string, std::string> cookies_;
+  std::vector<CookieOut> sentCookies_;
   std::vector<std::pair<std::string, std::string>> values_;
   long long seq_ = 0;
   std::string lastAnswer_;

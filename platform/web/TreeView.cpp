@@ -6,6 +6,7 @@
 
 #include "platform/web/ExtCtrls.h"
 #include "platform/web/Html.h"
+#include "platform/text/WholeNumber.h"
 
 namespace web {
 
@@ -124,18 +125,15 @@ void TUniTreeView::ApplyValue(const std::string& v) {
   std::stringstream s(v);
   for (std::string p; std::getline(s, p, ':');) parts.push_back(p);
   if (parts.size() < 2 || parts[0] != std::to_string(version_)) return;  // made for an older tree
-  try {
-    const int sel = std::stoi(parts[1]);
-    TUniTreeNode* n = Items.Item(sel);
-    if (sel == -1 || (n && n->enabled_)) selected_ = n;
-  } catch (const std::exception&) {
-    return;
-  }
+  const auto sel = text::WholeNumberOf<int>(parts[1]);
+  if (!sel) return;
+  TUniTreeNode* n = Items.Item(*sel);
+  if (*sel == -1 || (n && n->enabled_)) selected_ = n;
   if (parts.size() >= 3) {
     std::set<int> open;
     std::stringstream e(parts[2]);
     for (std::string p; std::getline(e, p, ',');) {
-      try { open.insert(std::stoi(p)); } catch (const std::exception&) {}
+      if (const auto i = text::WholeNumberOf<int>(p)) open.insert(*i);
     }
     for (int i = 0; i < Items.Count(); ++i) Items.nodes_[static_cast<size_t>(i)]->expanded_ = open.count(i) > 0;
   }
@@ -160,18 +158,26 @@ std::string TUniTreeView::ClientEvents() const {
 }
 
 void TUniTreeView::RenderNode(std::string& out, const TUniTreeNode* n) const {
-  std::string cls = "kr-node";
-  if (n == selected_) cls += " kr-sel";
-  if (!n->enabled_) cls += " kr-off";
-  if (n->expanded_) cls += " kr-open";
-  if (!n->children_.empty()) cls += " kr-parent";
-  out += "<li class=\"" + cls + "\" data-i=\"" + std::to_string(n->index_) + "\"><span class=\"kr-nrow\">";
-  out += "<span class=\"kr-tw\"></span>";
+  // Written piece by piece into `out`: a tree of many thousand nodes makes no string per node.
+  out += "<li class=\"kr-node";
+  if (n == selected_) out += " kr-sel";
+  if (!n->enabled_) out += " kr-off";
+  if (n->expanded_) out += " kr-open";
+  if (!n->children_.empty()) out += " kr-parent";
+  out += "\" data-i=\"";
+  out += std::to_string(n->index_);
+  out += "\"><span class=\"kr-nrow\"><span class=\"kr-tw\"></span>";
   if (images_ && n->imageIndex_ >= 0) {
     const std::string url = images_->Url(n->imageIndex_);
-    if (!url.empty()) out += "<img class=\"kr-icon\" alt=\"\" src=\"" + Escape(url) + "\">";
+    if (!url.empty()) {
+      out += "<img class=\"kr-icon\" alt=\"\" src=\"";
+      out += Escape(url);
+      out += "\">";
+    }
   }
-  out += "<span class=\"kr-nt\">" + Escape(n->text_) + "</span></span>";
+  out += "<span class=\"kr-nt\">";
+  out += Escape(n->text_);
+  out += "</span></span>";
   if (!n->children_.empty()) {
     out += "<ul>";
     for (const auto* c : n->children_) RenderNode(out, c);

@@ -1,14 +1,14 @@
 #include "platform/web/Types.h"
 
-#include <cstdio>
+#include "platform/crypto/Hex.h"
 
 namespace web {
 
 std::string CssColor(TColor c) {
   if (c == clNone || c < 0) return {};
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "#%02x%02x%02x", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-  return buf;
+  // TColor keeps red in its lowest byte.
+  const char rgb[] = {static_cast<char>(c & 0xFF), static_cast<char>((c >> 8) & 0xFF), static_cast<char>((c >> 16) & 0xFF)};
+  return "#" + crypto::HexOf(std::string_view(rgb, 3));
 }
 
 }  // namespace web

@@ -137,6 +137,7 @@ inline std::unique_ptr<Database> MakeDatabase(db::Provider provider) {
 // A main page with the button that opens the metric filling page.
 class TTestMainForm : public web::TUniForm {
  public:
+  static constexpr const char* FormName = "TestMainForm";
   TTestMainForm() {
     Button_TriggersBig.OnClick = [] { ParametersForm().ShowModal(); };
   }

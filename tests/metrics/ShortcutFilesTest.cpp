@@ -183,9 +183,10 @@ TEST_F(AttachDialog, SaveKeepsItsStateAcrossModeSwitches) {
   T().Click(e.RadioButton_File);
   T().Click(e.UserFileUpload);
   // The upload window's fixed texts, the same as the photo upload's.
-  const auto upload = std::find_if(T().Commands().begin(), T().Commands().end(),
+  const std::vector<std::string> commands = T().Commands();
+  const auto upload = std::find_if(commands.begin(), commands.end(),
                                    [](const std::string& c) { return c.find("\"t\":\"upload\"") != std::string::npos; });
-  ASSERT_NE(upload, T().Commands().end());
+  ASSERT_NE(upload, commands.end());
   for (const char* text : {"\"Загрузка\"", "\"Отмена\"", "\"Выбрать...\"", "\"Укажите файл\"", "\"Ошибка загрузки\"",
                            "\"File is bigger than maximum allowed size\""})
     EXPECT_NE(upload->find(text), std::string::npos) << text;

@@ -24,10 +24,8 @@ int main(int argc, char** argv) {
   o.Title = "Korvel portal";
   o.StartPath = root;
   o.TempPath = root / "temp";
-  web::RegisterMainModuleClass<TUniMainModule>();
-  web::RegisterLoginFormClass<TLoginForm>();
-  web::RegisterMainFormClass<TMainForm>();
-  web::HttpServer server(o);
+  web::HttpServer server(o, web::AppClasses{web::MainModuleClass<TUniMainModule>(), web::FormClass<TLoginForm>(),
+                                           web::FormClass<TMainForm>()});
   server.Start();
   std::cout << "PORT " << server.Port() << std::endl;
   std::string line;

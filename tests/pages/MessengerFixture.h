@@ -43,6 +43,7 @@ inline std::string SquareBmp(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
 // A main page with the messenger button.
 class TTestMainForm : public web::TUniForm {
  public:
+  static constexpr const char* FormName = "TestMainForm";
   TTestMainForm() {
     Button_MessagesBig.OnClick = [] { MessagesForm().ShowModal(); };
   }

@@ -32,7 +32,7 @@ class LoginPage : public ::testing::Test {
 
   static std::map<std::string, web::CookieOut> Cookies(web::TestSession& t) {
     std::map<std::string, web::CookieOut> out;
-    for (auto& c : t.GetSession().TakeOutgoingCookies()) out[c.Name] = c;
+    for (auto& c : t.TakeSentCookies()) out[c.Name] = c;
     return out;
   }
 

@@ -29,6 +29,7 @@ namespace fs = std::filesystem;
 // The page that follows a sign-in in these tests: it shows who signed in.
 class TSignedInPage : public web::TUniForm {
  public:
+  static constexpr const char* FormName = "SignedInPage";
   TSignedInPage() {
     OnCreate = [this] { Text_UserName.SetCaption(CurrentMainModule().CurrentUserName); };
   }

@@ -189,7 +189,7 @@
     const what = e.status >= 400 && e.status < 500 && e.status !== 404 ? 'The server refused the request'
       : 'The server could not answer the request';
     messageBox({ kind: 'error', text: `${what} (HTTP ${e.status})${reason && !reason.startsWith('<') ? `: ${reason}` : ''}.`,
-                 buttons: 'ok', local: true });
+                 buttons: ['ok'], local: true });
   }
 
   function connection(failed) {
@@ -369,8 +369,7 @@
     text.textContent = c.text;   // text, never markup
     const buttons = document.createElement('div');
     buttons.className = 'kr-msgbuttons';
-    const names = Array.isArray(c.buttons) ? c.buttons : [c.buttons === 'yesno' ? 'yes' : 'ok'].concat(c.buttons === 'yesno' ? ['no'] : []);
-    for (const name of names) {
+    for (const name of c.buttons) {
       const b = document.createElement('button');
       b.type = 'button';
       b.textContent = LABEL[name] || name;

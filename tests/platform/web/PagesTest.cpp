@@ -397,3 +397,34 @@ TEST(Pages, MaskGuardHidesTheMaskWhenALoadFails) {
   ASSERT_EQ(s.t.Dialogs().size(), 1u);
   EXPECT_EQ(s.t.Dialogs()[0].Text, "database gone");
 }
+
+TEST(Pages, AReloadShowsEachWaitingBoxAsItWasFirstSent) {
+  SignedIn s;
+  s.t.Run([&] {
+    web::MessageDlg("Leave?", mtWarning, mbOKCancel, [](TModalResult) {});
+    web::MessageDlg("Delete?", mtConfirmation, mbYes | mbNo | mbCancel, [](TModalResult) {});
+    web::MessageDlg("Failed", mtError, mbOK, {});
+    return 0;
+  });
+  s.t.Resize(800, 600);
+  std::vector<std::string> sent;
+  for (const auto& c : s.t.Commands())
+    if (Contains(c, "\"t\":\"msg\"")) sent.push_back(c);
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_TRUE(Contains(sent[0], "\"kind\":\"warning\",\"buttons\":[\"ok\",\"cancel\"]")) << sent[0];
+  s.t.Document();
+  std::vector<std::string> shownAgain;
+  for (const auto& c : s.t.Commands())
+    if (Contains(c, "\"t\":\"msg\"")) shownAgain.push_back(c);
+  EXPECT_EQ(shownAgain, sent);
+}
+
+TEST(Pages, AnUploadForAPageUnderAWindowIsRefusedAsTheServerRefusesIt) {
+  SignedIn s;
+  auto& m = *s.main;
+  s.t.Click(m.Button_Upload);
+  s.t.Click(m.Button_Dialog);  // a window now covers the page that asked
+  s.t.Upload(m.FileUpload, "late.txt", "abc");
+  EXPECT_EQ(m.Text_Result.Caption(), "");
+  EXPECT_FALSE(std::filesystem::exists(s.t.GetSession().Folder() / "late.txt"));
+}

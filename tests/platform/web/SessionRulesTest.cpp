@@ -36,6 +36,7 @@ std::atomic<int> g_running{0}, g_most{0}, g_clicks{0};
 // A main page without a login: a slow button, and one that sets and reads cookies.
 class TSlowForm : public TUniForm {
  public:
+  static constexpr const char* FormName = "SlowForm";
   TSlowForm() {
     Button_Slow.OnClick = [] {
       const int now = ++g_running;
@@ -304,22 +305,19 @@ TEST(SessionRules, UploadOverHttpKeepsTheBytes) {
                                         {"X-KR-Token", b.token}}).status, 403);
 }
 
-TEST(SessionRules, ServerWithoutHandlerServesTheRegisteredClasses) {
+TEST(SessionRules, ServerServesTheClassesItIsGiven) {
   TempFolder temp{"kr-rules"};
   ServerOptions o;
   o.Port = 0;
   o.BindAddress = "127.0.0.1";
   o.TempPath = temp.path();
-  const AppClasses saved = RegisteredClasses();
-  RegisterMainFormClass<TSlowForm>();
-  {
-    HttpServer server(o);
-    server.Start();
-    Browser b{server.Port(), {}, {}, {}};
-    EXPECT_NE(b.Open().body.find("data-form=\"TSlowForm\""), std::string::npos);
-    EXPECT_EQ(b.Click("Button_Slow").status, 200);
-  }
-  RegisteredClasses() = saved;
+  AppClasses classes;
+  classes.MainForm = FormClass<TSlowForm>();
+  HttpServer server(o, classes);
+  server.Start();
+  Browser b{server.Port(), {}, {}, {}};
+  EXPECT_NE(b.Open().body.find("data-form=\"TSlowForm\""), std::string::npos);
+  EXPECT_EQ(b.Click("Button_Slow").status, 200);
 }
 
 TEST(SessionRules, HttpsSessionCookiesAreSecure) {
@@ -348,4 +346,29 @@ TEST(SessionRules, HttpsSessionCookiesAreSecure) {
   for (auto it = head.find("Set-Cookie"); it != head.end() && it->first == "Set-Cookie"; ++it)
     if (it->second.find("; HttpOnly; Secure") != std::string::npos) ++secure;
   EXPECT_EQ(secure, 2);  // the session and the browser cookie
+}
+
+TEST(SessionRules, PicturesAreFreedWithTheLastSessionThatShowsThem) {
+  TempFolder temp{"kr-rules"};
+  ServerOptions o;
+  o.TempPath = temp.path();
+  o.SessionRestrictions = 0;
+  Application app(o, {});
+  std::string refusal;
+  auto first = app.Sessions().Create("10.0.0.1", "a", false, refusal);
+  auto second = app.Sessions().Create("10.0.0.2", "b", false, refusal);
+  auto add = [&](Session& s, const std::string& bytes) {
+    SessionScope scope(s);
+    return app.Images().Add(bytes, "image/png").substr(12);
+  };
+  const std::string shared = add(*first, "one picture"), own = add(*first, "another picture");
+  EXPECT_EQ(add(*second, "one picture"), shared);
+  const std::string kept = app.Images().Add("outside a session", "image/png").substr(12);
+  app.Sessions().End(first);
+  EXPECT_FALSE(app.Images().Get(own));
+  ASSERT_TRUE(app.Images().Get(shared));
+  EXPECT_EQ(app.Images().Get(shared)->Bytes, "one picture");
+  app.Sessions().End(second);
+  EXPECT_FALSE(app.Images().Get(shared));
+  EXPECT_TRUE(app.Images().Get(kept));
 }

@@ -22,7 +22,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class TBlankForm : public TUniForm {};
+class TBlankForm : public TUniForm {
+ public:
+  static constexpr const char* FormName = "BlankForm";
+};
 
 struct PictureServer {
   TempFolder tempFolder{"kr-pictures"};

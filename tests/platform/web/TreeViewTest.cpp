@@ -12,6 +12,7 @@ using namespace web;
 namespace {
 
 struct TreeForm : TUniForm {
+  static constexpr const char* FormName = "TreeForm";
   TUniTreeView Tree{this, "Tree"};
 };
 

@@ -27,6 +27,7 @@ TDemoModule& DemoModule();
 
 class TDemoLoginForm : public web::TUniForm {
  public:
+  static constexpr const char* FormName = "DemoLoginForm";
   TDemoLoginForm();
   web::TUniEdit Edit_User{this, "Edit_User"};
   web::TUniEdit Password{this, "Password"};
@@ -42,6 +43,7 @@ class TDemoLoginForm : public web::TUniForm {
 
 class TDemoDialog : public web::TUniForm {
  public:
+  static constexpr const char* FormName = "DemoDialog";
   TDemoDialog();
   web::TUniEdit Edit_Value{this, "Edit_Value"};
   web::TUniEdit Edit_Secret{this, "Edit_Secret"};   // hidden: server state only
@@ -56,6 +58,7 @@ TDemoDialog& DemoDialog();
 
 class TDemoMainForm : public web::TUniForm {
  public:
+  static constexpr const char* FormName = "DemoMainForm";
   TDemoMainForm();
   web::TUniPanel Panel_Top{this, "Panel_Top"};
   web::TUniLabel Text_UserName{&Panel_Top, "Text_UserName"};

@@ -14,8 +14,7 @@ int main(int argc, char** argv) {
   o.Title = "Korvel demo";
   o.TempPath = argc > 1 ? argv[1] : "/tmp/kr-demo-temp";
   if (argc > 2) o.AjaxTimeoutMs = std::stoi(argv[2]);
-  web::RegisteredClasses() = DemoClasses();
-  web::HttpServer server(o);
+  web::HttpServer server(o, DemoClasses());
   server.Start();
   std::cout << "PORT " << server.Port() << std::endl;
   std::string line;
