@@ -13,6 +13,7 @@
 
 #include <soci/soci.h>
 
+#include "platform/crypto/Hex.h"
 #include "platform/db/ConnectString.h"
 #include "platform/db/ConnectionImpl.h"
 
@@ -21,17 +22,6 @@ namespace db {
 namespace {
 
 bool BlobsAsSociBlob(Provider k) { return k == Provider::SQLite || k == Provider::InterBase; }
-
-std::string Hex(std::string_view bytes) {
-  static const char digits[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(bytes.size() * 2);
-  for (unsigned char c : bytes) {
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
-}
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -78,9 +68,9 @@ std::string TmToIso(const std::tm& t) {
 
 // Bytes as the text that stands for them where blobs are not soci::blob.
 std::string BinaryText(Provider kind, const std::string& bytes) {
-  if (kind == Provider::PostgreSQL) return "\\x" + Hex(bytes);
+  if (kind == Provider::PostgreSQL) return "\\x" + crypto::HexOf(bytes);
   if (kind == Provider::MySQL) return bytes;
-  return Hex(bytes);  // ODBC converts character data to binary columns from hex
+  return crypto::HexOf(bytes);  // ODBC converts character data to binary columns from hex
 }
 
 bool StartsWithWord(std::string_view sql, std::string_view word) {
