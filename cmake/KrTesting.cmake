@@ -26,7 +26,7 @@ function(kr_test_environment test)
     "KR_BUILD_DIR=${PROJECT_BINARY_DIR}"
     "KR_FIXTURES=${KR_SHARED_DIR}/fixtures"
     "KR_PORTAL_DIR=${PROJECT_BINARY_DIR}/portal"
-    "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan-suppressions.txt"
+    "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp"
     "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
