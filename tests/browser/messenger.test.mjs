@@ -5,11 +5,10 @@
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { spawn } from 'node:child_process';
-import { appendFileSync, mkdtempSync, rmSync } from 'node:fs';
-import { createServer } from 'node:net';
+import { appendFileSync, mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { createInterface } from 'node:readline';
-import { artifacts, choose, launch, walk } from './browser.mjs';
+import { artifacts, choose, freePort, launch, runService, walk } from './browser.mjs';
 
 const build = process.env.KR_BUILD_DIR;
 if (!build) {
@@ -28,24 +27,10 @@ async function startPortal() {
   });
   writer.stdin.end();
   await new Promise((r) => writer.on('exit', r));
-  const port = await new Promise((resolve) => {
-    const probe = createServer().listen(0, '127.0.0.1', () => { const p = probe.address().port; probe.close(() => resolve(p)); });
-  });
+  const port = await freePort();
   appendFileSync(join(home, 'Server.ini'), `[Server]\nPort=${port}\n[Restrictions]\nSessionRestrictions=2\n`);
-  const child = spawn(join(build, 'programs', 'kr_service'), ['--home', home], { stdio: ['ignore', 'pipe', 'inherit'] });
-  await new Promise((resolve, reject) => {
-    createInterface({ input: child.stdout }).on('line', (l) => { if (/ on port \d+/.test(l)) resolve(); });
-    child.on('exit', (code) => reject(new Error(`kr_service exited with ${code}`)));
-    setTimeout(() => reject(new Error('kr_service did not start')), 15000);
-  });
-  return {
-    url: `http://127.0.0.1:${port}/`,
-    async stop() {
-      child.kill('SIGTERM');
-      await new Promise((r) => { child.on('exit', r); setTimeout(() => { child.kill('SIGKILL'); r(); }, 5000); });
-      rmSync(home, { recursive: true, force: true });
-    },
-  };
+  const service = await runService(join(build, 'programs', 'kr_service'), home);
+  return { url: `http://127.0.0.1:${port}/`, stop: service.stop };
 }
 
 const server = await startPortal();

@@ -4,13 +4,9 @@
 import assert from 'node:assert/strict';
 import { readdirSync, statSync } from 'node:fs';
 import { join } from 'node:path';
-import { artifacts, choose, launch, settle, startPortal, walk } from './browser.mjs';
+import { artifacts, choose, launch, portalFolder, settle, startPortal, walk } from './browser.mjs';
 
-const portal = process.env.KR_PORTAL_DIR;
-if (!portal) {
-  console.error('KR_PORTAL_DIR is not set (the assembled portal folder)');
-  process.exit(1);
-}
+const portal = portalFolder();
 
 const server = await startPortal(portal, 'Demo Database (English).sqlite');
 const browser = await launch();
