@@ -159,3 +159,18 @@ export async function startPortal(portal, database, language = 'English.ini',
   const service = await runService(join(portal, 'kr_service'), home);
   return { url: `http://${host}:${port}/`, port, home, stop: service.stop };
 }
+
+// Waits until no mask covers the page: the portal shows one while a load is under way.
+export const noMask = (page) => page.waitForFunction(() => !document.querySelector('.kr-mask'));
+
+// Opens the login page at `url` and signs in as `user`, up to the main page with its load done; a user without
+// a password (`password` empty) has the password box disabled, so it is not typed.
+export async function signIn(page, url, user, password = 'demo') {
+  await page.goto(url);
+  await page.locator('[data-form="TLoginForm"]').waitFor();
+  await choose(page, page.locator('[data-name="Box_Users"]').locator('select'), user);
+  if (password) await page.locator('[data-name="Password"]').locator('input').fill(password);
+  await page.locator('[data-name="Button_Login"]').click();
+  await page.locator('[data-form="TMainForm"]').waitFor();
+  await noMask(page);
+}

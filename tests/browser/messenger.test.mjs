@@ -8,7 +8,7 @@ import { spawn } from 'node:child_process';
 import { appendFileSync, mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { createInterface } from 'node:readline';
-import { artifacts, choose, freePort, launch, runService, walk } from './browser.mjs';
+import { artifacts, freePort, launch, runService, signIn, walk } from './browser.mjs';
 
 const build = process.env.KR_BUILD_DIR;
 if (!build) {
@@ -48,23 +48,11 @@ const boris = await open();
 
 const named = (page, name) => page.locator(`[data-name="${name}"]`);
 const messenger = (page) => page.locator('[data-form="TMessagesForm"]');
-const noMask = (page) => page.waitForFunction(() => !document.querySelector('.kr-mask'));
 // The main page's heartbeat and counter tick every 30 seconds: jump the page's clock past the next tick.
 const TICK = 30000;
 async function afterNextTick(page, predicate) {
   await page.clock.fastForward(TICK + 1000);
   await page.waitForFunction(predicate);
-}
-
-async function signIn(page, user, password) {
-  await page.goto(server.url);
-  await page.locator('[data-form="TLoginForm"]').waitFor();
-  await choose(page, named(page, 'Box_Users').locator('select'), user);
-  // A user without a password gets a disabled password box.
-  if (password) await named(page, 'Password').locator('input').fill(password);
-  await named(page, 'Button_Login').click();
-  await page.locator('[data-form="TMainForm"]').waitFor();
-  await noMask(page);
 }
 
 // The colour in the middle of a user's status icon in the messenger's list.
@@ -84,8 +72,8 @@ const typed = 'Привет, Boris! <b>not bold</b> & 😀 done';
 
 const ok = await walk('messenger', anna, [
   ['both sign in; Boris\'s main page sends its first heartbeat', async () => {
-    await signIn(boris, 'Boris', '');
-    await signIn(anna, 'Anna', 'anna1');
+    await signIn(boris, server.url, 'Boris', '');
+    await signIn(anna, server.url, 'Anna', 'anna1');
     await afterNextTick(boris,
       () => /\[0\]/.test(document.querySelector('[data-name="Button_MessagesBig"]')?.textContent || ''));
   }],

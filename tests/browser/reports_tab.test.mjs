@@ -3,7 +3,7 @@
 // with a subdivision filter and a process search, and launches the reports menu for a post; screenshots of each.
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
-import { artifacts, choose, launch, portalFolder, startPortal, walk } from './browser.mjs';
+import { artifacts, choose, launch, portalFolder, signIn, startPortal, walk } from './browser.mjs';
 
 const server = await startPortal(portalFolder(), 'Demo Database (English).sqlite', 'English.ini', { name: 'reports-tab' });
 
@@ -34,13 +34,7 @@ const open = (tree, text) => node(tree, text).locator(':scope > .kr-nrow .kr-tw'
 
 const ok = await walk('reports-tab', page, [
   ['a demo user signs in', async () => {
-    await page.goto(server.url);
-    await page.locator('[data-form="TLoginForm"]').waitFor();
-    await choose(page, named('Box_Users').locator('select'), 'Daniel Brooks');
-    await named('Password').locator('input').fill('demo');
-    await named('Button_Login').click();
-    await page.locator('[data-form="TMainForm"]').waitFor();
-    await noMask();
+    await signIn(page, server.url, 'Daniel Brooks');
   }],
   ['the reports tab shows the menu of kinds and user references, and no panel', async () => {
     await answered(() => page.locator('.kr-tab', { hasText: /^Reports$/ }).click());
