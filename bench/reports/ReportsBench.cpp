@@ -8,11 +8,9 @@
 // Without --org the organisation is generated once into /tmp/kr-reports-bench.sqlite.
 #include <benchmark/benchmark.h>
 
-#include <cstring>
-#include <iostream>
 
 #include "core/CategoryTrees.h"
-#include "bench/support/OrgOption.h"
+#include "bench/reports/ReportsBenchSupport.h"
 #include "tests/pages/GeneratedOrgSession.h"
 
 namespace {
@@ -22,14 +20,8 @@ using pages_test::GeneratedOrgSession;
 
 fs::path g_org = "/tmp/kr-reports-bench.sqlite";
 
-template <class E, class M>
-std::string Col(M E::*member) {
-  return orm::MappingOf<E>().ColumnOf(member).ColumnName;
-}
-template <class E>
-std::string Table() {
-  return orm::MappingOf<E>().TableName();
-}
+using reports_bench::Col;
+using reports_bench::Table;
 
 struct Statement {
   std::string Sql;
@@ -76,11 +68,7 @@ struct BenchState {
 
 BenchState& State() {
   static std::unique_ptr<BenchState> s = [] {
-    if (!fs::exists(g_org)) {
-      std::cerr << "generating " << g_org << " ...\n";
-      tools::WriteSqliteOrganisation(
-          g_org, [](orm::TObjectManager& m) { tools::FillSyntheticOrganisation(m, tools::SyntheticScale{}); });
-    }
+    reports_bench::EnsureOrganisation(g_org);
     auto st = std::make_unique<BenchState>();
     db::Connection c = db::Connection::Open(tools::SqliteParams(g_org, false));
     orm::TObjectManager m(c, "SQLite");
@@ -144,8 +132,7 @@ BenchState& State() {
 }
 
 void Report(benchmark::State& state, const db::StatementCounter& q, std::size_t nodes) {
-  state.counters["queries"] =
-      benchmark::Counter(static_cast<double>(q.Count()) / static_cast<double>(state.iterations()));
+  reports_bench::CountQueries(state, q);
   state.counters["nodes"] = static_cast<double>(nodes);
 }
 
@@ -198,21 +185,6 @@ void BareSql(benchmark::State& state, const Kind& kind) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  TakeOrgOption(argc, argv, g_org);
-  benchmark::Initialize(&argc, argv);
-  for (const Kind& kind : State().Kinds) {
-    const std::string label = kind.Label;
-    benchmark::RegisterBenchmark(("page/" + label).c_str(), [&kind](benchmark::State& s) {
-      Page(s, kind);
-    })->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("loader/" + label).c_str(), [&kind](benchmark::State& s) {
-      Loader(s, kind);
-    })->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("bare/" + label).c_str(), [&kind](benchmark::State& s) {
-      BareSql(s, kind);
-    })->Unit(benchmark::kMillisecond);
-  }
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return reports_bench::Main<Kind>(argc, argv, g_org, []() -> const std::vector<Kind>& { return State().Kinds; }, Page,
+                                   Loader, BareSql);
 }

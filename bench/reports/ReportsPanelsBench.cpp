@@ -9,12 +9,11 @@
 // Without --org the organisation is generated once into /tmp/kr-reports-bench.sqlite (shared with reports_bench).
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <functional>
-#include <iostream>
 
 #include "core/OrgPanels.h"
 #include "core/ProcessTrees.h"
+#include "bench/reports/ReportsBenchSupport.h"
 #include "tests/pages/GeneratedOrgSession.h"
 
 namespace {
@@ -25,14 +24,8 @@ using pages_test::GeneratedOrgSession;
 fs::path g_org = "/tmp/kr-reports-bench.sqlite";
 constexpr const char* kNothing = "no process has this text";
 
-template <class E, class M>
-std::string Col(M E::*member) {
-  return orm::MappingOf<E>().ColumnOf(member).ColumnName;
-}
-template <class E>
-std::string Table() {
-  return orm::MappingOf<E>().TableName();
-}
+using reports_bench::Col;
+using reports_bench::Table;
 
 std::string OrgByName() {
   using O = TLiteOrgTree;
@@ -70,11 +63,7 @@ struct BenchState {
 
 BenchState& State() {
   static std::unique_ptr<BenchState> s = [] {
-    if (!fs::exists(g_org)) {
-      std::cerr << "generating " << g_org << " ...\n";
-      tools::WriteSqliteOrganisation(
-          g_org, [](orm::TObjectManager& m) { tools::FillSyntheticOrganisation(m, tools::SyntheticScale{}); });
-    }
+    reports_bench::EnsureOrganisation(g_org);
     auto st = std::make_unique<BenchState>();
     db::Connection c = db::Connection::Open(tools::SqliteParams(g_org, false));
     orm::TObjectManager m(c, "SQLite");
@@ -125,8 +114,7 @@ BenchState& State() {
 }
 
 void Report(benchmark::State& state, const db::StatementCounter& q, std::size_t entries) {
-  state.counters["queries"] =
-      benchmark::Counter(static_cast<double>(q.Count()) / static_cast<double>(state.iterations()));
+  reports_bench::CountQueries(state, q);
   state.counters["entries"] = static_cast<double>(entries);
 }
 
@@ -178,28 +166,6 @@ void BareSql(benchmark::State& state, const Panel& panel) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--org") == 0 && i + 1 < argc) {
-      g_org = argv[i + 1];
-      for (int k = i; k + 2 <= argc; ++k) argv[k] = argv[k + 2];
-      argc -= 2;
-      break;
-    }
-  }
-  benchmark::Initialize(&argc, argv);
-  for (const Panel& panel : State().Panels) {
-    const std::string label = panel.Label;
-    benchmark::RegisterBenchmark(("page/" + label).c_str(), [&panel](benchmark::State& s) {
-      Page(s, panel);
-    })->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("loader/" + label).c_str(), [&panel](benchmark::State& s) {
-      Loader(s, panel);
-    })->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("bare/" + label).c_str(), [&panel](benchmark::State& s) {
-      BareSql(s, panel);
-    })->Unit(benchmark::kMillisecond);
-  }
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return reports_bench::Main<Panel>(argc, argv, g_org, []() -> const std::vector<Panel>& { return State().Panels; }, Page,
+                                   Loader, BareSql);
 }

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/text/HtmlEscape.h"
+
 namespace richtext {
 namespace {
 
@@ -150,21 +152,7 @@ class Writer {
 
 }  // namespace
 
-std::string EscapeHtml(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
+std::string EscapeHtml(std::string_view text) { return text::EscapeHtml(text); }
 
 std::string WriteHtml(const Document& doc, std::string_view title, const BaseStyle& base,
                       const std::vector<std::string>& pictureFiles) {

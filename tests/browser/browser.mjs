@@ -1,6 +1,7 @@
 // Shared start-up of the browser tests: a server child process on a free loopback port and Chromium.
 import { spawn } from 'node:child_process';
-import { mkdtempSync, mkdirSync, rmSync } from 'node:fs';
+import { cpSync, mkdtempSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { createInterface } from 'node:readline';
@@ -105,36 +106,71 @@ export async function choose(page, select, label) {
   await settle(page);
 }
 
-// Starts the assembled portal's kr_service in a fresh folder of its own (language files, default pictures and
-// the demo database `database`, the interface in `language`) on a free loopback port; `home` is that folder.
-export async function startPortal(portal, database, language = 'English.ini') {
-  const { cpSync, writeFileSync } = await import('node:fs');
-  const { createServer } = await import('node:net');
-  const port = await new Promise((resolve, reject) => {
+// The assembled portal folder the build names in KR_PORTAL_DIR; without it the test cannot run.
+export function portalFolder() {
+  const portal = process.env.KR_PORTAL_DIR;
+  if (!portal) {
+    console.error('KR_PORTAL_DIR is not set (the assembled portal folder)');
+    process.exit(1);
+  }
+  return portal;
+}
+
+// A loopback port nobody listens on right now.
+export function freePort() {
+  return new Promise((resolve, reject) => {
     const s = createServer();
     s.on('error', reject);
-    s.listen(0, '127.0.0.1', () => { const { port: p } = s.address(); s.close(() => resolve(p)); });
+    s.listen(0, '127.0.0.1', () => { const { port } = s.address(); s.close(() => resolve(port)); });
   });
-  const home = mkdtempSync(join(tmpdir(), 'kr-portal-'));
-  for (const part of ['Languages', 'Icons', database]) cpSync(join(portal, part), join(home, part), { recursive: true });
-  writeFileSync(join(home, 'Server.ini'), [
-    '[Server]', `Port=${port}`,
-    '[DB]', 'DatabaseType=6', `DatabaseName=${join(home, database)}`,
-    '[Config]', `Language=${join(home, 'Languages', language)}`,
-    '[Mail]', 'CheckMessages=0', ''].join('\n'));
-  const child = spawn(join(portal, 'kr_service'), ['--home', home], { stdio: ['ignore', 'pipe', 'inherit'] });
+}
+
+// Runs kr_service `program` on the portal folder `home` until it says it listens; stopping it removes `home`.
+export async function runService(program, home) {
+  const child = spawn(program, ['--home', home], { stdio: ['ignore', 'pipe', 'inherit'] });
   await new Promise((resolve, reject) => {
     createInterface({ input: child.stdout }).on('line', (l) => { if (/ on port \d+/.test(l)) resolve(); });
     child.on('exit', (code) => reject(new Error(`kr_service exited with ${code}`)));
     setTimeout(() => reject(new Error('kr_service did not start')), 15000);
   });
   return {
-    url: `http://localhost:${port}/`,
-    home,
     async stop() {
       child.kill('SIGTERM');
-      await new Promise((r) => { child.on('exit', r); setTimeout(r, 5000); });
+      await new Promise((r) => { child.on('exit', r); setTimeout(() => { child.kill('SIGKILL'); r(); }, 5000); });
       rmSync(home, { recursive: true, force: true });
     },
   };
+}
+
+// Starts the assembled portal's kr_service in a fresh folder of its own (language files, default pictures and
+// the demo database `database`, the interface in `language`) on a free loopback port; `home` is that folder.
+// `settings` are more Server.ini lines (a [Restrictions] section), `name` marks the folder, `host` is the url's.
+export async function startPortal(portal, database, language = 'English.ini',
+                                  { settings = [], name = 'portal', host = 'localhost' } = {}) {
+  const port = await freePort();
+  const home = mkdtempSync(join(tmpdir(), `kr-${name}-`));
+  for (const part of ['Languages', 'Icons', database]) cpSync(join(portal, part), join(home, part), { recursive: true });
+  writeFileSync(join(home, 'Server.ini'), [
+    '[Server]', `Port=${port}`,
+    ...settings,
+    '[DB]', 'DatabaseType=6', `DatabaseName=${join(home, database)}`,
+    '[Config]', `Language=${join(home, 'Languages', language)}`,
+    '[Mail]', 'CheckMessages=0', ''].join('\n'));
+  const service = await runService(join(portal, 'kr_service'), home);
+  return { url: `http://${host}:${port}/`, port, home, stop: service.stop };
+}
+
+// Waits until no mask covers the page: the portal shows one while a load is under way.
+export const noMask = (page) => page.waitForFunction(() => !document.querySelector('.kr-mask'));
+
+// Opens the login page at `url` and signs in as `user`, up to the main page with its load done; a user without
+// a password (`password` empty) has the password box disabled, so it is not typed.
+export async function signIn(page, url, user, password = 'demo') {
+  await page.goto(url);
+  await page.locator('[data-form="TLoginForm"]').waitFor();
+  await choose(page, page.locator('[data-name="Box_Users"]').locator('select'), user);
+  if (password) await page.locator('[data-name="Password"]').locator('input').fill(password);
+  await page.locator('[data-name="Button_Login"]').click();
+  await page.locator('[data-form="TMainForm"]').waitFor();
+  await noMask(page);
 }

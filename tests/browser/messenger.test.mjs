@@ -5,11 +5,10 @@
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { spawn } from 'node:child_process';
-import { appendFileSync, mkdtempSync, rmSync } from 'node:fs';
-import { createServer } from 'node:net';
+import { appendFileSync, mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { createInterface } from 'node:readline';
-import { artifacts, choose, launch, walk } from './browser.mjs';
+import { artifacts, freePort, launch, runService, signIn, walk } from './browser.mjs';
 
 const build = process.env.KR_BUILD_DIR;
 if (!build) {
@@ -28,24 +27,10 @@ async function startPortal() {
   });
   writer.stdin.end();
   await new Promise((r) => writer.on('exit', r));
-  const port = await new Promise((resolve) => {
-    const probe = createServer().listen(0, '127.0.0.1', () => { const p = probe.address().port; probe.close(() => resolve(p)); });
-  });
+  const port = await freePort();
   appendFileSync(join(home, 'Server.ini'), `[Server]\nPort=${port}\n[Restrictions]\nSessionRestrictions=2\n`);
-  const child = spawn(join(build, 'programs', 'kr_service'), ['--home', home], { stdio: ['ignore', 'pipe', 'inherit'] });
-  await new Promise((resolve, reject) => {
-    createInterface({ input: child.stdout }).on('line', (l) => { if (/ on port \d+/.test(l)) resolve(); });
-    child.on('exit', (code) => reject(new Error(`kr_service exited with ${code}`)));
-    setTimeout(() => reject(new Error('kr_service did not start')), 15000);
-  });
-  return {
-    url: `http://127.0.0.1:${port}/`,
-    async stop() {
-      child.kill('SIGTERM');
-      await new Promise((r) => { child.on('exit', r); setTimeout(() => { child.kill('SIGKILL'); r(); }, 5000); });
-      rmSync(home, { recursive: true, force: true });
-    },
-  };
+  const service = await runService(join(build, 'programs', 'kr_service'), home);
+  return { url: `http://127.0.0.1:${port}/`, stop: service.stop };
 }
 
 const server = await startPortal();
@@ -63,23 +48,11 @@ const boris = await open();
 
 const named = (page, name) => page.locator(`[data-name="${name}"]`);
 const messenger = (page) => page.locator('[data-form="TMessagesForm"]');
-const noMask = (page) => page.waitForFunction(() => !document.querySelector('.kr-mask'));
 // The main page's heartbeat and counter tick every 30 seconds: jump the page's clock past the next tick.
 const TICK = 30000;
 async function afterNextTick(page, predicate) {
   await page.clock.fastForward(TICK + 1000);
   await page.waitForFunction(predicate);
-}
-
-async function signIn(page, user, password) {
-  await page.goto(server.url);
-  await page.locator('[data-form="TLoginForm"]').waitFor();
-  await choose(page, named(page, 'Box_Users').locator('select'), user);
-  // A user without a password gets a disabled password box.
-  if (password) await named(page, 'Password').locator('input').fill(password);
-  await named(page, 'Button_Login').click();
-  await page.locator('[data-form="TMainForm"]').waitFor();
-  await noMask(page);
 }
 
 // The colour in the middle of a user's status icon in the messenger's list.
@@ -99,8 +72,8 @@ const typed = 'Привет, Boris! <b>not bold</b> & 😀 done';
 
 const ok = await walk('messenger', anna, [
   ['both sign in; Boris\'s main page sends its first heartbeat', async () => {
-    await signIn(boris, 'Boris', '');
-    await signIn(anna, 'Anna', 'anna1');
+    await signIn(boris, server.url, 'Boris', '');
+    await signIn(anna, server.url, 'Anna', 'anna1');
     await afterNextTick(boris,
       () => /\[0\]/.test(document.querySelector('[data-name="Button_MessagesBig"]')?.textContent || ''));
   }],

@@ -3,10 +3,9 @@
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { copyFileSync, cpSync, existsSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { artifacts, choose, launch, settle, walk } from './browser.mjs';
+import { artifacts, choose, freePort, launch, settle, walk } from './browser.mjs';
 
 const portal = process.env.KR_PORTAL_DIR;
 const build = process.env.KR_BUILD_DIR;
@@ -16,11 +15,6 @@ if (!program || !existsSync(database) || !existsSync(join(portal, 'Languages')))
   console.error('the assembled portal folder (KR_PORTAL_DIR) with kr_service, Languages/ and the demo databases is needed');
   process.exit(1);
 }
-
-const freePort = () => new Promise((resolve) => {
-  const s = createServer();
-  s.listen(0, '127.0.0.1', () => { const { port } = s.address(); s.close(() => resolve(port)); });
-});
 
 // A portal folder of the test's own: the languages, a copy of the demo database, and settings for this run.
 const home = mkdtempSync(join(tmpdir(), 'kr-metrics-browser-'));

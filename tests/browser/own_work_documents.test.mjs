@@ -4,13 +4,9 @@
 import assert from 'node:assert/strict';
 import { readdirSync, statSync } from 'node:fs';
 import { join } from 'node:path';
-import { artifacts, choose, launch, settle, startPortal, walk } from './browser.mjs';
+import { artifacts, launch, portalFolder, settle, signIn, startPortal, walk } from './browser.mjs';
 
-const portal = process.env.KR_PORTAL_DIR;
-if (!portal) {
-  console.error('KR_PORTAL_DIR is not set (the assembled portal folder)');
-  process.exit(1);
-}
+const portal = portalFolder();
 
 const server = await startPortal(portal, 'Demo Database (English).sqlite');
 const browser = await launch();
@@ -44,15 +40,7 @@ async function newCacheFile(old) {
   throw new Error('the re-read wrote no new cache file');
 }
 
-async function signIn() {
-  await page.goto(server.url);
-  await page.locator('[data-form="TLoginForm"]').waitFor();
-  await choose(page, named('Box_Users').locator('select'), 'Daniel Brooks');
-  await named('Password').locator('input').fill('demo');
-  await named('Button_Login').click();
-  await page.locator('[data-form="TMainForm"]').waitFor();
-  await noMask();
-}
+const signInAgain = () => signIn(page, server.url, 'Daniel Brooks');
 
 // Opens the documents tab and every folder in it; the node texts as shown.
 async function openDocuments() {
@@ -67,7 +55,7 @@ async function openDocuments() {
 let built, written;
 const ok = await walk('own-work-documents', page, [
   ['a demo user with a worker opens the documents tab', async () => {
-    await signIn();
+    await signInAgain();
     built = await openDocuments();
     assert.ok(built.some((t) => t.endsWith(']')), built.join(' | '));
     assert.equal(await named('Panel_SearchDocs').isVisible(), false);
@@ -84,7 +72,7 @@ const ok = await walk('own-work-documents', page, [
   }],
   ['a new session shows the stored tree', async () => {
     page = await newPage();
-    await signIn();
+    await signInAgain();
     const restored = await openDocuments();
     assert.deepEqual(restored, built);
     assert.equal(cacheFile(), written);

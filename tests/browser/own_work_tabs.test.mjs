@@ -2,13 +2,9 @@
 // signs in and opens the assignments tab and the functions tab; screenshots of both, and of a search.
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
-import { artifacts, choose, launch, settle, startPortal, walk } from './browser.mjs';
+import { artifacts, launch, portalFolder, settle, signIn, startPortal, walk } from './browser.mjs';
 
-const portal = process.env.KR_PORTAL_DIR;
-if (!portal) {
-  console.error('KR_PORTAL_DIR is not set (the assembled portal folder)');
-  process.exit(1);
-}
+const portal = portalFolder();
 
 const server = await startPortal(portal, 'Demo Database (English).sqlite');
 const browser = await launch();
@@ -23,13 +19,7 @@ const tab = (i) => page.locator('[data-form="TMainForm"] .kr-tabs > .kr-tab').nt
 
 const ok = await walk('own-work-tabs', page, [
   ['a demo user with a worker signs in', async () => {
-    await page.goto(server.url);
-    await page.locator('[data-form="TLoginForm"]').waitFor();
-    await choose(page, named('Box_Users').locator('select'), 'Daniel Brooks');
-    await named('Password').locator('input').fill('demo');
-    await named('Button_Login').click();
-    await page.locator('[data-form="TMainForm"]').waitFor();
-    await noMask();
+    await signIn(page, server.url, 'Daniel Brooks');
   }],
   ['the assignments tab lists the posts, subdivisions and roles', async () => {
     await tab(1).click();

@@ -1,44 +1,11 @@
 // A new user's first visit in Chromium: the real kr_service on the English demo database, the login page, a
 // language and a demo user picked, the password typed, and the main page with the user's name.
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
-import { cpSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { createServer } from 'node:net';
-import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { createInterface } from 'node:readline';
-import { artifacts, launch, walk } from './browser.mjs';
-
-const portal = process.env.KR_PORTAL_DIR;
-if (!portal) {
-  console.error('KR_PORTAL_DIR is not set (the assembled portal folder)');
-  process.exit(1);
-}
-
-const freePort = () => new Promise((resolve, reject) => {
-  const s = createServer();
-  s.on('error', reject);
-  s.listen(0, '127.0.0.1', () => { const { port } = s.address(); s.close(() => resolve(port)); });
-});
+import { artifacts, launch, portalFolder, startPortal, walk } from './browser.mjs';
 
 // A fresh installation in a folder of its own: the language files, the default pictures, the demo database.
-const home = mkdtempSync(join(tmpdir(), 'kr-portal-login-'));
-for (const part of ['Languages', 'Icons', 'Demo Database (English).sqlite']) {
-  cpSync(join(portal, part), join(home, part), { recursive: true });
-}
-const port = await freePort();
-writeFileSync(join(home, 'Server.ini'), [
-  '[Server]', `Port=${port}`,
-  '[DB]', 'DatabaseType=6', `DatabaseName=${join(home, 'Demo Database (English).sqlite')}`,
-  '[Config]', `Language=${join(home, 'Languages', 'Russian.ini')}`,
-  '[Mail]', 'CheckMessages=0', ''].join('\n'));
-
-const server = spawn(join(portal, 'kr_service'), ['--home', home], { stdio: ['ignore', 'pipe', 'inherit'] });
-await new Promise((resolve, reject) => {
-  createInterface({ input: server.stdout }).on('line', (l) => { if (/ on port \d+/.test(l)) resolve(); });
-  server.on('exit', (code) => reject(new Error(`kr_service exited with ${code}`)));
-  setTimeout(() => reject(new Error('kr_service did not start')), 15000);
-});
+const server = await startPortal(portalFolder(), 'Demo Database (English).sqlite', 'Russian.ini', { name: 'portal-login' });
 
 const browser = await launch();
 const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
@@ -50,7 +17,7 @@ const answered = (step) => Promise.all([page.waitForResponse((r) => r.url().incl
 
 const ok = await walk('portal-login', page, [
   ['the portal opens on the login page, in the installation language', async () => {
-    await page.goto(`http://localhost:${port}/`);
+    await page.goto(server.url);
     await page.locator('[data-form="TLoginForm"]').waitFor();
     assert.equal(await named('Button_Login').textContent(), 'Войти');
     const users = await named('Box_Users').locator('option').allTextContents();
@@ -93,7 +60,5 @@ const ok = await walk('portal-login', page, [
 ]);
 
 await browser.close();
-server.kill('SIGTERM');
-await new Promise((r) => { server.on('exit', r); setTimeout(r, 5000); });
-rmSync(home, { recursive: true, force: true });
+await server.stop();
 process.exit(ok ? 0 : 1);

@@ -2,25 +2,10 @@
 // Ukrainian demo databases with their language files: screenshots of every page saved as artifacts, the photo
 // upload window's fixed texts the same in every language, and the metric grid's value column within reach.
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
-import { cpSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { createServer } from 'node:net';
-import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { createInterface } from 'node:readline';
-import { allowConsoleError, artifacts, choose, launch, settle, walk } from './browser.mjs';
+import { allowConsoleError, artifacts, choose, launch, portalFolder, settle, startPortal, walk } from './browser.mjs';
 
-const portal = process.env.KR_PORTAL_DIR;
-if (!portal) {
-  console.error('KR_PORTAL_DIR is not set (the assembled portal folder)');
-  process.exit(1);
-}
-
-const freePort = () => new Promise((resolve, reject) => {
-  const s = createServer();
-  s.on('error', reject);
-  s.listen(0, '127.0.0.1', () => { const { port } = s.address(); s.close(() => resolve(port)); });
-});
+const portal = portalFolder();
 
 const languages = [
   { name: 'ru', file: 'Russian.ini', database: 'Демонстрационная база (на русском).sqlite', user: 'Морозов Дмитрий Алексеевич' },
@@ -29,35 +14,11 @@ const languages = [
 ];
 const sizes = [{ width: 1366, height: 768 }, { width: 390, height: 844 }];
 
-async function startPortal(language) {
-  const home = mkdtempSync(join(tmpdir(), `kr-screens-${language.name}-`));
-  for (const part of ['Languages', 'Icons', language.database]) cpSync(join(portal, part), join(home, part), { recursive: true });
-  const port = await freePort();
-  writeFileSync(join(home, 'Server.ini'), [
-    '[Server]', `Port=${port}`,
-    '[DB]', 'DatabaseType=6', `DatabaseName=${join(home, language.database)}`,
-    '[Config]', `Language=${join(home, 'Languages', language.file)}`,
-    '[Mail]', 'CheckMessages=0', ''].join('\n'));
-  const child = spawn(join(portal, 'kr_service'), ['--home', home], { stdio: ['ignore', 'pipe', 'inherit'] });
-  await new Promise((resolve, reject) => {
-    createInterface({ input: child.stdout }).on('line', (l) => { if (/ on port \d+/.test(l)) resolve(); });
-    child.on('exit', (code) => reject(new Error(`kr_service exited with ${code}`)));
-    setTimeout(() => reject(new Error('kr_service did not start')), 15000);
-  });
-  return {
-    url: `http://127.0.0.1:${port}/`,
-    async stop() {
-      child.kill('SIGTERM');
-      await new Promise((r) => { child.on('exit', r); setTimeout(() => { child.kill('SIGKILL'); r(); }, 5000); });
-      rmSync(home, { recursive: true, force: true });
-    },
-  };
-}
-
 const browser = await launch();
 let ok = true;
 for (const language of languages) {
-  const server = await startPortal(language);
+  const server = await startPortal(portal, language.database, language.file,
+                                   { name: `screens-${language.name}`, host: '127.0.0.1' });
   for (const size of sizes) {
     const context = await browser.newContext({ viewport: size });
     const page = await context.newPage();

@@ -2,46 +2,15 @@
 // timed out and one replaced by a second browser both lead to the sign-in page of a new session at the next click,
 // never to a browser error page; a password typed while an earlier answer is still on its way stays typed.
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
-import { cpSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { createServer } from 'node:net';
-import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { createInterface } from 'node:readline';
-import { artifacts, choose, launch, settle, walk } from './browser.mjs';
-
-const portal = process.env.KR_PORTAL_DIR;
-if (!portal) {
-  console.error('KR_PORTAL_DIR is not set (the assembled portal folder)');
-  process.exit(1);
-}
-
-const freePort = () => new Promise((resolve, reject) => {
-  const s = createServer();
-  s.on('error', reject);
-  s.listen(0, '127.0.0.1', () => { const { port } = s.address(); s.close(() => resolve(port)); });
-});
+import { artifacts, choose, launch, portalFolder, settle, startPortal, walk } from './browser.mjs';
 
 // Sessions end after 8 idle seconds, one per client address (every browser here comes from 127.0.0.1).
 const TIMEOUT = 8000;
-const home = mkdtempSync(join(tmpdir(), 'kr-sessions-'));
-for (const part of ['Languages', 'Icons', 'Demo Database (English).sqlite']) {
-  cpSync(join(portal, part), join(home, part), { recursive: true });
-}
-const port = await freePort();
-writeFileSync(join(home, 'Server.ini'), [
-  '[Server]', `Port=${port}`,
-  '[Restrictions]', `SessionTimeout=${TIMEOUT}`, 'SessionRestrictions=1',
-  '[DB]', 'DatabaseType=6', `DatabaseName=${join(home, 'Demo Database (English).sqlite')}`,
-  '[Config]', `Language=${join(home, 'Languages', 'English.ini')}`,
-  '[Mail]', 'CheckMessages=0', ''].join('\n'));
-const server = spawn(join(portal, 'kr_service'), ['--home', home], { stdio: ['ignore', 'pipe', 'inherit'] });
-await new Promise((resolve, reject) => {
-  createInterface({ input: server.stdout }).on('line', (l) => { if (/ on port \d+/.test(l)) resolve(); });
-  server.on('exit', (code) => reject(new Error(`kr_service exited with ${code}`)));
-  setTimeout(() => reject(new Error('kr_service did not start')), 15000);
+const server = await startPortal(portalFolder(), 'Demo Database (English).sqlite', 'English.ini', {
+  settings: ['[Restrictions]', `SessionTimeout=${TIMEOUT}`, 'SessionRestrictions=1'], name: 'sessions', host: '127.0.0.1',
 });
-const url = `http://127.0.0.1:${port}/`;
+const { url } = server;
 
 const browser = await launch();
 const open = async () => {
@@ -119,7 +88,5 @@ const ok = await walk('portal-sessions', first, [
 ]);
 
 await browser.close();
-server.kill('SIGTERM');
-await new Promise((r) => { server.on('exit', r); setTimeout(r, 5000); });
-rmSync(home, { recursive: true, force: true });
+await server.stop();
 process.exit(ok ? 0 : 1);

@@ -4,13 +4,9 @@
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { artifacts, choose, launch, settle, startPortal, walk } from './browser.mjs';
+import { artifacts, launch, portalFolder, settle, signIn, startPortal, walk } from './browser.mjs';
 
-const portal = process.env.KR_PORTAL_DIR;
-if (!portal) {
-  console.error('KR_PORTAL_DIR is not set (the assembled portal folder)');
-  process.exit(1);
-}
+const portal = portalFolder();
 
 const server = await startPortal(portal, 'Демонстрационная база (на русском).sqlite', 'Russian.ini');
 const browser = await launch();
@@ -57,13 +53,7 @@ async function pictureDrawn(form, image) {
 
 const ok = await walk('record-cards', page, [
   ['a demo user signs in and opens the functions tab', async () => {
-    await page.goto(server.url);
-    await page.locator('[data-form="TLoginForm"]').waitFor();
-    await choose(page, named('Box_Users').locator('select'), 'Морозов Дмитрий Алексеевич');
-    await named('Password').locator('input').fill('demo');
-    await named('Button_Login').click();
-    await page.locator('[data-form="TMainForm"]').waitFor();
-    await noMask();
+    await signIn(page, server.url, 'Морозов Дмитрий Алексеевич');
     await tab(2).click();
     await page.waitForFunction(() => document.querySelector('[data-name="MyFunctionsTree"] .kr-nt'));
     await noMask();

@@ -2,43 +2,10 @@
 // subjects panel, the documents panel with a search and a user reference, walks the posts tree, the workers grid
 // with a subdivision filter and a process search, and launches the reports menu for a post; screenshots of each.
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
-import { cpSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { createServer } from 'node:net';
-import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { createInterface } from 'node:readline';
-import { artifacts, choose, launch, walk } from './browser.mjs';
+import { artifacts, choose, launch, portalFolder, signIn, startPortal, walk } from './browser.mjs';
 
-const portal = process.env.KR_PORTAL_DIR;
-if (!portal) {
-  console.error('KR_PORTAL_DIR is not set (the assembled portal folder)');
-  process.exit(1);
-}
-
-const freePort = () => new Promise((resolve, reject) => {
-  const s = createServer();
-  s.on('error', reject);
-  s.listen(0, '127.0.0.1', () => { const { port } = s.address(); s.close(() => resolve(port)); });
-});
-
-const home = mkdtempSync(join(tmpdir(), 'kr-reports-tab-'));
-for (const part of ['Languages', 'Icons', 'Demo Database (English).sqlite']) {
-  cpSync(join(portal, part), join(home, part), { recursive: true });
-}
-const port = await freePort();
-writeFileSync(join(home, 'Server.ini'), [
-  '[Server]', `Port=${port}`,
-  '[DB]', 'DatabaseType=6', `DatabaseName=${join(home, 'Demo Database (English).sqlite')}`,
-  '[Config]', `Language=${join(home, 'Languages', 'English.ini')}`,
-  '[Mail]', 'CheckMessages=0', ''].join('\n'));
-
-const server = spawn(join(portal, 'kr_service'), ['--home', home], { stdio: ['ignore', 'pipe', 'inherit'] });
-await new Promise((resolve, reject) => {
-  createInterface({ input: server.stdout }).on('line', (l) => { if (/ on port \d+/.test(l)) resolve(); });
-  server.on('exit', (code) => reject(new Error(`kr_service exited with ${code}`)));
-  setTimeout(() => reject(new Error('kr_service did not start')), 15000);
-});
+const server = await startPortal(portalFolder(), 'Demo Database (English).sqlite', 'English.ini', { name: 'reports-tab' });
 
 const browser = await launch();
 const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
@@ -67,13 +34,7 @@ const open = (tree, text) => node(tree, text).locator(':scope > .kr-nrow .kr-tw'
 
 const ok = await walk('reports-tab', page, [
   ['a demo user signs in', async () => {
-    await page.goto(`http://localhost:${port}/`);
-    await page.locator('[data-form="TLoginForm"]').waitFor();
-    await choose(page, named('Box_Users').locator('select'), 'Daniel Brooks');
-    await named('Password').locator('input').fill('demo');
-    await named('Button_Login').click();
-    await page.locator('[data-form="TMainForm"]').waitFor();
-    await noMask();
+    await signIn(page, server.url, 'Daniel Brooks');
   }],
   ['the reports tab shows the menu of kinds and user references, and no panel', async () => {
     await answered(() => page.locator('.kr-tab', { hasText: /^Reports$/ }).click());
@@ -178,7 +139,5 @@ const ok = await walk('reports-tab', page, [
 ]);
 
 await browser.close();
-server.kill('SIGTERM');
-await new Promise((r) => { server.on('exit', r); setTimeout(r, 5000); });
-rmSync(home, { recursive: true, force: true });
+await server.stop();
 process.exit(ok ? 0 : 1);

@@ -4,33 +4,13 @@
 
 #include "core/CategoryTrees.h"
 #include "core/Entities.h"
-#include "platform/db/Connection.h"
-#include "platform/db/TestServers.h"
-#include "platform/orm/ObjectManager.h"
-#include "tools/OrganisationDatabase.h"
+#include "tests/pages/ServerOrgFixture.h"
 
 namespace {
 
-class CategoryTreesDb : public testing::TestWithParam<db::Provider> {
+class CategoryTreesDb : public pages_test::ServerOrgTest {
  protected:
-  void SetUp() override {
-    auto params = db::TestScratchDatabase(GetParam(), "kr_category_trees_test");
-    if (!params) {
-      if (db::TestServersRequired()) FAIL() << "the " << db::ProviderName(GetParam()) << " test server is not running";
-      GTEST_SKIP() << "no " << db::ProviderName(GetParam()) << " test server";
-    }
-    c_ = db::Connection::Open(*params);
-    dialect_ = db::ProviderName(GetParam());
-    auto m = Manager();
-    tools::CreateOrganisationSchema(m);
-  }
-  orm::TObjectManager Manager() { return orm::TObjectManager(c_, dialect_); }
-  template <class E>
-  int Put(E e) {
-    auto m = Manager();
-    m.Save(e);
-    return e.Id;
-  }
+  CategoryTreesDb() : ServerOrgTest("kr_category_trees_test") {}
   std::vector<TCategoryTreeNode> Load(TCategoryTreeKind kind, int level) {
     TCategoryTreeRequest r;
     r.Kind = kind;
@@ -40,9 +20,6 @@ class CategoryTreesDb : public testing::TestWithParam<db::Provider> {
     r.NoCategoryText = "none";
     return LoadCategoryTree(rights, r);
   }
-
-  db::Connection c_;
-  std::string dialect_;
 };
 
 TEST_P(CategoryTreesDb, OrdersAreTheDatabasesAndRowsDecideAtLevelZero) {
@@ -83,10 +60,7 @@ TEST_P(CategoryTreesDb, OrdersAreTheDatabasesAndRowsDecideAtLevelZero) {
   EXPECT_EQ(restricted.size(), 1 + categories.size() + 1);
 }
 
-std::string ProviderTestName(const testing::TestParamInfo<db::Provider>& info) {
-  return info.param == db::Provider::PostgreSQL ? "PostgreSQL" : "MariaDB";
-}
 INSTANTIATE_TEST_SUITE_P(Db, CategoryTreesDb, testing::Values(db::Provider::PostgreSQL, db::Provider::MySQL),
-                         ProviderTestName);
+                         pages_test::ServerTestName);
 
 }  // namespace

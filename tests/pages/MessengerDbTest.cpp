@@ -5,28 +5,20 @@
 
 #include "core/Entities.h"
 #include "core/Messenger.h"
-#include "platform/db/Connection.h"
-#include "platform/db/TestServers.h"
-#include "platform/orm/ObjectManager.h"
-#include "tools/OrganisationDatabase.h"
+#include "tests/pages/ServerOrgFixture.h"
 
 namespace {
 
 using datetime::EncodeDateTime;
 using datetime::IncSecond;
 
-class MessengerDb : public testing::TestWithParam<db::Provider> {
+class MessengerDb : public pages_test::ServerOrgTest {
  protected:
+  MessengerDb() : ServerOrgTest("kr_messenger_test") {}
   void SetUp() override {
-    auto params = db::TestScratchDatabase(GetParam(), "kr_messenger_test");
-    if (!params) {
-      if (db::TestServersRequired()) FAIL() << "the " << db::ProviderName(GetParam()) << " test server is not running";
-      GTEST_SKIP() << "no " << db::ProviderName(GetParam()) << " test server";
-    }
-    c_ = db::Connection::Open(*params);
-    dialect_ = db::ProviderName(GetParam());
+    ServerOrgTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     auto m = Manager();
-    tools::CreateOrganisationSchema(m);
     for (const char* name : {"Anna", "Boris", "Carl"}) {
       TLiteUsersList u;
       u.UserName = name;
@@ -35,7 +27,6 @@ class MessengerDb : public testing::TestWithParam<db::Provider> {
       ids_.push_back(u.Id);
     }
   }
-  orm::TObjectManager Manager() { return orm::TObjectManager(c_, dialect_); }
   TMessenger As(int user) { return TMessenger(TSessionDatabase(c_, dialect_), user); }
   int Add(int from, int to, std::string text, datetime::TDateTime at) {
     TLiteMessages msg;
@@ -50,8 +41,6 @@ class MessengerDb : public testing::TestWithParam<db::Provider> {
   }
 
   const datetime::TDateTime kDbNow = EncodeDateTime(2026, 3, 8, 23, 0, 0);
-  db::Connection c_;
-  std::string dialect_;
   std::vector<int> ids_;
 };
 

@@ -3,34 +3,25 @@
 #include <gtest/gtest.h>
 
 #include "core/OwnDocuments.h"
-#include "platform/db/Connection.h"
-#include "platform/db/TestServers.h"
 #include "tests/pages/DocumentOrganisation.h"
-#include "tools/OrganisationDatabase.h"
+#include "tests/pages/ServerOrgFixture.h"
 
 using namespace pages_test;
 
 namespace {
 
-class OwnDocumentsDb : public testing::TestWithParam<db::Provider> {
+class OwnDocumentsDb : public ServerOrgTest {
  protected:
+  OwnDocumentsDb() : ServerOrgTest("kr_own_documents_test") {}
   void SetUp() override {
-    auto params = db::TestScratchDatabase(GetParam(), "kr_own_documents_test");
-    if (!params) {
-      if (db::TestServersRequired()) FAIL() << "the " << db::ProviderName(GetParam()) << " test server is not running";
-      GTEST_SKIP() << "no " << db::ProviderName(GetParam()) << " test server";
-    }
-    c_ = db::Connection::Open(*params);
-    dialect_ = db::ProviderName(GetParam());
+    ServerOrgTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     orm::TObjectManager m(c_, dialect_);
-    tools::CreateOrganisationSchema(m);
     org = FillOrganisation(m);
     proc = FillProcesses(m, org);
     docs = FillDocuments(m, org, proc);
   }
 
-  db::Connection c_;
-  std::string dialect_;
   Org org;
   ProcessOrg proc;
   DocumentOrg docs;

@@ -6,33 +6,13 @@
 #include "core/Entities.h"
 #include "core/OrgPanels.h"
 #include "core/ProcessTrees.h"
-#include "platform/db/Connection.h"
-#include "platform/db/TestServers.h"
-#include "platform/orm/ObjectManager.h"
-#include "tools/OrganisationDatabase.h"
+#include "tests/pages/ServerOrgFixture.h"
 
 namespace {
 
-class ReportPanelsDb : public testing::TestWithParam<db::Provider> {
+class ReportPanelsDb : public pages_test::ServerOrgTest {
  protected:
-  void SetUp() override {
-    auto params = db::TestScratchDatabase(GetParam(), "kr_report_panels_test");
-    if (!params) {
-      if (db::TestServersRequired()) FAIL() << "the " << db::ProviderName(GetParam()) << " test server is not running";
-      GTEST_SKIP() << "no " << db::ProviderName(GetParam()) << " test server";
-    }
-    c_ = db::Connection::Open(*params);
-    dialect_ = db::ProviderName(GetParam());
-    auto m = Manager();
-    tools::CreateOrganisationSchema(m);
-  }
-  orm::TObjectManager Manager() { return orm::TObjectManager(c_, dialect_); }
-  template <class E>
-  int Put(E e) {
-    auto m = Manager();
-    m.Save(e);
-    return e.Id;
-  }
+  ReportPanelsDb() : ServerOrgTest("kr_report_panels_test") {}
   TAccessRights Rights(int level) {
     TModuleAccessLevels levels;
     levels.OrgStructureAccess = level;
@@ -44,9 +24,6 @@ class ReportPanelsDb : public testing::TestWithParam<db::Provider> {
     for (const auto& n : nodes) out.push_back(n.SelectedIndex);
     return out;
   }
-
-  db::Connection c_;
-  std::string dialect_;
 };
 
 TEST_P(ReportPanelsDb, OrgListsComeInTheDatabasesOrderWithInheritedAccess) {
@@ -105,10 +82,7 @@ TEST_P(ReportPanelsDb, TheProcessSearchStreamsAndParsesTheDiagrams) {
   EXPECT_EQ(Ids(LoadProcessesTree(Rights(4), r)), (std::vector<int>{-1, damaged, plain, empty}));
 }
 
-std::string ProviderTestName(const testing::TestParamInfo<db::Provider>& info) {
-  return info.param == db::Provider::PostgreSQL ? "PostgreSQL" : "MariaDB";
-}
 INSTANTIATE_TEST_SUITE_P(Db, ReportPanelsDb, testing::Values(db::Provider::PostgreSQL, db::Provider::MySQL),
-                         ProviderTestName);
+                         pages_test::ServerTestName);
 
 }  // namespace
