@@ -1,6 +1,6 @@
 // Shared start-up of the browser tests: a server child process on a free loopback port and Chromium.
 import { spawn } from 'node:child_process';
-import { cpSync, mkdtempSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdtempSync, mkdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -16,6 +16,22 @@ try {
 
 export const artifacts = process.env.KR_ARTIFACTS || join(tmpdir(), 'kr-browser-artifacts');
 mkdirSync(artifacts, { recursive: true });
+
+// The shared fixtures' sub-folder `name` (KR_FIXTURES), as tests/support/SharedFixtures.h finds it for the C++
+// tests: a clone of the repository alone has none, so `test` is skipped with a "KR-SKIP:" line (null); in CI
+// (CI=true, or KR_REQUIRE_FIXTURES=1) a missing folder ends the run with status 1.
+export function sharedFixtureFolder(test, name) {
+  const root = process.env.KR_FIXTURES;
+  const folder = join(root || '(KR_FIXTURES unset)', name);
+  if (root && statSync(folder, { throwIfNoEntry: false })?.isDirectory()) return folder;
+  const message = `the fixtures folder ${folder} is missing`;
+  if (process.env.CI === 'true' || process.env.KR_REQUIRE_FIXTURES === '1') {
+    console.error(`not ok - ${test}: ${message}`);
+    process.exit(1);
+  }
+  console.log(`KR-SKIP: ${test}: ${message}`);
+  return null;
+}
 
 // Starts `program args...`; it prints "PORT <n>" once it listens and stops when its standard input closes.
 export async function startServer(program, args = []) {

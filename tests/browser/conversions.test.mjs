@@ -7,29 +7,30 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { artifacts, launch, walk } from './browser.mjs';
+import { artifacts, launch, sharedFixtureFolder, walk } from './browser.mjs';
 
 const program = process.env.KR_CONVERSION_SAMPLES ||
   (process.env.KR_BUILD_DIR && join(process.env.KR_BUILD_DIR, 'tests', 'platform', 'richtext', 'conversion_samples'));
-const fixtures = process.env.KR_FIXTURES;
-if (!program || !fixtures) {
-  console.error('KR_BUILD_DIR and KR_FIXTURES must be set');
+if (!program) {
+  console.error('KR_BUILD_DIR must be set');
   process.exit(1);
 }
 
+// Without the fixtures folder only the diagram is drawn; the RTF steps are skipped.
+const fixtures = sharedFixtureFolder('browser_conversions.rtf', 'rtf');
+const rtfFiles = fixtures ? ['striprtf_richedit_cp1251_ukrainian_court_ruling.rtf', 'striprtf_libreoffice6_table.rtf',
+  'striprtf_word_png_shppict_hyperlinks.rtf'].map((name) => join(fixtures, name)) : [];
 const out = mkdtempSync(join(tmpdir(), 'kr-conversions-'));
-const rtf = (name) => join(fixtures, 'rtf', name);
-const [cp1251, table, png, diagram] = execFileSync(program, [out,
-  rtf('striprtf_richedit_cp1251_ukrainian_court_ruling.rtf'),
-  rtf('striprtf_libreoffice6_table.rtf'),
-  rtf('striprtf_word_png_shppict_hyperlinks.rtf')], { encoding: 'utf8' }).trim().split('\n');
+const results = execFileSync(program, [out, ...rtfFiles], { encoding: 'utf8' }).trim().split('\n');
+const diagram = results.pop();
+const [cp1251, table, png] = results;
 
 const browser = await launch();
 const page = await (await browser.newContext({ viewport: { width: 900, height: 700 } })).newPage();
 page.setDefaultTimeout(10000);
 const open = (file) => page.goto(pathToFileURL(file).href);
 
-const ok = await walk('conversions', page, [
+const rtfSteps = [
   ['the cp1251 court ruling shows its Ukrainian text, the title bold, the first paragraph centred', async () => {
     await open(cp1251);
     const text = await page.locator('body').innerText();
@@ -55,6 +56,10 @@ const ok = await walk('conversions', page, [
     assert.equal(await page.locator('a[href="https://www.uva.nl/"]').count(), 2);
     await page.screenshot({ path: join(artifacts, 'conversions-png.png'), fullPage: true });
   }],
+];
+
+const ok = await walk('conversions', page, [
+  ...(fixtures ? rtfSteps : []),
   ['the demo process diagram is a bitmap the browser shows at its own size', async () => {
     assert.match(diagram, /process-\d+\.dgr\.bmp$/);
     await open(diagram);

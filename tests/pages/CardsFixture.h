@@ -3,7 +3,6 @@
 // processes and categories with stored diagrams; documents with information texts, attachments and category
 // links; the templates of functions, processes and documents. Helpers open a card and read what the browser
 // was told to fetch or open.
-#include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -13,6 +12,7 @@
 #include "pages/ProcessCategoryUnit.h"
 #include "pages/ProcessUnit.h"
 #include "tests/pages/ReportsFixture.h"
+#include "tests/support/SharedFixtures.h"
 
 namespace pages_test {
 
@@ -30,11 +30,12 @@ inline const std::string RtfWithPng =
     "89504e470d0a1a0a0000000d4948445200000001000000010802000000907753de0000000c49444154789c63f8cfc0000003010100c9fe92"
     "ef0000000049454e44ae426082}\\par}";
 inline std::string UrlShortcut(const std::string& url) { return "[InternetShortcut]\r\nURL=" + url + "\r\n"; }
-// A real shell link whose target (C:\test\a.txt) no [LinkPaths] maps.
+// A real shell link whose target (C:\test\a.txt) no [LinkPaths] maps; empty without the fixtures folder, where
+// the tests that open it are skipped (KR_SHARED_FIXTURE_FOLDER_OR_SKIP).
 inline std::string ShellLinkBytes() {
-  const char* root = std::getenv("KR_FIXTURES");
-  std::ifstream in(fs::path(root ? root : "../shared/fixtures") / "lnk/mslnk_spec_example_local_file.lnk",
-                   std::ios::binary);
+  const fs::path lnk = testsupport::SharedFixtureFolder("lnk");
+  if (lnk.empty()) return {};
+  std::ifstream in(lnk / "mslnk_spec_example_local_file.lnk", std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 

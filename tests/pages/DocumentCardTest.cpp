@@ -66,7 +66,12 @@ TEST_F(DocumentCard, SelectedAttachmentsEachDeliverTheirOwnBytes) {
   EXPECT_EQ(Downloads(), (std::vector<TDownload>{{"a.txt", "first bytes"}}));
   t->DblClick(card.FilesList);
   EXPECT_EQ(Downloads(), (std::vector<TDownload>{{"a.txt", "first bytes"}}));
+}
 
+TEST_F(DocumentCard, SelectedLinksOpenTheirTargets) {
+  KR_SHARED_FIXTURE_FOLDER_OR_SKIP(lnk, "lnk");
+  SignInWithTemplateRows();
+  auto& card = OpenDocument(Contract);
   // A web link opens a window; a shell link to a file the server cannot map shows the message, sends nothing.
   OpenFiles(card, "2,3");
   EXPECT_EQ(Opened(), (Names{"https://example.org/c"}));

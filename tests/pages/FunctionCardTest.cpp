@@ -126,7 +126,14 @@ TEST_F(FunctionCard, OpensPicturesAndFilesByTheirStoredNames) {
   openFile("SITE.URL");  // only lower-case ".url" is a shortcut
   EXPECT_EQ(Downloads(), (std::vector<TDownload>{{"SITE.URL", UrlShortcut("https://example.org/b")}}));
   EXPECT_TRUE(Opened().empty());
-  openFile("link.lnk");
+}
+
+TEST_F(FunctionCard, AShellLinkToAnUnmappedFileNamesItsTarget) {
+  KR_SHARED_FIXTURE_FOLDER_OR_SKIP(lnk, "lnk");
+  SignInWithTemplateRows();
+  auto& card = OpenFunction(FullBlock);
+  t->Run([&] { card.FileId.SetText(std::to_string(Files["link.lnk"])); });
+  t->DblClick(card.FileName);
   EXPECT_TRUE(Downloads().empty());
   ASSERT_FALSE(Messages().empty());
   EXPECT_EQ(Messages().back(), "File not found: \"C:\\test\\a.txt\"");

@@ -2,7 +2,6 @@
 // README gives for it.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -12,15 +11,11 @@
 #include "platform/richtext/RtfFile.h"
 #include "platform/richtext/RtfReader.h"
 #include "tests/platform/richtext/DocumentText.h"
+#include "tests/support/SharedFixtures.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
 namespace fs = std::filesystem;
-
-fs::path FixtureFolder() {
-  const char* root = std::getenv("KR_FIXTURES");
-  return fs::path(root ? root : ".") / "rtf";
-}
 
 std::string ReadAll(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -34,9 +29,9 @@ void ReplaceAll(std::string& s, const std::string& from, const std::string& to) 
 
 // File name -> the lines of the code block after "First lines" in its section. The README writes an empty
 // paragraph as "(empty)", a tab as "→" and a picture as "(picture)" or "(picture N)".
-std::map<std::string, std::vector<std::string>> ReadmeFirstLines() {
+std::map<std::string, std::vector<std::string>> ReadmeFirstLines(const fs::path& rtf) {
   std::map<std::string, std::vector<std::string>> out;
-  std::istringstream in(ReadAll(FixtureFolder() / "README.md"));
+  std::istringstream in(ReadAll(rtf / "README.md"));
   std::string line, file;
   bool afterFirstLines = false, inBlock = false;
   while (std::getline(in, line)) {
@@ -59,9 +54,10 @@ std::map<std::string, std::vector<std::string>> ReadmeFirstLines() {
 }
 
 TEST(RtfFixtures, EveryFileShowsTheFirstLinesOfTheReadme) {
-  const auto expected = ReadmeFirstLines();
+  KR_SHARED_FIXTURE_FOLDER_OR_SKIP(rtf, "rtf");
+  const auto expected = ReadmeFirstLines(rtf);
   size_t files = 0;
-  for (const auto& entry : fs::directory_iterator(FixtureFolder())) {
+  for (const auto& entry : fs::directory_iterator(rtf)) {
     if (entry.path().extension() != ".rtf") continue;
     const std::string name = entry.path().filename().string();
     SCOPED_TRACE(name);
@@ -85,8 +81,9 @@ TEST(RtfFixtures, EveryFileShowsTheFirstLinesOfTheReadme) {
 }
 
 TEST(RtfFixtures, EveryFileConvertsToUtf8Html) {
+  KR_SHARED_FIXTURE_FOLDER_OR_SKIP(rtf, "rtf");
   TempFolder dir;
-  for (const auto& entry : fs::directory_iterator(FixtureFolder())) {
+  for (const auto& entry : fs::directory_iterator(rtf)) {
     if (entry.path().extension() != ".rtf") continue;
     SCOPED_TRACE(entry.path().filename().string());
     const fs::path html = dir.path() / (entry.path().filename().string() + ".html");
@@ -99,7 +96,8 @@ TEST(RtfFixtures, EveryFileConvertsToUtf8Html) {
 
 // The Cyrillic of the Russian Word file is only in its style sheet and \info.
 TEST(RtfFixtures, TablesAndInfoAreNeverShown) {
-  const auto doc = richtext::ReadRtf(ReadAll(FixtureFolder() / "tika_word2002_cp1251_russian_styles_escaped_braces.rtf"));
+  KR_SHARED_FIXTURE_FOLDER_OR_SKIP(rtf, "rtf");
+  const auto doc = richtext::ReadRtf(ReadAll(rtf / "tika_word2002_cp1251_russian_styles_escaped_braces.rtf"));
   for (const auto& line : DocumentLines(doc)) {
     EXPECT_EQ(line.find("\xD0"), std::string::npos) << line;
     EXPECT_EQ(line.find("\xD1"), std::string::npos) << line;
@@ -107,17 +105,18 @@ TEST(RtfFixtures, TablesAndInfoAreNeverShown) {
 }
 
 TEST(RtfFixtures, PicturesOfWordKeepTheirBytesAndSize) {
-  const auto doc = richtext::ReadRtf(ReadAll(FixtureFolder() / "striprtf_word_png_shppict_hyperlinks.rtf"));
+  KR_SHARED_FIXTURE_FOLDER_OR_SKIP(rtf, "rtf");
+  const auto doc = richtext::ReadRtf(ReadAll(rtf / "striprtf_word_png_shppict_hyperlinks.rtf"));
   ASSERT_EQ(doc.Pictures.size(), 2u);  // one per block; the \nonshppict copies are dropped
   EXPECT_EQ(doc.Pictures[0].Type, richtext::Picture::Kind::Png);
   EXPECT_EQ(doc.Pictures[0].Bytes.size(), 1216u);
   EXPECT_NEAR(doc.Pictures[0].WidthPx, 806 / 15.0, 0.01);
-  const auto jpeg = richtext::ReadRtf(ReadAll(FixtureFolder() / "tika_word_jpeg_shppict_wmf_fallback.rtf"));
+  const auto jpeg = richtext::ReadRtf(ReadAll(rtf / "tika_word_jpeg_shppict_wmf_fallback.rtf"));
   ASSERT_EQ(jpeg.Pictures.size(), 2u);
   EXPECT_EQ(jpeg.Pictures[0].Type, richtext::Picture::Kind::Jpeg);
   EXPECT_EQ(jpeg.Pictures[0].Bytes.size(), 16357u);
   EXPECT_EQ(jpeg.Pictures[1].Bytes.size(), 7686u);
-  const auto wmf = richtext::ReadRtf(ReadAll(FixtureFolder() / "rtfjs_wordpad_wmetafile_pictures.rtf"));
+  const auto wmf = richtext::ReadRtf(ReadAll(rtf / "rtfjs_wordpad_wmetafile_pictures.rtf"));
   ASSERT_EQ(wmf.Pictures.size(), 3u);
   EXPECT_EQ(wmf.Pictures[0].Type, richtext::Picture::Kind::Other);
   EXPECT_NEAR(wmf.Pictures[0].WidthPx, 2010 / 15.0, 0.01);

@@ -3,7 +3,6 @@
 // seed.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -11,6 +10,7 @@
 #include "platform/richtext/HtmlWriter.h"
 #include "platform/richtext/RtfReader.h"
 #include "tests/platform/TextMutation.h"
+#include "tests/support/SharedFixtures.h"
 
 namespace {
 
@@ -25,9 +25,9 @@ const std::vector<std::string_view> kTokens = {
 };
 
 TEST(RtfFuzz, MutatedDocumentsAreConvertedOrRefused) {
-  const char* root = std::getenv("KR_FIXTURES");
+  KR_SHARED_FIXTURE_FOLDER_OR_SKIP(rtf, "rtf");
   std::vector<std::string> seeds;
-  for (const auto& entry : std::filesystem::directory_iterator(std::string(root ? root : ".") + "/rtf")) {
+  for (const auto& entry : std::filesystem::directory_iterator(rtf)) {
     if (entry.path().extension() != ".rtf") continue;
     std::ifstream in(entry.path(), std::ios::binary);
     seeds.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
