@@ -1,10 +1,10 @@
-// Shared start-up of the browser tests: a server child process on a free loopback port and Chromium.
-import { spawn } from 'node:child_process';
+// Shared start-up of the browser tests: a server child process on a free port and Chromium.
+import { execFileSync, spawn } from 'node:child_process';
 import { cpSync, mkdtempSync, mkdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
-import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { createInterface } from 'node:readline';
+import { fileURLToPath } from 'node:url';
 
 let chromium;
 try {
@@ -132,13 +132,11 @@ export function portalFolder() {
   return portal;
 }
 
-// A loopback port nobody listens on right now.
-export function freePort() {
-  return new Promise((resolve, reject) => {
-    const s = createServer();
-    s.on('error', reject);
-    s.listen(0, '127.0.0.1', () => { const { port } = s.address(); s.close(() => resolve(port)); });
-  });
+// A port nothing holds right now, outside the ephemeral range, so no outgoing connection takes it before the
+// server binds it (scripts/servers/free-port, which the database servers' scripts use too).
+export async function freePort() {
+  const script = fileURLToPath(new URL('../../scripts/servers/free-port', import.meta.url));
+  return Number(execFileSync(script, { encoding: 'utf8' }).trim());
 }
 
 // Runs kr_service `program` on the portal folder `home` until it says it listens; stopping it removes `home`.
@@ -159,7 +157,7 @@ export async function runService(program, home) {
 }
 
 // Starts the assembled portal's kr_service in a fresh folder of its own (language files, default pictures and
-// the demo database `database`, the interface in `language`) on a free loopback port; `home` is that folder.
+// the demo database `database`, the interface in `language`) on a free port; `home` is that folder.
 // `settings` are more Server.ini lines (a [Restrictions] section), `name` marks the folder, `host` is the url's.
 export async function startPortal(portal, database, language = 'English.ini',
                                   { settings = [], name = 'portal', host = 'localhost' } = {}) {
