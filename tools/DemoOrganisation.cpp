@@ -621,6 +621,11 @@ class Builder {
     Put(TLiteDocumentFiles{0, documents_[0], T(portalLink), Blob(InternetShortcut("https://www.example.com/prices"))});
     Put(TLiteDocumentFiles{0, documents_[2], "assembly-scheme.bmp",
                            Blob(imaging::EncodeBmp32(PortraitPicture(77, 96)))});
+    // A second file beside the policy's text: the card opens several selected files at once.
+    const Tr discounts = {"Discounts.csv", "Скидки.csv", "Знижки.csv"};
+    const Tr discountTable = {"Order value;Discount\n1000;2%\n5000;5%\n", "Сумма заказа;Скидка\n1000;2%\n5000;5%\n",
+                              "Сума замовлення;Знижка\n1000;2%\n5000;5%\n"};
+    Put(TLiteDocumentFiles{0, documents_[0], T(discounts), Blob(T(discountTable))});
 
     // Responsibles: 0 a worker, 1 a post, 2 a role.
     Put(TLiteDocumentResponsible{0, documents_[0], workerIds_[3], 0});
