@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <thread>
 
 #include "platform/ini/IniFile.h"
@@ -173,4 +174,50 @@ TEST(KrService, BadInputEndsWithOneLineNamingTheCause) {
   ASSERT_TRUE(code);
   EXPECT_NE(*code, 0);
   EXPECT_NE(missingHome.Err().find("nowhere"), std::string::npos);
+}
+
+// A second server started in a running server's folder stops before it touches the folder, whether it would
+// listen on the same port or (after the port was changed in Server.ini) on another; the live sessions' folders
+// and uploads stay, and the first server goes on serving.
+TEST(KrService, SecondServerInTheSameFolderStopsAndLeavesTheSessions) {
+  ASSERT_TRUE(fs::exists(ServicePath())) << ServicePath();
+  TempFolder home;
+  fs::create_directory(home / "Languages");
+  const int port = FreePort();
+  home.Write("Server.ini", "[Server]\nPort=" + std::to_string(port) + "\n");
+  Service first(home, {"--home", home.path().string()});
+  ASSERT_TRUE(first.Started());
+  int status = 0;
+  const auto until = std::chrono::steady_clock::now() + 10s;
+  while (!Answers(port, &status) && std::chrono::steady_clock::now() < until) {
+    ASSERT_FALSE(first.Wait(0ms)) << first.Err();
+    std::this_thread::sleep_for(20ms);
+  }
+  ASSERT_EQ(status, 200);
+  // A live session's folder with its upload.
+  const fs::path session = home / "temp" / std::string(32, 'a');
+  fs::create_directories(session);
+  { std::ofstream(session / "upload.txt") << "kept"; }
+
+  const struct {
+    const char* what;
+    int port;
+  } cases[] = {{"same port", port}, {"another port", FreePort()}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    home.Write("Server.ini", "[Server]\nPort=" + std::to_string(c.port) + "\n");
+    TempFolder output;
+    Service second(output, {"--home", home.path().string()});
+    const auto code = second.Wait(10s);
+    ASSERT_TRUE(code) << "the second server still runs";
+    EXPECT_NE(*code, 0);
+    const std::string err = second.Err();
+    EXPECT_NE(err.find(home.path().string()), std::string::npos) << err;
+    EXPECT_NE(err.find("pid " + std::to_string(first.Pid())), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_TRUE(fs::exists(session / "upload.txt"));
+  }
+  EXPECT_TRUE(Answers(port, &status));
+  EXPECT_EQ(status, 200);
+  EXPECT_FALSE(first.Wait(0ms)) << first.Err();
 }
