@@ -69,6 +69,9 @@ struct ServerModuleOptions {
   std::shared_ptr<const datetime::Clock> MachineClock;
   // Trusted authorities (PEM file) for the reminder mails' TLS; empty: the system's trusted certificates.
   std::string MailCAFile;
+  // Called with every server time the reminder run reads for one day of a trigger's window; empty: nothing.
+  // Tests watch (and slow) the run's clock here.
+  std::function<void(datetime::TDateTime)> ReminderDayTimeRead;
   // This process's node in a multi-process server setup; only node 0 sends reminders.
   int NodeNumber = 0;
   // The portal's session module and pages; without a main page the listener answers a plain page.
