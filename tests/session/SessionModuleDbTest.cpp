@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 
 #include "core/ConnectionOptions.h"
 #include "platform/db/TestServers.h"
@@ -14,6 +15,13 @@
 using namespace session_test;
 
 namespace {
+
+// A scratch schema of the PostgreSQL test server; none (a failure when the servers are required) without one.
+std::optional<db::ConnectionParams> ScratchPostgres(const std::string& schema) {
+  auto params = db::TestScratchDatabase(db::Provider::PostgreSQL, schema);
+  if (!params && db::TestServersRequired()) ADD_FAILURE() << "KR_TEST_PG is not set";
+  return params;
+}
 
 // The small organisation in a scratch schema of the PostgreSQL test server.
 Users FillScratchOrganisation(const db::ConnectionParams& params) {
@@ -35,11 +43,8 @@ void PointAt(PortalFolder& portal, const db::ConnectionParams& params, const std
 const std::vector<std::string> kUserNames{"Admin", "Boris", "Clara", "Dan", "Eve"};
 
 TEST(SessionOnPostgreSQL, SignsInAgainstTheServer) {
-  auto params = db::TestScratchDatabase(db::Provider::PostgreSQL, "kr_session_test");
-  if (!params) {
-    if (db::TestServersRequired()) FAIL() << "KR_TEST_PG is not set";
-    GTEST_SKIP() << "no PostgreSQL test server (KR_TEST_PG)";
-  }
+  const auto params = ScratchPostgres("kr_session_test");
+  if (!params) GTEST_SKIP() << "no PostgreSQL test server (KR_TEST_PG)";
   const Users users = FillScratchOrganisation(*params);
   PortalFolder portal;
   PointAt(portal, *params, "kr_session_test");
@@ -89,11 +94,8 @@ struct ShortPoolWait {
 // A session made while every pooled connection is in use has its database all the same: its sign-in page shows
 // the busy pool's error, and a reload once the pool is free again lists the users.
 TEST(SessionOnPostgreSQL, ASessionMadeWhileThePoolIsBusyListsTheUsersOnceItIsFree) {
-  auto params = db::TestScratchDatabase(db::Provider::PostgreSQL, "kr_session_busy");
-  if (!params) {
-    if (db::TestServersRequired()) FAIL() << "KR_TEST_PG is not set";
-    GTEST_SKIP() << "no PostgreSQL test server (KR_TEST_PG)";
-  }
+  const auto params = ScratchPostgres("kr_session_busy");
+  if (!params) GTEST_SKIP() << "no PostgreSQL test server (KR_TEST_PG)";
   FillScratchOrganisation(*params);
   PortalFolder portal;
   PointAt(portal, *params, "kr_session_busy");
@@ -124,11 +126,8 @@ TEST(SessionOnPostgreSQL, ASessionMadeWhileThePoolIsBusyListsTheUsersOnceItIsFre
 // An open that fails at creation shows Lng_FailedToConnect; a reload runs the creation again, as a new session's,
 // and lists the users once the database is reached (a reload while it is not leaves the one box).
 TEST(SessionOnPostgreSQL, AReloadAfterAFailedOpenOpensAgain) {
-  auto params = db::TestScratchDatabase(db::Provider::PostgreSQL, "kr_session_reopen");
-  if (!params) {
-    if (db::TestServersRequired()) FAIL() << "KR_TEST_PG is not set";
-    GTEST_SKIP() << "no PostgreSQL test server (KR_TEST_PG)";
-  }
+  const auto params = ScratchPostgres("kr_session_reopen");
+  if (!params) GTEST_SKIP() << "no PostgreSQL test server (KR_TEST_PG)";
   FillScratchOrganisation(*params);
   PortalFolder portal;
   db::ConnectionParams unreachable = *params;
