@@ -43,10 +43,10 @@ StartFolderLock::StartFolderLock(const fs::path& tempFolder) {
                          (pid.empty() ? std::string() : " (pid " + pid + ")") + "; this one stops");
     throw StartupError("cannot lock " + file.string() + ": " + std::strerror(error));
   }
+  // The pid for a second server's message; without it the hold stands all the same.
   const std::string pid = std::to_string(::getpid()) + "\n";
-  if (::ftruncate(fd_, 0) != 0 || ::pwrite(fd_, pid.data(), pid.size(), 0) != static_cast<ssize_t>(pid.size())) {
-    // The hold stands without the pid; a second server names the folder only.
-  }
+  [[maybe_unused]] const bool written =
+      ::ftruncate(fd_, 0) == 0 && ::pwrite(fd_, pid.data(), pid.size(), 0) == static_cast<ssize_t>(pid.size());
 }
 
 StartFolderLock::~StartFolderLock() {
