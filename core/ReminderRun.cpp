@@ -23,8 +23,8 @@
 #include "core/ServerSettings.h"
 #include "core/SessionDatabase.h"
 #include "core/TriggerSchedule.h"
-#include "platform/mail/MailError.h"
 #include "platform/db/ServerTime.h"
+#include "platform/mail/MailError.h"
 #include "platform/mail/SmtpClient.h"
 #include "platform/orm/ObjectManager.h"
 

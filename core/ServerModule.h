@@ -3,9 +3,9 @@
 // process-wide formats, the reminder timer and the watchdog timer, and the HTTP(S) listener.
 //
 // Construction first takes the start folder's hold (a second server in the folder stops there), then runs, in
-// this order: the stored defaults, the before-init handler, the create handler (which ends
-// by switching the reminder timer on). OpenListener() then opens the listener. A failure of any step is thrown
-// as StartupError with a one-line message that names the file or the setting at fault.
+// this order: the stored defaults, the before-init handler, the create handler (which ends by switching the
+// reminder timer on). OpenListener() then opens the listener. A failure of any step is thrown as StartupError
+// with a one-line message that names the file or the setting at fault.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
