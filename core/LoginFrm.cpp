@@ -1,5 +1,6 @@
 #include "core/LoginFrm.h"
 
+#include <algorithm>
 #include <charconv>
 #include <ctime>
 #include <stdexcept>
@@ -45,6 +46,7 @@ TLoginForm& LoginForm() { return SessionForm<TLoginForm>(); }
 TLoginForm::TLoginForm() {
   OnCreate = [this] { UniLoginFormCreate(); };
   OnShow = [this] { UniLoginFormShow(); };
+  OnReload = [this] { UniLoginFormReload(); };
   Box_Users.OnChange = [this] { Box_UsersChange(); };
   Box_Languages.OnChange = [this] { Box_LanguagesChange(); };
   Button_Login.OnClick = [this] { Button_LoginClick(); };
@@ -85,6 +87,15 @@ void TLoginForm::UniLoginFormShow() {
   Box_UsersChange();
 }
 
+// A reload of a page that could not list the users (the database could not be opened, or its connections were
+// all in use) shows it again as a new session's would, with the creation run again when the open failed.
+void TLoginForm::UniLoginFormReload() {
+  if (usersListed_) return;
+  TUniMainModule& m = Module();
+  if (!m.UniConnection.IsOpen()) m.CreateAgain();
+  UniLoginFormShow();
+}
+
 void TLoginForm::ClearControls() {
   TUniMainModule& m = Module();
   Box_Users.Items.Clear();
@@ -98,6 +109,7 @@ void TLoginForm::ClearControls() {
   Button_Login.SetEnabled(false);
   pendingUserId_ = -1;
   placeholder_.clear();
+  usersListed_ = false;
 }
 
 void TLoginForm::ReadCookies() {
@@ -141,8 +153,12 @@ void TLoginForm::ListUsers() {
         }
       }
     }
+    usersListed_ = true;
   } else {
-    web::ShowMessage(m.Lng_FailedToConnect);
+    // A reload that fails again leaves the one box that is still unanswered.
+    const auto boxes = GetSession().PendingDialogs();
+    if (std::none_of(boxes.begin(), boxes.end(), [&](const auto& box) { return box.Text == m.Lng_FailedToConnect; }))
+      web::ShowMessage(m.Lng_FailedToConnect);
   }
 }
 

@@ -60,6 +60,7 @@ class TLoginForm : public web::TUniLoginForm {
   void EnterSession(const TLiteUsersList& user);
   void UniLoginFormCreate();
   void UniLoginFormShow();
+  void UniLoginFormReload();
   void Box_UsersChange();
   void Box_LanguagesChange();
   void Button_LoginClick();
@@ -72,6 +73,7 @@ class TLoginForm : public web::TUniLoginForm {
   std::string language_;
   std::string placeholder_;  // made at random for this showing; never a password
   int pendingUserId_ = -1;
+  bool usersListed_ = false;  // this showing listed the users; a reload shows the page again until it has
   std::string passPhrase_;
   bool passPhraseUnreadable_ = false;
 };

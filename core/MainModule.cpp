@@ -1,5 +1,7 @@
 #include "core/MainModule.h"
 
+#include <Poco/Logger.h>
+
 #include <mutex>
 #include <random>
 #include <stdexcept>
@@ -98,6 +100,14 @@ void TUniMainModule::UniGUIMainModuleCreate() {
   CurrentUserType = -1;
 }
 
+void TUniMainModule::CreateAgain() {
+  try {
+    UniGUIMainModuleCreate();
+  } catch (const std::exception& e) {
+    Poco::Logger::get("web").error(std::string("session module creation failed: ") + e.what());
+  }
+}
+
 // The mapper's process-wide dialect registration (kept when present) and this session's formats.
 void TUniMainModule::RegisterDialects() {
   {
@@ -126,7 +136,8 @@ void TUniMainModule::ApplyDefaultStringColWidth(ini::IniFile& ini) {
 }
 
 // The dialect and provider of [DB], Connection.ini (created when missing) applied, and the session's connection
-// from the pool of equal connections (given back after each request).
+// from the pool of equal connections (given back after each request). A pool whose connections are all in use
+// gives an open connection all the same: the database was reached, and the next statement waits for one.
 void TUniMainModule::ConnectToDatabase(const ServerSettings& settings) {
   const TDatabaseKind kind = DatabaseKindOf(settings.DB.DatabaseType);
   DBStringidentifier = kind.DialectName;

@@ -96,6 +96,10 @@ class TUniMainModule : public web::TUniGUIMainModule, public TInterfaceTexts {
   // Creation and destruction handlers (wired to OnCreate / OnDestroy).
   void UniGUIMainModuleCreate();
   void UniGUIMainModuleDestroy();
+  // The creation once more, as a new session's, for a session whose database could not be opened (its sign-in
+  // page tries again at a reload): Server.ini and Connection.ini read anew, the connection opened. A failure is
+  // recorded in the framework's log as a creation's is, and the connection stays closed.
+  void CreateAgain();
 
   // The database server's time; the machine's while the connection is closed or the dialect has no statement
   // (SQLite). A failing statement throws db::DbError.

@@ -23,6 +23,7 @@
 #include "core/ServerSettings.h"
 #include "core/SessionDatabase.h"
 #include "core/TriggerSchedule.h"
+#include "platform/db/ServerTime.h"
 #include "platform/mail/MailError.h"
 #include "platform/mail/SmtpClient.h"
 #include "platform/orm/ObjectManager.h"
@@ -205,7 +206,7 @@ class TReminderRun {
         for (const TLiteUsersList& user : users) {
           TUserReminder r;
           for (const TLiteUserFieldMetricTrigger& trigger : triggersOf[user.Id]) {
-            ForEachWindowSlot(trigger, user.Id, [&] { return m_.GetCurrentDateTime(); },
+            ForEachWindowSlot(trigger, user.Id, [&] { return DayTime(); },
                               [&](const TSlotKey& slot, int /*times*/) {
               std::string key = SlotReminderKey(slot.SlotTime, user.Id, trigger.UserFieldId, trigger.UserFieldObject,
                                                 trigger.ElementId, m_.formats_);
@@ -227,6 +228,17 @@ class TReminderRun {
                r);
     });
     log_.Save("Indicators check complete<br>");
+  }
+
+  // The server's time for one day of a trigger's window, read anew for every day. It is read inside the batch's
+  // read transaction, so by the statement's own clock (PostgreSQL's NOW() would stand still there).
+  datetime::TDateTime DayTime() {
+    const datetime::TDateTime local = m_.MachineClock().Now();
+    std::optional<datetime::TDateTime> server;
+    if (m_.ServerConnection.IsOpen()) server = db::QueryStatementTime(m_.ServerConnection, m_.ServerDialect);
+    const datetime::TDateTime t = server.value_or(local);
+    if (m_.options_.ReminderDayTimeRead) m_.options_.ReminderDayTimeRead(t);
+    return t;
   }
 
   static std::vector<TLiteUsersList> Users(orm::TObjectManager& m) {

@@ -41,6 +41,7 @@ datetime::FormatSettings ServerFormatSettings() {
 TUniServerModule::TUniServerModule(ServerModuleOptions options)
     : options_(std::move(options)), startPath_(options_.StartPath) {
   try {
+    folderLock_.emplace(startPath_ / "temp");
     StoredDefaults();
     UniGUIServerModuleBeforeInit();
     UniGUIServerModuleCreate();
@@ -217,7 +218,8 @@ void TUniServerModule::OpenListener() {
   if (ec) throw StartupError("cannot create the temporary folder " + serverOptions_.TempPath.string() + ": " +
                              ec.message());
   // Folders of sessions of an earlier run (a killed server ends its sessions without removing them); the photo
-  // caches and the language folders beside them stay.
+  // caches and the language folders beside them stay. The folder's hold, taken at construction, makes sure that
+  // no other server's sessions are among them.
   for (const auto& failure : web::RemoveSessionFolders(serverOptions_.TempPath)) Log(failure);
   listener_ = options_.Classes.MainForm ? std::make_unique<web::HttpServer>(serverOptions_, options_.Classes)
                                         : std::make_unique<web::HttpServer>(serverOptions_);

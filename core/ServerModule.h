@@ -2,9 +2,10 @@
 // The one server-wide module of kr_service: its settings from Server.ini, the seven server-side mail texts, the
 // process-wide formats, the reminder timer and the watchdog timer, and the HTTP(S) listener.
 //
-// Construction runs, in this order: the stored defaults, the before-init handler, the create handler (which ends
-// by switching the reminder timer on). OpenListener() then opens the listener. A failure of any step is thrown
-// as StartupError with a one-line message that names the file or the setting at fault.
+// Construction first takes the start folder's hold (a second server in the folder stops there), then runs, in
+// this order: the stored defaults, the before-init handler, the create handler (which ends by switching the
+// reminder timer on). OpenListener() then opens the listener. A failure of any step is thrown as StartupError
+// with a one-line message that names the file or the setting at fault.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -17,6 +18,7 @@
 
 #include "core/ServerMail.h"
 #include "core/ServerSettings.h"
+#include "core/StartFolderLock.h"
 #include "core/ThreadTimer.h"
 #include "platform/datetime/Clock.h"
 #include "platform/datetime/Format.h"
@@ -67,6 +69,9 @@ struct ServerModuleOptions {
   std::shared_ptr<const datetime::Clock> MachineClock;
   // Trusted authorities (PEM file) for the reminder mails' TLS; empty: the system's trusted certificates.
   std::string MailCAFile;
+  // Called with every server time the reminder run reads for one day of a trigger's window; empty: nothing.
+  // Tests watch (and slow) the run's clock here.
+  std::function<void(datetime::TDateTime)> ReminderDayTimeRead;
   // This process's node in a multi-process server setup; only node 0 sends reminders.
   int NodeNumber = 0;
   // The portal's session module and pages; without a main page the listener answers a plain page.
@@ -153,6 +158,7 @@ class TUniServerModule {
 
   ServerModuleOptions options_;
   std::filesystem::path startPath_;
+  std::optional<StartFolderLock> folderLock_;  // held for the module's life
   std::string title_;
   ServerSettings settings_;
   web::ServerOptions serverOptions_;

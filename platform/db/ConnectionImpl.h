@@ -171,9 +171,11 @@ struct ConnectionPool::State {
   std::size_t open = 0;  // idle and handed out
   std::multimap<std::string, std::unique_ptr<Link>> idle;
 
-  // An idle connection to the target that still answers, else a new one while the pool has room; waits for a
-  // free one up to `wait`, then throws DbError.
-  std::unique_ptr<Link> Take(const std::string& key, const ConnectTarget& target, const std::string& password);
+  // An idle connection to the target that still answers, else a new one while the pool has room (a failed open
+  // throws DbError). When all are in use: with `waitWhenBusy`, waits for a free one up to `wait`, then throws
+  // DbError; without, returns nullptr at once.
+  std::unique_ptr<Link> Take(const std::string& key, const ConnectTarget& target, const std::string& password,
+                             bool waitWhenBusy = true);
   void GiveBack(const std::string& key, std::unique_ptr<Link> link);
 };
 

@@ -5,7 +5,7 @@
 namespace db {
 
 std::unique_ptr<Link> ConnectionPool::State::Take(const std::string& key, const ConnectTarget& target,
-                                                  const std::string& password) {
+                                                  const std::string& password, bool waitWhenBusy) {
   std::unique_lock guard(lock);
   const auto deadline = std::chrono::steady_clock::now() + wait;
   for (;;) {
@@ -46,6 +46,7 @@ std::unique_ptr<Link> ConnectionPool::State::Take(const std::string& key, const 
       guard.lock();
       continue;
     }
+    if (!waitWhenBusy) return nullptr;
     if (!freed.wait_until(guard, deadline, [&] { return open < maxSize || !idle.empty(); }))
       throw DbError(target.Description + ": all " + std::to_string(maxSize) +
                     " database connections are in use and none came free within " +
@@ -82,8 +83,15 @@ Connection ConnectionPool::Acquire(const ConnectionParams& params) {
   impl->pooled = true;
   impl->poolKey = impl->target.Backend + '\n' + impl->target.ConnectString + '\n' + impl->target.PgPassLine;
   for (const auto& sql : impl->target.AfterOpen) impl->poolKey += '\n' + sql;
-  impl->Held();
+  // A pool busy with connections in use is no database that cannot be opened: without a free one this connection
+  // takes one at its first statement, which waits its bounded time.
+  impl->link = state_->Take(impl->poolKey, impl->target, impl->password, /*waitWhenBusy=*/false);
   return Connection(std::move(impl));
+}
+
+void ConnectionPool::SetWait(std::chrono::milliseconds wait) {
+  std::lock_guard guard(state_->lock);
+  state_->wait = wait;
 }
 
 std::size_t ConnectionPool::IdleCount() const {

@@ -23,8 +23,11 @@ class ConnectionPool {
   ConnectionPool& operator=(const ConnectionPool&) = delete;
 
   // An open connection with these parameters, holding a physical connection (an idle one or a new one) until it
-  // is released. Throws DbError.
+  // is released. When all `maxSize` are in use it holds none yet: its first statement waits for one as above.
+  // Throws DbError when the physical connection cannot be opened.
   Connection Acquire(const ConnectionParams& params);
+  // The longest a statement waits for a free physical connection from now on (tests shorten it).
+  void SetWait(std::chrono::milliseconds wait);
   std::size_t IdleCount() const;
   // Physical connections handed out now.
   std::size_t InUseCount() const;

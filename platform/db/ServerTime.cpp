@@ -29,10 +29,8 @@ std::string WithoutZone(std::string s) {
   return s;
 }
 
-}  // namespace
-
-std::optional<datetime::TDateTime> QueryServerTime(Connection& c, std::string_view dialectName) {
-  const char* sql = ServerTimeStatement(dialectName);
+// The answer of `sql`, the time statement of `dialectName`.
+std::optional<datetime::TDateTime> QueryTime(Connection& c, std::string_view dialectName, const char* sql) {
   if (!sql) return std::nullopt;
   // Text keeps the fraction where the backend delivers text; the others report a date of whole seconds.
   const bool asText = dialectName == "MySQL" || dialectName == "PostgreSQL" || dialectName == "MSSQL";
@@ -42,6 +40,21 @@ std::optional<datetime::TDateTime> QueryServerTime(Connection& c, std::string_vi
   const std::string text = v ? WithoutZone(AsText(*v)) : std::string();
   if (auto t = datetime::FromIsoText(text)) return t;
   throw DbError(c.Description() + ": the server's time \"" + text + "\" is not a date-time (statement: " + sql + ")");
+}
+
+}  // namespace
+
+std::optional<datetime::TDateTime> QueryServerTime(Connection& c, std::string_view dialectName) {
+  return QueryTime(c, dialectName, ServerTimeStatement(dialectName));
+}
+
+const char* StatementTimeStatement(std::string_view d) {
+  if (d == "PostgreSQL") return "SELECT clock_timestamp()";
+  return ServerTimeStatement(d);
+}
+
+std::optional<datetime::TDateTime> QueryStatementTime(Connection& c, std::string_view dialectName) {
+  return QueryTime(c, dialectName, StatementTimeStatement(dialectName));
 }
 
 }  // namespace db

@@ -19,6 +19,13 @@ const char* ServerTimeStatement(std::string_view dialectName);
 // (the caller uses its local clock). A failing statement throws DbError.
 std::optional<datetime::TDateTime> QueryServerTime(Connection& c, std::string_view dialectName);
 
+// The statement that asks for the server's time at the moment it runs, also inside an explicit transaction:
+// PostgreSQL's NOW() stands at the transaction's start there, clock_timestamp() does not. The other dialects'
+// statements of ServerTimeStatement already give the statement's own time.
+const char* StatementTimeStatement(std::string_view dialectName);
+// QueryServerTime by StatementTimeStatement.
+std::optional<datetime::TDateTime> QueryStatementTime(Connection& c, std::string_view dialectName);
+
 // The database server's time where there is one to ask: a closed connection, or a dialect without a
 // statement, gives `local`'s time. A failing statement throws DbError.
 datetime::TDateTime CurrentDateTime(Connection& c, std::string_view dialectName, const datetime::Clock& local);

@@ -33,6 +33,8 @@ class TUniForm : public TUniContainer {
   ~TUniForm() override;
 
   TNotifyEvent OnCreate, OnShow, OnClose;
+  // Run for every page shown when the browser loads the page document again (a reload), before it is made.
+  TNotifyEvent OnReload;
   std::function<void(int AWidth, int AHeight)> OnScreenResize;
 
   // The page's class name ("TMainForm"), written as data-form; Name() is the page object's name ("MainForm").

@@ -260,6 +260,11 @@ void Session::MarkSent(std::vector<Command> commands) {
 }
 
 std::string Session::RenderDocument() {
+  if (started_) {
+    for (auto* f : ShownForms())
+      if (f->OnReload) RunGuarded([&] { f->OnReload(); });
+    ProcessCloses();
+  }
   Start();
   const ServerOptions& o = app_.Options();
   std::string body;

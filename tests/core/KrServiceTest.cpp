@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <thread>
 
@@ -101,25 +102,36 @@ bool Answers(int port, int* status) {
   }
 }
 
+// The status of GET / once the service answers (within 10 s); 0 when it never did or ended first.
+int StatusOnceServing(Service& service, int port) {
+  int status = 0;
+  const auto until = std::chrono::steady_clock::now() + 10s;
+  while (!Answers(port, &status) && std::chrono::steady_clock::now() < until) {
+    if (service.Wait(0ms)) return 0;
+    std::this_thread::sleep_for(20ms);
+  }
+  return status;
+}
+
+// What kr_service needs in its start folder: the language folder and Server.ini on a free port (returned).
+int PrepareHome(TempFolder& home) {
+  fs::create_directory(home / "Languages");
+  const int port = FreePort();
+  home.Write("Server.ini", "[Server]\nPort=" + std::to_string(port) + "\n");
+  return port;
+}
+
 }  // namespace
 
 TEST(KrService, ServesAndStopsOnSigtermWithinSeconds) {
   ASSERT_TRUE(fs::exists(ServicePath())) << ServicePath();
   TempFolder home;
-  fs::create_directory(home / "Languages");
-  const int port = FreePort();
-  home.Write("Server.ini", "[Server]\nPort=" + std::to_string(port) + "\n");
+  const int port = PrepareHome(home);
   for (int sig : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(sig);
     Service service(home, {"--home", home.path().string()});
     ASSERT_TRUE(service.Started());
-    int status = 0;
-    const auto until = std::chrono::steady_clock::now() + 10s;
-    while (!Answers(port, &status) && std::chrono::steady_clock::now() < until) {
-      ASSERT_FALSE(service.Wait(0ms)) << service.Err();
-      std::this_thread::sleep_for(20ms);
-    }
-    EXPECT_EQ(status, 200);
+    EXPECT_EQ(StatusOnceServing(service, port), 200) << service.Err();
     kill(service.Pid(), sig);
     const auto code = service.Wait(5s);
     ASSERT_TRUE(code) << "still running 5 s after the signal";
@@ -181,4 +193,40 @@ TEST(KrService, BadInputEndsWithOneLineNamingTheCause) {
   ASSERT_TRUE(code);
   EXPECT_NE(*code, 0);
   EXPECT_NE(missingHome.Err().find("nowhere"), std::string::npos);
+}
+
+// A second server started in a running server's folder stops before it touches the folder, whether it would
+// listen on the same port or (after the port was changed in Server.ini) on another; the live sessions' folders
+// and uploads stay, and the first server goes on serving.
+TEST(KrService, SecondServerInTheSameFolderStopsAndLeavesTheSessions) {
+  ASSERT_TRUE(fs::exists(ServicePath())) << ServicePath();
+  TempFolder home;
+  const int port = PrepareHome(home);
+  Service first(home, {"--home", home.path().string()});
+  ASSERT_TRUE(first.Started());
+  ASSERT_EQ(StatusOnceServing(first, port), 200) << first.Err();
+  // A live session's folder with its upload.
+  const fs::path session = home / "temp" / std::string(32, 'a');
+  fs::create_directories(session);
+  { std::ofstream(session / "upload.txt") << "kept"; }
+
+  const struct {
+    const char* what;
+    int port;
+  } cases[] = {{"same port", port}, {"another port", FreePort()}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    home.Write("Server.ini", "[Server]\nPort=" + std::to_string(c.port) + "\n");
+    TempFolder output;
+    Service second(output, {"--home", home.path().string()});
+    const auto code = second.Wait(10s);
+    ASSERT_TRUE(code) << "the second server still runs";
+    EXPECT_NE(*code, 0);
+    const std::string err = second.Err();
+    EXPECT_NE(err.find(home.path().string()), std::string::npos) << err;
+    EXPECT_NE(err.find("pid " + std::to_string(first.Pid())), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_TRUE(fs::exists(session / "upload.txt"));
+  }
+  EXPECT_EQ(StatusOnceServing(first, port), 200) << first.Err();
 }

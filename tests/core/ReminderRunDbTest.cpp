@@ -67,4 +67,37 @@ TEST_F(ReminderRunOnPostgreSQL, TheRunTakesTheServersTimeNotTheMachines) {
   EXPECT_EQ(on->find("2001"), std::string::npos) << *on;  // "Reminded on" the server's date
 }
 
+// The server's time is read anew for every day of a trigger's window, also inside the batch's read transaction:
+// with a slow step between the reads, the two days' times differ.
+TEST_F(ReminderRunOnPostgreSQL, EveryDayOfTheWindowReadsTheServersClockAnew) {
+  TLiteUsersList u;
+  u.UserName = "petrov";
+  const int user = PutPg(u);
+  const int metric = PutPg(TLiteUserFields{0, "Metric", 3, 49, std::nullopt, 1});
+  TLiteUserFieldMetricTrigger t;
+  t.TriggerType = 0;  // daily, open two days
+  t.TriggerStartDate = datetime::IncDay(datetime::DateOf(datetime::Now()), -7) + datetime::EncodeTime(9, 30, 0);
+  t.TriggerEndDate = datetime::IncDay(datetime::Now(), 365);
+  t.UserFieldId = metric;
+  t.UserFieldObject = 3;
+  t.ElementId = 40;
+  t.UserId = user;
+  t.AllowedDelayDays = 1;
+  PutPg(t);
+  std::mutex timesLock;
+  std::vector<datetime::TDateTime> times;
+  ServerModuleOptions o = Options();
+  o.ReminderDayTimeRead = [&](datetime::TDateTime at) {
+    {
+      std::lock_guard lock(timesLock);
+      times.push_back(at);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  };
+  auto m = Start(std::move(o));
+  std::lock_guard lock(timesLock);
+  ASSERT_EQ(times.size(), 2u) << ErrorLog();
+  EXPECT_NE(times[0], times[1]);
+}
+
 }  // namespace

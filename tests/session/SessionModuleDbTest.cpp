@@ -2,7 +2,10 @@
 // list and a sign-in with the user's levels.
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <optional>
 
 #include "core/ConnectionOptions.h"
 #include "platform/db/TestServers.h"
@@ -13,26 +16,38 @@ using namespace session_test;
 
 namespace {
 
-TEST(SessionOnPostgreSQL, SignsInAgainstTheServer) {
-  auto params = db::TestScratchDatabase(db::Provider::PostgreSQL, "kr_session_test");
-  if (!params) {
-    if (db::TestServersRequired()) FAIL() << "KR_TEST_PG is not set";
-    GTEST_SKIP() << "no PostgreSQL test server (KR_TEST_PG)";
-  }
-  Users users{};
-  {
-    db::Connection c = db::Connection::Open(*params);
-    orm::TObjectManager m(c, "PostgreSQL");
-    tools::CreateOrganisationSchema(m);
-    users = FillUsers(m);
-  }
+// A scratch schema of the PostgreSQL test server; none (a failure when the servers are required) without one.
+std::optional<db::ConnectionParams> ScratchPostgres(const std::string& schema) {
+  auto params = db::TestScratchDatabase(db::Provider::PostgreSQL, schema);
+  if (!params && db::TestServersRequired()) ADD_FAILURE() << "KR_TEST_PG is not set";
+  return params;
+}
 
+// The small organisation in a scratch schema of the PostgreSQL test server.
+Users FillScratchOrganisation(const db::ConnectionParams& params) {
+  db::Connection c = db::Connection::Open(params);
+  orm::TObjectManager m(c, "PostgreSQL");
+  tools::CreateOrganisationSchema(m);
+  return FillUsers(m);
+}
+
+// Server.ini [DB] of these parameters, and the scratch schema through the provider's own option (the rest of the
+// section is completed at creation).
+void PointAt(PortalFolder& portal, const db::ConnectionParams& params, const std::string& schema) {
+  portal.WriteServerIni("[DB]\nDatabaseType=5\nServer=" + params.Server + "\nPort=" + std::to_string(params.Port) +
+                        "\nDatabaseName=" + params.Database + "\nDatabaseUserName=" + params.UserName +
+                        "\nDBPassword=" + params.Password);
+  WriteFile(portal / "Connection.ini", "[PostgreSQL]\nSchema=" + schema + "\n");
+}
+
+const std::vector<std::string> kUserNames{"Admin", "Boris", "Clara", "Dan", "Eve"};
+
+TEST(SessionOnPostgreSQL, SignsInAgainstTheServer) {
+  const auto params = ScratchPostgres("kr_session_test");
+  if (!params) GTEST_SKIP() << "no PostgreSQL test server (KR_TEST_PG)";
+  const Users users = FillScratchOrganisation(*params);
   PortalFolder portal;
-  portal.WriteServerIni("[DB]\nDatabaseType=5\nServer=" + params->Server + "\nPort=" + std::to_string(params->Port) +
-                        "\nDatabaseName=" + params->Database + "\nDatabaseUserName=" + params->UserName +
-                        "\nDBPassword=" + params->Password);
-  // The scratch schema through the provider's own option; the rest of the section is completed at creation.
-  WriteFile(portal / "Connection.ini", "[PostgreSQL]\nSchema=kr_session_test\n");
+  PointAt(portal, *params, "kr_session_test");
 
   auto t = portal.Open();
   TUniMainModule& m = ModuleOf(*t);
@@ -49,7 +64,7 @@ TEST(SessionOnPostgreSQL, SignsInAgainstTheServer) {
   EXPECT_LT(std::abs(serverNow - datetime::Now()), 1.0);
 
   auto& login = t->Form<TLoginForm>();
-  EXPECT_EQ(login.Box_Users.Items.Lines(), (std::vector<std::string>{"Admin", "Boris", "Clara", "Dan", "Eve"}));
+  EXPECT_EQ(login.Box_Users.Items.Lines(), kUserNames);
   t->Select(login.Box_Users, 2);
   t->Change(login.Box_Users);
   t->Type(login.Password, "wrong");
@@ -63,6 +78,77 @@ TEST(SessionOnPostgreSQL, SignsInAgainstTheServer) {
   EXPECT_EQ(m.OrgStructureAccess, 3);
   EXPECT_EQ(m.ReportsAccess, 2);
   EXPECT_EQ(m.GetUserNameByID(users.Dan), "Dan");
+}
+
+int BoxesSaying(const web::TestSession& t, const std::string& text) {
+  const auto boxes = t.Dialogs();
+  return static_cast<int>(std::count_if(boxes.begin(), boxes.end(), [&](const auto& b) { return b.Text.find(text) != std::string::npos; }));
+}
+
+// The session pool's wait, shortened for a test and put back after it.
+struct ShortPoolWait {
+  ShortPoolWait() { SessionConnections().SetWait(std::chrono::milliseconds(300)); }
+  ~ShortPoolWait() { SessionConnections().SetWait(db::ConnectionPool::kDefaultWait); }
+};
+
+// A session made while every pooled connection is in use has its database all the same: its sign-in page shows
+// the busy pool's error, and a reload once the pool is free again lists the users.
+TEST(SessionOnPostgreSQL, ASessionMadeWhileThePoolIsBusyListsTheUsersOnceItIsFree) {
+  const auto params = ScratchPostgres("kr_session_busy");
+  if (!params) GTEST_SKIP() << "no PostgreSQL test server (KR_TEST_PG)";
+  FillScratchOrganisation(*params);
+  PortalFolder portal;
+  PointAt(portal, *params, "kr_session_busy");
+  const ShortPoolWait shortWait;
+  std::vector<db::Connection> busy;
+  for (std::size_t i = 0; i < db::ConnectionPool::kDefaultSize; ++i) {
+    busy.push_back(SessionConnections().Acquire(*params));
+    busy.back().Session();  // held, as by a request that waits on a locked table
+  }
+  ASSERT_EQ(SessionConnections().InUseCount(), db::ConnectionPool::kDefaultSize);
+
+  auto t = portal.Open();
+  TUniMainModule& m = ModuleOf(*t);
+  auto& login = t->Form<TLoginForm>();
+  EXPECT_TRUE(m.UniConnection.IsOpen());
+  EXPECT_TRUE(login.Box_Users.Items.Lines().empty());
+  EXPECT_EQ(BoxesSaying(*t, "database connections are in use"), 1);
+  EXPECT_EQ(BoxesSaying(*t, m.Lng_FailedToConnect), 0);
+
+  busy.clear();
+  t->Document();  // the reload
+  EXPECT_EQ(login.Box_Users.Items.Lines(), kUserNames);
+  EXPECT_TRUE(login.Box_Users.Enabled());
+  EXPECT_EQ(SessionConnections().InUseCount(), 0u);
+  SessionConnections().Clear();
+}
+
+// An open that fails at creation shows Lng_FailedToConnect; a reload runs the creation again, as a new session's,
+// and lists the users once the database is reached (a reload while it is not leaves the one box).
+TEST(SessionOnPostgreSQL, AReloadAfterAFailedOpenOpensAgain) {
+  const auto params = ScratchPostgres("kr_session_reopen");
+  if (!params) GTEST_SKIP() << "no PostgreSQL test server (KR_TEST_PG)";
+  FillScratchOrganisation(*params);
+  PortalFolder portal;
+  db::ConnectionParams unreachable = *params;
+  unreachable.Port = 1;  // nothing listens there
+  PointAt(portal, unreachable, "kr_session_reopen");
+
+  auto t = portal.Open();
+  TUniMainModule& m = ModuleOf(*t);
+  auto& login = t->Form<TLoginForm>();
+  EXPECT_FALSE(m.UniConnection.IsOpen());
+  EXPECT_TRUE(login.Box_Users.Items.Lines().empty());
+  EXPECT_EQ(BoxesSaying(*t, m.Lng_FailedToConnect), 1);
+  t->Document();
+  EXPECT_TRUE(login.Box_Users.Items.Lines().empty());
+  EXPECT_EQ(BoxesSaying(*t, m.Lng_FailedToConnect), 1);
+
+  PointAt(portal, *params, "kr_session_reopen");
+  t->Document();
+  EXPECT_TRUE(m.UniConnection.IsOpen());
+  EXPECT_EQ(login.Box_Users.Items.Lines(), kUserNames);
+  EXPECT_TRUE(login.Box_Users.Enabled());
 }
 
 // A server of the test's own, so that it can be stopped and started under a signed-in session.

@@ -106,21 +106,28 @@ TEST_P(ConnectionDbTest, PoolGivesBackTheSameConnection) {
   EXPECT_THROW(pool.Acquire(wrong), db::DbError);
 }
 
-// A released connection holds no physical one and takes one again at its next statement; a full pool makes the
-// caller wait for one to come back, then gives a clear error.
+// A released connection holds no physical one and takes one again at its next statement; a full pool makes a
+// statement wait for one to come back, then gives a clear error. A connection acquired from a full pool is open
+// all the same and works once the pool has room again.
 TEST_P(ConnectionDbTest, BoundedPoolLendsPhysicalConnectionsPerUse) {
   db::ConnectionPool pool(1, std::chrono::milliseconds(200));
   auto a = pool.Acquire(params_);
   a.Execute("CREATE TABLE T_LEND (ID INTEGER)");
   a.Begin();
   a.Execute("INSERT INTO T_LEND (ID) VALUES (:id)", {1});
+  auto late = pool.Acquire(params_);
+  EXPECT_TRUE(late.IsOpen());
+  EXPECT_FALSE(late.HoldsLink());
   try {
-    pool.Acquire(params_);
-    FAIL() << "a second connection from a full pool";
+    late.Query("SELECT ID FROM T_LEND");
+    FAIL() << "a statement on a full pool";
   } catch (const db::DbError& e) {
     EXPECT_NE(std::string(e.what()).find("all 1 database connections are in use"), std::string::npos) << e.what();
   }
+  EXPECT_TRUE(late.IsOpen());
   a.Release();  // the open transaction is rolled back
+  EXPECT_EQ(db::AsInt64(*late.QueryValue("SELECT COUNT(*) FROM T_LEND")), 0);
+  late.Close();
   EXPECT_TRUE(a.IsOpen());
   EXPECT_FALSE(a.HoldsLink());
   EXPECT_EQ(pool.InUseCount(), 0u);

@@ -4,10 +4,12 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "platform/datetime/DateTime.h"
 #include "platform/db/Connection.h"
@@ -361,6 +363,18 @@ TEST_P(DataDbTest, ServerTimeByDialect) {
   ASSERT_TRUE(t);
   // The test servers run on this machine, in UTC or local time: within a day of the local clock.
   EXPECT_LT(std::abs(*t - datetime::UnixToDateTime(static_cast<double>(std::time(nullptr)))), 1.0);
+}
+
+// Inside an explicit transaction the statement clock moves on (PostgreSQL's NOW() would stand at the
+// transaction's start; MySQL's NOW() is the statement's, to the second).
+TEST_P(DataDbTest, StatementTimeMovesOnInsideATransaction) {
+  if (!db::StatementTimeStatement(GetParam().dialect)) GTEST_SKIP() << "the local clock answers";
+  db::Transaction t(conn_);
+  const auto first = db::QueryStatementTime(conn_, GetParam().dialect);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  const auto second = db::QueryStatementTime(conn_, GetParam().dialect);
+  ASSERT_TRUE(first && second);
+  EXPECT_LT(*first, *second);
 }
 
 TEST_P(DataDbTest, APasswordThatNeedsQuotingConnects) {
