@@ -420,6 +420,7 @@ struct HttpService::Impl final : ServingPool {
     if (static_cast<int>(requests.size()) > idleWorkers && running + idleWorkers < poolSize &&
         static_cast<int>(workers.size()) < std::max(poolSize, options.MaxConnections)) {
       const auto self = workers.emplace(workers.end());
+      ++idleWorkers;
       *self = std::thread([this, self] { RunWorker(self); });  // it starts once the lock is released
     } else {
       work.notify_one();
@@ -452,20 +453,20 @@ struct HttpService::Impl final : ServingPool {
     for (auto& t : ended) t.join();
   }
 
+  // Counted idle from its start (Offer), so that a burst starts no more threads than may run.
   void RunWorker(std::list<std::thread>::iterator self) {
     pthread_setname_np(pthread_self(), "kr-serve");
     tPool = this;
     std::unique_lock l(lock);
     while (true) {
-      ++idleWorkers;
       const bool woken = work.wait_for(l, idleTime, [&] { return stopping || Runnable(); });
-      --idleWorkers;
-      if (stopping) return;
+      if (stopping) break;
       if (!woken) {
         if (static_cast<int>(workers.size()) <= kKeptThreads) continue;
         retired.splice(retired.end(), workers, self);
-        return;
+        break;
       }
+      --idleWorkers;
       auto c = std::move(requests.front());
       requests.pop_front();
       ++running;
@@ -473,7 +474,6 @@ struct HttpService::Impl final : ServingPool {
       l.unlock();
       const bool keep = Serve(*c);
       l.lock();
-      --running;
       serving.erase(c->io);
       if (keep && !stopping) {
         c->io->NextRequest(Clock::now());
@@ -484,7 +484,10 @@ struct HttpService::Impl final : ServingPool {
         Close(std::move(c));
         l.lock();
       }
+      --running;  // only now: until here no other thread is started in its place
+      ++idleWorkers;
     }
+    --idleWorkers;
   }
 
   // One request of the connection; true when the connection stays open for the next.
