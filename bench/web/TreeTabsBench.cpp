@@ -3,7 +3,8 @@
 // and the answer times of another session's small events beside those loads.
 //
 //   web_tabs_bench --org /tmp/org10k.sqlite [--service build/portal/kr_service] [--sessions 20]
-//                  [--functions-user user189] [--documents-user user1] [--probe-user user2] [--no-gzip]
+//                  [--functions-user user189] [--documents-user user1] [--probe-user user2] [--burst 200]
+//                  [--no-gzip]
 //
 // kr_service runs in a scratch portal folder (the Languages/ and Icons/ beside it, Server.ini on the organisation,
 // one session per client address switched off), on a free loopback port; its environment is the bench's (so
@@ -320,6 +321,31 @@ int main(int argc, char** argv) {
                 "ended; threads %d before, %d with them open\n",
                 before, open, count, after, threadsBefore, threadsOpen);
     probe.Close();
+
+    // A burst of more clients than serving threads: each opens the login page at once.
+    const int burst = std::atoi(Arg(argc, argv, "--burst", "200").c_str());
+    std::atomic<int> failed{0}, peak{0};
+    std::atomic<bool> bursting{true};
+    std::thread watch([&] {
+      while (bursting) {
+        peak = std::max(peak.load(), service.Threads());
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    });
+    std::vector<std::thread> clients;
+    for (int i = 0; i < burst; ++i)
+      clients.emplace_back([&] {
+        try {
+          Browser(service.Port(), gzip).Send("GET", "/");
+        } catch (const std::exception&) {
+          ++failed;
+        }
+      });
+    for (auto& t : clients) t.join();
+    bursting = false;
+    watch.join();
+    std::printf("a burst of %d clients opening the login page at once: %d failed, kr_service threads at most %d\n",
+                burst, failed.load(), peak.load());
   } catch (const std::exception& e) {
     std::cerr << "web_tabs_bench: " << e.what() << "\n";
     return 1;
