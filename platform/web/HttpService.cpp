@@ -105,10 +105,14 @@ class ConnectionSocket : public Poco::Net::StreamSocketImpl {
       pending.erase(0, n);
       return static_cast<int>(n);
     }
-    if (first && !poll(Poco::Timespan(0), SELECT_READ | SELECT_ERROR)) {
-      ServingWait waiting;
+    if (first) {
       const auto left = std::chrono::duration_cast<std::chrono::microseconds>(Deadline() - Clock::now());
-      if (left.count() <= 0 || !poll(Poco::Timespan(left.count()), SELECT_READ | SELECT_ERROR)) {
+      bool ready = left.count() > 0 && poll(Poco::Timespan(0), SELECT_READ | SELECT_ERROR);
+      if (!ready && left.count() > 0) {
+        ServingWait waiting;
+        ready = poll(Poco::Timespan(left.count()), SELECT_READ | SELECT_ERROR);
+      }
+      if (!ready) {
         expired = true;
         throw Poco::TimeoutException("the request did not arrive within its deadline");
       }
