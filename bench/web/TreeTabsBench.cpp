@@ -39,6 +39,8 @@
 #include <thread>
 #include <vector>
 
+#include "bench/web/PortalRequest.h"
+
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
@@ -145,19 +147,8 @@ class Browser {
 
   Answer Send(const std::string& method, const std::string& path, const std::string& body = {}) {
     const auto start = Clock::now();
-    Poco::Net::HTTPRequest req(method, path, Poco::Net::HTTPMessage::HTTP_1_1);
-    req.setKeepAlive(true);
+    Poco::Net::HTTPRequest req = bench_web::PortalRequest(method, path, cookie_, token_, body.size());
     if (gzip_) req.set("Accept-Encoding", "gzip, deflate, br");
-    if (!cookie_.empty()) {
-      Poco::Net::NameValueCollection c;
-      c.add("_kr_session", cookie_);
-      req.setCookies(c);
-    }
-    if (method == "POST") {
-      req.setContentType("application/json");
-      req.set("X-KR-Token", token_);
-      req.setContentLength(static_cast<std::streamsize>(body.size()));
-    }
     http_.sendRequest(req) << body;
     Poco::Net::HTTPResponse resp;
     Answer a;
@@ -174,10 +165,7 @@ class Browser {
     }
     if (resp.getStatus() != 200)
       throw std::runtime_error(method + " " + path + ": HTTP " + std::to_string(resp.getStatus()));
-    std::vector<Poco::Net::HTTPCookie> set;
-    resp.getCookies(set);
-    for (const auto& c : set)
-      if (c.getName() == "_kr_session") cookie_ = c.getValue();
+    bench_web::TakeSessionCookie(resp, cookie_);
     return a;
   }
 
