@@ -12,7 +12,6 @@
 #include <Poco/URI.h>
 #include <malloc.h>
 
-
 #include "platform/text/WholeNumber.h"
 #include "platform/web/Assets.h"
 #include "platform/web/Gzip.h"

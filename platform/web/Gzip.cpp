@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 
@@ -68,6 +69,7 @@ bool WorthCompressing(std::string_view type, std::size_t size) {
 }
 
 std::string Gzip(std::string_view data, int level) {
+  if (data.size() > std::numeric_limits<uInt>::max()) throw std::length_error("gzip: the answer is too large");
   z_stream z{};
   // 15 window bits, +16: the gzip wrapper.
   if (deflateInit2(&z, level, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
