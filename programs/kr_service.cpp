@@ -2,8 +2,10 @@
 // until SIGTERM or SIGINT.
 //   kr_service [--home DIR]
 // The start folder is the program's own folder unless --home names another.
+#include <malloc.h>
 #include <pthread.h>
 #include <signal.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <iostream>
@@ -29,6 +31,10 @@ int Fail(const std::string& message, int status = 1) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Memory freed by ended sessions goes back to the system only from whole free pages; spread over one allocator
+  // arena per serving thread it mostly does not (the session manager's trim frees far less then). Two arenas
+  // unless MALLOC_ARENA_MAX says otherwise.
+  if (!getenv("MALLOC_ARENA_MAX")) mallopt(M_ARENA_MAX, 2);
   std::optional<fs::path> home;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];

@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/web/PortalRequest.h"
 #include "platform/web/Application.h"
 #include "platform/web/HttpServer.h"
 #include "platform/web/StdCtrls.h"
@@ -133,28 +134,14 @@ class Client {
   std::string Timed(const std::string& method, const std::string& path, const std::string& body,
                     std::vector<double>& ms) {
     const auto start = Clock::now();
-    Poco::Net::HTTPRequest req(method, path, Poco::Net::HTTPMessage::HTTP_1_1);
-    req.setKeepAlive(true);
-    if (!cookie_.empty()) {
-      Poco::Net::NameValueCollection c;
-      c.add("_kr_session", cookie_);
-      req.setCookies(c);
-    }
-    if (method == "POST") {
-      req.setContentType("application/json");
-      req.set("X-KR-Token", token_);
-      req.setContentLength(static_cast<std::streamsize>(body.size()));
-    }
+    Poco::Net::HTTPRequest req = bench_web::PortalRequest(method, path, cookie_, token_, body.size());
     http_.sendRequest(req) << body;
     Poco::Net::HTTPResponse resp;
     std::string answer;
     Poco::StreamCopier::copyToString(http_.receiveResponse(resp), answer);
     ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     if (resp.getStatus() != 200) ++errors_;
-    std::vector<Poco::Net::HTTPCookie> set;
-    resp.getCookies(set);
-    for (const auto& c : set)
-      if (c.getName() == "_kr_session") cookie_ = c.getValue();
+    bench_web::TakeSessionCookie(resp, cookie_);
     return answer;
   }
 

@@ -2,7 +2,6 @@
 #include "platform/crypto/Random.h"
 #include "platform/web/Application.h"
 
-#include <Poco/DeflatingStream.h>
 #include <Poco/JSON/Object.h>
 #include <Poco/JSON/Parser.h>
 #include <Poco/Logger.h>
@@ -11,11 +10,11 @@
 #include <Poco/StreamCopier.h>
 #include <Poco/String.h>
 #include <Poco/URI.h>
-
-#include <sstream>
+#include <malloc.h>
 
 #include "platform/text/WholeNumber.h"
 #include "platform/web/Assets.h"
+#include "platform/web/Gzip.h"
 #include "platform/web/Html.h"
 #include "platform/web/Session.h"
 #include "platform/web/SessionRequest.h"
@@ -32,16 +31,27 @@ constexpr std::size_t kMaxEventBody = 8 * 1024 * 1024;
 
 Poco::Logger& Log() { return Poco::Logger::get("web"); }
 
-void SendText(HTTPServerResponse& resp, HTTPResponse::HTTPStatus status, const std::string& type,
-              const std::string& body) {
+// Every answer but a file's goes out here: gzip when the client takes it and the answer is worth it (`packed`, when
+// given, is `body` gzipped already).
+void SendText(const HTTPServerRequest& req, HTTPServerResponse& resp, HTTPResponse::HTTPStatus status,
+              const std::string& type, std::string_view body, const std::string* packed = nullptr) {
   resp.setStatusAndReason(status);
   resp.setContentType(type);
+  std::string gzipped;
+  if (WorthCompressing(type, body.size())) {
+    resp.set("Vary", "Accept-Encoding");
+    if (AcceptsGzip(req.get("Accept-Encoding", ""))) {
+      if (!packed) gzipped = Gzip(body, kAnswerGzipLevel);
+      body = packed ? *packed : gzipped;
+      resp.set("Content-Encoding", "gzip");
+    }
+  }
   resp.setContentLength(static_cast<std::streamsize>(body.size()));
-  resp.send() << body;
+  resp.send().write(body.data(), static_cast<std::streamsize>(body.size()));
 }
 
-void NotFound(HTTPServerResponse& resp) {
-  SendText(resp, HTTPResponse::HTTP_NOT_FOUND, "text/plain; charset=utf-8", "Not Found");
+void NotFound(const HTTPServerRequest& req, HTTPServerResponse& resp) {
+  SendText(req, resp, HTTPResponse::HTTP_NOT_FOUND, "text/plain; charset=utf-8", "Not Found");
 }
 
 std::map<std::string, std::string> RequestCookies(const HTTPServerRequest& req) {
@@ -68,20 +78,6 @@ void AddCookie(HTTPServerResponse& resp, const CookieOut& c) {
   if (c.HttpOnly) v += "; HttpOnly";
   if (c.Secure) v += "; Secure";
   resp.add("Set-Cookie", v);
-}
-
-bool AcceptsGzip(const HTTPServerRequest& req) {
-  return Poco::toLower(req.get("Accept-Encoding", "")).find("gzip") != std::string::npos;
-}
-
-std::string Gzip(std::string_view data) {
-  std::ostringstream out;
-  {
-    Poco::DeflatingOutputStream z(out, Poco::DeflatingStreamBuf::STREAM_GZIP, 9);
-    z.write(data.data(), static_cast<std::streamsize>(data.size()));
-    z.close();
-  }
-  return out.str();
 }
 
 std::string ContentTypeOf(const std::string& file, bool& inlineSafe, bool& active) {
@@ -146,6 +142,8 @@ void Application::StartSweeper(std::chrono::milliseconds period) {
       } catch (const std::exception& e) {
         Log().error(std::string("ending idle sessions failed: ") + e.what());
       }
+      // What ended sessions freed stays with the allocator's arenas of the threads that freed it: give it back.
+      if (sessions_.TakeEnded()) malloc_trim(0);
       l.lock();
     }
   });
@@ -184,7 +182,7 @@ struct Route {
       std::string refusal;
       session = app.Sessions().Create(req.clientAddress().host().toString(), browserId, secure, refusal);
       if (!session) {
-        SendText(resp, HTTPResponse::HTTP_SERVICE_UNAVAILABLE, "text/html; charset=utf-8",
+        SendText(req, resp, HTTPResponse::HTTP_SERVICE_UNAVAILABLE, "text/html; charset=utf-8",
                  "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + Escape(app.Options().Title) +
                      "</title></head><body><h1>" + Escape(refusal) + "</h1></body></html>");
         return;
@@ -204,12 +202,12 @@ struct Route {
   std::shared_ptr<Session> EventSession() {
     auto session = CurrentSession();
     if (!session) {
-      SendText(resp, HTTPResponse::HTTP_OK, "application/json", "{\"end\":true}");
+      SendText(req, resp, HTTPResponse::HTTP_OK, "application/json", "{\"end\":true}");
       return nullptr;
     }
     // The per-session token proves the page of this session sent the event: no other site can post one.
     if (!crypto::ConstantTimeEquals(req.get("X-KR-Token", ""), session->Token())) {
-      SendText(resp, HTTPResponse::HTTP_FORBIDDEN, "application/json", "{\"error\":\"token\"}");
+      SendText(req, resp, HTTPResponse::HTTP_FORBIDDEN, "application/json", "{\"error\":\"token\"}");
       return nullptr;
     }
     return session;
@@ -219,12 +217,12 @@ struct Route {
     for (const auto& c : a.Cookies) AddCookie(resp, c);
     if (a.CloseConnection) resp.setKeepAlive(false);
     resp.set("Cache-Control", "no-store");
-    SendText(resp, static_cast<HTTPResponse::HTTPStatus>(a.Status), type, a.Body);
+    SendText(req, resp, static_cast<HTTPResponse::HTTPStatus>(a.Status), type, a.Body);
   }
 
   void Ajax() {
     if (req.getContentLength() > static_cast<std::streamsize>(kMaxEventBody)) {
-      SendText(resp, HTTPResponse::HTTP_REQUESTENTITYTOOLARGE, "text/plain", "event too large");
+      SendText(req, resp, HTTPResponse::HTTP_REQUESTENTITYTOOLARGE, "text/plain", "event too large");
       return;
     }
     auto session = EventSession();
@@ -250,7 +248,7 @@ struct Route {
       if (auto values = obj->getObject("values"))
         for (const auto& [k, v] : *values) e.Values.emplace_back(k, ValueText(v));
     } catch (const std::exception& ex) {
-      SendText(resp, HTTPResponse::HTTP_BAD_REQUEST, "text/plain", "malformed event");
+      SendText(req, resp, HTTPResponse::HTTP_BAD_REQUEST, "text/plain", "malformed event");
       return;
     }
     Send(ServeInSession(app, session, cookies, [&](Session& s, SessionAnswer& out) { out.Body = s.HandleEvent(e); }),
@@ -277,27 +275,27 @@ struct Route {
     // (its language's reports) also serves the reports' pictures, /temp/<folder>/images/<file>, nothing deeper.
     const std::string rest = path.substr(6);
     const auto slash = rest.find('/');
-    if (slash == std::string::npos) return NotFound(resp);
+    if (slash == std::string::npos) return NotFound(req, resp);
     const std::string folder = rest.substr(0, slash);
     std::string file = rest.substr(slash + 1);
     const bool pictures = file.rfind("images/", 0) == 0;
     if (pictures) file.erase(0, 7);
     if (SafeFileName(folder) != folder || SafeFileName(file) != file || file.find('\\') != std::string::npos ||
         folder.find('\\') != std::string::npos)
-      return NotFound(resp);
+      return NotFound(req, resp);
     auto session = CurrentSession();
-    if (!session || !session->MayReadTempFolder(folder)) return NotFound(resp);
-    if (pictures && folder == session->FolderName()) return NotFound(resp);
+    if (!session || !session->MayReadTempFolder(folder)) return NotFound(req, resp);
+    if (pictures && folder == session->FolderName()) return NotFound(req, resp);
     std::error_code linkEc;
     const auto shared = std::filesystem::path(app.Options().TempPath) / folder;
     if (pictures && !std::filesystem::is_directory(std::filesystem::symlink_status(shared, linkEc)))
-      return NotFound(resp);
+      return NotFound(req, resp);
     const auto dir = pictures ? shared / "images" : shared;
     const auto full = dir / file;
     std::error_code ec;
     if (!std::filesystem::is_directory(std::filesystem::symlink_status(dir, ec)) ||
         !std::filesystem::is_regular_file(std::filesystem::symlink_status(full, ec)))
-      return NotFound(resp);
+      return NotFound(req, resp);
     bool inlineSafe, active;
     const std::string type = ContentTypeOf(file, inlineSafe, active);
     std::string download;
@@ -314,7 +312,7 @@ struct Route {
     try {
       resp.sendFile(full.string(), type);
     } catch (const Poco::Exception&) {
-      if (!resp.sent()) NotFound(resp);
+      if (!resp.sent()) NotFound(req, resp);
     }
   }
 
@@ -322,16 +320,17 @@ struct Route {
     if (path.rfind("/assets/img/", 0) == 0) {
       // Worker photos are among these: signed-in sessions only, and kept by no shared cache.
       auto session = CurrentSession();
-      if (!session || !session->SignedIn()) return NotFound(resp);
+      if (!session || !session->SignedIn()) return NotFound(req, resp);
       auto picture = app.Images().Get(path.substr(12));
-      if (!picture) return NotFound(resp);
+      if (!picture) return NotFound(req, resp);
       resp.set("Cache-Control", "private, max-age=86400");
-      SendText(resp, HTTPResponse::HTTP_OK, picture->MimeType, picture->Bytes);
+      SendText(req, resp, HTTPResponse::HTTP_OK, picture->MimeType, picture->Bytes);
       return;
     }
     std::string_view body;
     std::string type;
-    static const std::string scriptGz = Gzip(ClientScript()), styleGz = Gzip(StyleSheet()), helpGz = Gzip(HelpPage());
+    static const std::string scriptGz = Gzip(ClientScript(), 9), styleGz = Gzip(StyleSheet(), 9),
+                             helpGz = Gzip(HelpPage(), 9);
     const std::string* gz = nullptr;
     if (path == "/assets/kr.js") {
       body = ClientScript();
@@ -346,21 +345,15 @@ struct Route {
       type = "text/html; charset=utf-8";
       gz = &helpGz;
     } else {
-      return NotFound(resp);
+      return NotFound(req, resp);
     }
     resp.set("Cache-Control", "public, max-age=300");
-    resp.set("Vary", "Accept-Encoding");
-    if (AcceptsGzip(req)) {
-      resp.set("Content-Encoding", "gzip");
-      SendText(resp, HTTPResponse::HTTP_OK, type, *gz);
-    } else {
-      SendText(resp, HTTPResponse::HTTP_OK, type, std::string(body));
-    }
+    SendText(req, resp, HTTPResponse::HTTP_OK, type, body, gz);
   }
 
   void Monitor() {
     if (!IsLoopbackClient(req.clientAddress().host())) {
-      SendText(resp, HTTPResponse::HTTP_FORBIDDEN, "text/plain", "Forbidden");
+      SendText(req, resp, HTTPResponse::HTTP_FORBIDDEN, "text/plain", "Forbidden");
       return;
     }
     const auto up = std::chrono::duration_cast<std::chrono::seconds>(app.Now() - app.StartedAt()).count();
@@ -377,7 +370,7 @@ struct Route {
               Escape(s.Page) + "</td></tr>";
     html += "</table></body></html>";
     resp.set("Cache-Control", "no-store");
-    SendText(resp, HTTPResponse::HTTP_OK, "text/html; charset=utf-8", html);
+    SendText(req, resp, HTTPResponse::HTTP_OK, "text/html; charset=utf-8", html);
   }
 };
 
@@ -390,7 +383,7 @@ void Application::Handle(HTTPServerRequest& req, HTTPServerResponse& resp) {
   try {
     path = Poco::URI(req.getURI()).getPath();
   } catch (const Poco::Exception&) {
-    SendText(resp, HTTPResponse::HTTP_BAD_REQUEST, "text/plain", "Bad Request");
+    SendText(req, resp, HTTPResponse::HTTP_BAD_REQUEST, "text/plain", "Bad Request");
     return;
   }
   const std::string& method = req.getMethod();
@@ -403,7 +396,7 @@ void Application::Handle(HTTPServerRequest& req, HTTPServerResponse& resp) {
   else if (path.rfind("/temp/", 0) == 0 && get) r.Temp(path);
   else if (path.rfind("/assets/", 0) == 0 && get) r.Assets(path);
   else if (path == "/server" && get) r.Monitor();
-  else NotFound(resp);
+  else NotFound(req, resp);
 }
 
 }  // namespace web

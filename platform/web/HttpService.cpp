@@ -12,16 +12,19 @@
 #include <Poco/Net/SecureStreamSocketImpl.h>
 #include <Poco/Net/StreamSocket.h>
 #include <Poco/Net/StreamSocketImpl.h>
+#include <pthread.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <list>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -30,10 +33,24 @@
 #include <vector>
 
 namespace web {
+
+// The serving threads of one service, as seen from a request that waits (ServingWait).
+struct ServingPool {
+  virtual void StepAside() = 0;
+  virtual void StepBack() = 0;
+
+ protected:
+  ~ServingPool() = default;
+};
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr std::size_t kMostHeadBytes = 64 * 1024;
+constexpr int kKeptThreads = 2;
+
+// The pool of the serving thread that runs on this thread, if any.
+thread_local ServingPool* tPool = nullptr;
 
 void SendRaw(int fd, const char* text) { (void)::send(fd, text, std::strlen(text), MSG_DONTWAIT | MSG_NOSIGNAL); }
 
@@ -90,7 +107,12 @@ class ConnectionSocket : public Poco::Net::StreamSocketImpl {
     }
     if (first) {
       const auto left = std::chrono::duration_cast<std::chrono::microseconds>(Deadline() - Clock::now());
-      if (left.count() <= 0 || !poll(Poco::Timespan(left.count()), SELECT_READ | SELECT_ERROR)) {
+      bool ready = left.count() > 0 && poll(Poco::Timespan(0), SELECT_READ | SELECT_ERROR);
+      if (!ready && left.count() > 0) {
+        ServingWait waiting;
+        ready = poll(Poco::Timespan(left.count()), SELECT_READ | SELECT_ERROR);
+      }
+      if (!ready) {
         expired = true;
         throw Poco::TimeoutException("the request did not arrive within its deadline");
       }
@@ -98,6 +120,15 @@ class ConnectionSocket : public Poco::Net::StreamSocketImpl {
     const int n = StreamSocketImpl::receiveBytes(buffer, length, flags);
     if (n > 0) received += static_cast<std::uint64_t>(n);
     return n;
+  }
+
+  using StreamSocketImpl::sendBytes;
+  int sendBytes(const void* buffer, int length, int flags) override {
+    if (getBlocking() && !poll(Poco::Timespan(0), SELECT_WRITE)) {
+      ServingWait waiting;
+      return StreamSocketImpl::sendBytes(buffer, length, flags);
+    }
+    return StreamSocketImpl::sendBytes(buffer, length, flags);
   }
 
  private:
@@ -153,6 +184,7 @@ class SecureConnectionSocket : public Poco::Net::SecureStreamSocketImpl {
   // Reads wait until the request's deadline (when it runs), writes up to a minute.
   bool Wait(int mode, bool reading) {
     const auto left = reading && io_->first ? Left(*io_) : std::chrono::microseconds(std::chrono::seconds(60));
+    ServingWait waiting;
     return left.count() > 0 && io_->poll(Poco::Timespan(left.count()), mode | SELECT_ERROR);
   }
   ConnectionSocket* io_;
@@ -202,7 +234,18 @@ void RunHandler(const RequestHandler& handler, Poco::Net::HTTPServerRequest& req
   if (resp.getKeepAlive()) DiscardBody(req, resp);
 }
 
-struct HttpService::Impl {
+ServingWait::ServingWait() : pool_(tPool) {
+  tPool = nullptr;  // a wait inside this one changes nothing
+  if (pool_) pool_->StepAside();
+}
+
+ServingWait::~ServingWait() {
+  if (!pool_) return;
+  pool_->StepBack();
+  tPool = pool_;
+}
+
+struct HttpService::Impl final : ServingPool {
   Poco::Net::ServerSocket listener;
   Poco::Net::Context::Ptr tls;
   const ServerOptions options;
@@ -212,16 +255,25 @@ struct HttpService::Impl {
   std::atomic<bool> stopping{false};
   std::atomic<int> open{0};
   std::thread heads;
+  const int poolSize;                      // requests run at once
+  const std::chrono::milliseconds idleTime;
 
   std::mutex lock;  // guards everything below
   std::condition_variable work;
   std::deque<std::unique_ptr<Connection>> requests, returned;
   std::set<ConnectionSocket*> serving;
-  std::vector<std::thread> workers;
+  std::list<std::thread> workers, retired;  // retired: ended, not joined yet
   int idleWorkers = 0;
+  int running = 0;  // threads serving a request that are not waiting (ServingWait)
 
   Impl(Poco::Net::ServerSocket s, Poco::Net::Context::Ptr t, const ServerOptions& o, const RequestHandler& h)
-      : listener(std::move(s)), tls(std::move(t)), options(o), handler(h) {
+      : listener(std::move(s)),
+        tls(std::move(t)),
+        options(o),
+        handler(h),
+        poolSize(o.ServingThreads > 0 ? o.ServingThreads
+                                      : std::clamp(4 * static_cast<int>(std::thread::hardware_concurrency()), 32, 256)),
+        idleTime(std::max(1, o.ServingThreadIdleMs)) {
     params->setKeepAlive(true);
     params->setServerName("kr_service");
   }
@@ -352,6 +404,7 @@ struct HttpService::Impl {
       }
       if (now - lastSweep >= std::chrono::milliseconds(100)) {
         Sweep(waiting, now);
+        JoinRetired();
         lastSweep = now;
       }
     }
@@ -360,26 +413,67 @@ struct HttpService::Impl {
   }
 
   // ---- the serving threads --------------------------------------------------------------------------------
+  // At most poolSize threads run requests at once; queued requests wait for one of them to finish or to start
+  // waiting. A thread waits at most for its client or for another request of its session, and serves one
+  // connection, so all of them together stay within MaxConnections.
+  bool Runnable() const { return !requests.empty() && running < poolSize; }
+
+  // With the lock held: a thread for the next queued request, when one may run.
+  void Offer() {
+    if (stopping || !Runnable()) return;
+    if (static_cast<int>(requests.size()) > idleWorkers && running + idleWorkers < poolSize &&
+        static_cast<int>(workers.size()) < std::max(poolSize, options.MaxConnections)) {
+      const auto self = workers.emplace(workers.end());
+      ++idleWorkers;
+      *self = std::thread([this, self] { RunWorker(self); });  // it starts once the lock is released
+    } else {
+      work.notify_one();
+    }
+  }
+
   void Dispatch(std::unique_ptr<Connection> c) {
     std::lock_guard g(lock);
     requests.push_back(std::move(c));
-    // One thread per connection at most: a request never waits for a thread held by another connection.
-    if (static_cast<int>(requests.size()) > idleWorkers &&
-        static_cast<int>(workers.size()) < std::max(2, options.MaxConnections))
-      workers.emplace_back([this] { RunWorker(); });
-    else
-      work.notify_one();
+    Offer();
   }
 
-  void RunWorker() {
+  void StepAside() override {
+    std::lock_guard g(lock);
+    --running;
+    Offer();
+  }
+
+  void StepBack() override {
+    std::lock_guard g(lock);
+    ++running;
+  }
+
+  void JoinRetired() {
+    std::list<std::thread> ended;
+    {
+      std::lock_guard g(lock);
+      ended.swap(retired);
+    }
+    for (auto& t : ended) t.join();
+  }
+
+  // Counted idle from its start (Offer), so that a burst starts no more threads than may run.
+  void RunWorker(std::list<std::thread>::iterator self) {
+    pthread_setname_np(pthread_self(), "kr-serve");
+    tPool = this;
     std::unique_lock l(lock);
     while (true) {
-      ++idleWorkers;
-      work.wait(l, [&] { return stopping || !requests.empty(); });
+      const bool woken = work.wait_for(l, idleTime, [&] { return stopping || Runnable(); });
+      if (stopping) break;
+      if (!woken) {
+        if (static_cast<int>(workers.size()) <= kKeptThreads) continue;
+        retired.splice(retired.end(), workers, self);
+        break;
+      }
       --idleWorkers;
-      if (requests.empty()) return;
       auto c = std::move(requests.front());
       requests.pop_front();
+      ++running;
       serving.insert(c->io);
       l.unlock();
       const bool keep = Serve(*c);
@@ -394,7 +488,10 @@ struct HttpService::Impl {
         Close(std::move(c));
         l.lock();
       }
+      --running;  // only now: until here no other thread is started in its place
+      ++idleWorkers;
     }
+    --idleWorkers;
   }
 
   // One request of the connection; true when the connection stays open for the next.
@@ -442,13 +539,14 @@ struct HttpService::Impl {
     stopping = true;
     Wake();
     if (heads.joinable()) heads.join();
-    std::vector<std::thread> all;
+    std::list<std::thread> all;
     {
       std::lock_guard g(lock);
       // Running requests stop waiting for their clients; they finish and close.
       for (ConnectionSocket* s : serving) ::shutdown(s->sockfd(), SHUT_RD);
       work.notify_all();
       all.swap(workers);
+      all.splice(all.end(), retired);
     }
     for (auto& t : all) t.join();
     for (auto& c : returned) Close(std::move(c));

@@ -4,7 +4,8 @@
 // thread once the head is complete (HTTPS: once the request's first bytes arrive, its handshake and head are
 // read on the serving thread under the same deadline). The connection comes back between requests. A request must arrive within a deadline counted from its first byte (extended
 // by the bytes it brings, so that large uploads on slow lines get through); a connection that misses it is
-// closed. At most MaxConnections are open; further clients wait in the listen queue.
+// closed. At most MaxConnections are open; further clients wait in the listen queue. A pool of serving threads
+// (ServerOptions::ServingThreads) runs the requests whose head is here; the rest wait in line for it.
 
 #include <Poco/Net/Context.h>
 #include <Poco/Net/ServerSocket.h>
@@ -31,6 +32,21 @@ class HttpService {
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
+};
+
+struct ServingPool;
+
+// For its length the serving thread that makes it waits for something other than work (its client, another
+// request of its session): the next queued request may run meanwhile. Nothing on other threads.
+class ServingWait {
+ public:
+  ServingWait();
+  ~ServingWait();
+  ServingWait(const ServingWait&) = delete;
+  ServingWait& operator=(const ServingWait&) = delete;
+
+ private:
+  ServingPool* pool_;
 };
 
 // Runs the handler; answers 500 when it throws before answering, then drops what is left of the request

@@ -16,6 +16,10 @@ struct ServerOptions {
   // RequestBytesPerSecond bytes it brought; a connection that misses the deadline is closed.
   int RequestSeconds = 30;
   int RequestBytesPerSecond = 16384;
+  // Requests served at once (more wait in line); 0: four per processor, at least 32, at most 256. A request that
+  // waits for its client or for another request of its session leaves its place to the next meanwhile.
+  int ServingThreads = 0;
+  int ServingThreadIdleMs = 60000;        // an idle serving thread ends after this (two are kept)
   std::string Title;                      // the page title of every session
 
   bool EnableSSL = false;                 // [SSL] EnableSSL: HTTPS instead of HTTP

@@ -3,6 +3,7 @@
 
 #include "platform/web/Application.h"
 #include "platform/web/Session.h"
+#include "platform/web/SessionRequest.h"
 
 namespace web {
 
@@ -68,9 +69,10 @@ void SessionManager::End(const std::shared_ptr<Session>& s) {
     auto it = sessions_.find(s->Id());
     if (it != sessions_.end() && it->second == s) sessions_.erase(it);
   }
-  std::lock_guard running(s->Lock());
+  auto running = LockForRequest(*s);
   SessionScope scope(*s);
   s->End();
+  ended_ = true;
 }
 
 void SessionManager::EndAll() {
@@ -84,6 +86,7 @@ void SessionManager::EndAll() {
     SessionScope scope(*s);
     s->End();
   }
+  if (!all.empty()) ended_ = true;
 }
 
 void SessionManager::Sweep() {

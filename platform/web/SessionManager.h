@@ -2,6 +2,7 @@
 // The sessions of the server: creation under [Restrictions] MaxSessions and SessionRestrictions, lookup by the
 // session cookie, the end of a session (time-out, replacement, close).
 
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -31,6 +32,8 @@ class SessionManager {
   // Ends the sessions idle for longer than SessionTimeout.
   void Sweep();
   std::size_t Count() const;
+  // True once after sessions ended since the last call.
+  bool TakeEnded() { return ended_.exchange(false); }
 
   struct Info { std::string Address; std::chrono::steady_clock::duration Idle; std::string Page; };
   std::vector<Info> Snapshot() const;
@@ -39,6 +42,7 @@ class SessionManager {
   Application& app_;
   mutable std::mutex lock_;
   std::map<std::string, std::shared_ptr<Session>> sessions_;
+  std::atomic<bool> ended_{false};
 };
 
 }  // namespace web

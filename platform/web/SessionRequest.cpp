@@ -7,6 +7,7 @@
 #include "platform/crypto/Random.h"
 #include "platform/web/Application.h"
 #include "platform/web/FileUpload.h"
+#include "platform/web/HttpService.h"
 #include "platform/web/Multipart.h"
 
 namespace web {
@@ -17,13 +18,22 @@ constexpr std::uintmax_t kUploadOverhead = 65536;
 
 }  // namespace
 
+std::unique_lock<std::mutex> LockForRequest(Session& session) {
+  std::unique_lock running(session.Lock(), std::try_to_lock);
+  if (!running.owns_lock()) {
+    ServingWait waiting;
+    running.lock();
+  }
+  return running;
+}
+
 SessionAnswer ServeInSession(Application& app, const std::shared_ptr<Session>& session,
                              const std::map<std::string, std::string>& cookies,
                              const std::function<void(Session&, SessionAnswer&)>& request) {
   SessionAnswer answer;
   bool ending;
   {
-    std::lock_guard running(session->Lock());
+    auto running = LockForRequest(*session);
     session->Touch(app.Now());
     SessionScope scope(*session);
     session->SetRequestCookies(cookies);

@@ -8,6 +8,7 @@
 #include <istream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +25,9 @@ struct SessionAnswer {
   std::vector<CookieOut> Cookies;
   bool CloseConnection = false;     // the request's body was not read to its end
 };
+
+// The session's lock; a serving thread that must wait for it lets others' requests run meanwhile.
+std::unique_lock<std::mutex> LockForRequest(Session& session);
 
 SessionAnswer ServeInSession(Application& app, const std::shared_ptr<Session>& session,
                              const std::map<std::string, std::string>& cookies,

@@ -1,0 +1,342 @@
+// The own-work tree tabs over real HTTP against a real kr_service: the bytes on the wire of a tab's load answer
+// with and without gzip, the server's resident memory with many sessions on the functions tab and after they end,
+// and the answer times of another session's small events beside those loads.
+//
+//   web_tabs_bench --org /tmp/org10k.sqlite [--service build/portal/kr_service] [--sessions 20]
+//                  [--functions-user user189] [--documents-user user1] [--probe-user user2] [--burst 200]
+//                  [--no-gzip]
+//
+// kr_service runs in a scratch portal folder (the Languages/ and Icons/ beside it, Server.ini on the organisation,
+// one session per client address switched off), on a free loopback port; its environment is the bench's (so
+// MALLOC_ARENA_MAX and the like reach it). Users sign in with the generated organisation's password "demo".
+#include <Poco/InflatingStream.h>
+#include <Poco/JSON/Object.h>
+#include <Poco/JSON/Parser.h>
+#include <Poco/Net/HTTPClientSession.h>
+#include <Poco/Net/HTTPCookie.h>
+#include <Poco/Net/HTTPRequest.h>
+#include <Poco/Net/HTTPResponse.h>
+#include <Poco/Net/NameValueCollection.h>
+#include <Poco/Net/ServerSocket.h>
+#include <Poco/StreamCopier.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/web/PortalRequest.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+std::string Arg(int argc, char** argv, const std::string& name, const std::string& def) {
+  for (int i = 1; i + 1 < argc; ++i)
+    if (argv[i] == name) return argv[i + 1];
+  return def;
+}
+
+bool Flag(int argc, char** argv, const std::string& name) {
+  for (int i = 1; i < argc; ++i)
+    if (argv[i] == name) return true;
+  return false;
+}
+
+double MsSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+
+// kr_service in a scratch portal folder, stopped with SIGTERM.
+class Service {
+ public:
+  Service(const fs::path& program, const fs::path& org) {
+    std::string tmpl = (fs::temp_directory_path() / "kr-tabs-bench-XXXXXX").string();
+    home_ = mkdtemp(tmpl.data());
+    for (const char* sub : {"Languages", "Icons"})
+      fs::copy(program.parent_path() / sub, home_ / sub, fs::copy_options::recursive);
+    {
+      Poco::Net::ServerSocket probe(Poco::Net::SocketAddress("127.0.0.1", 0));
+      port_ = probe.address().port();
+    }
+    std::ofstream(home_ / "Server.ini") << "[Server]\nPort=" << port_
+                                        << "\n[Restrictions]\nSessionRestrictions=0\nMaxSessions=1000\n"
+                                           "[DB]\nDatabaseType=6\nDatabaseName="
+                                        << fs::absolute(org).string() << "\n[Config]\nLanguage="
+                                        << (home_ / "Languages" / "English.ini").string()
+                                        << "\n[Mail]\nCheckMessages=0\n";
+    int out[2];
+    if (::pipe(out) != 0) throw std::runtime_error("pipe");
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(out[1], 1);
+      ::close(out[0]);
+      const std::string p = program.string(), h = home_.string();
+      ::execl(p.c_str(), p.c_str(), "--home", h.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(out[1]);
+    // It says " on port N" once it listens.
+    std::string said;
+    char buf[512];
+    for (ssize_t n; said.find(" on port ") == std::string::npos && (n = ::read(out[0], buf, sizeof buf)) > 0;)
+      said.append(buf, static_cast<std::size_t>(n));
+    stdout_ = out[0];
+    if (said.find(" on port ") == std::string::npos) throw std::runtime_error("kr_service did not start: " + said);
+  }
+  ~Service() {
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    ::close(stdout_);
+    std::error_code ec;
+    fs::remove_all(home_, ec);
+  }
+  int Port() const { return port_; }
+  double RssMiB() const {
+    std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+    return -1;
+  }
+  int Threads() const {
+    std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("Threads:", 0) == 0) return std::atoi(line.c_str() + 8);
+    return -1;
+  }
+
+ private:
+  fs::path home_;
+  int port_ = 0, stdout_ = -1;
+  pid_t pid_ = -1;
+};
+
+std::string Find(const std::string& text, const std::string& pattern) {
+  std::smatch m;
+  return std::regex_search(text, m, std::regex(pattern)) ? std::string(m[1]) : std::string();
+}
+
+struct Answer {
+  std::string body;       // decoded
+  std::size_t wire = 0;   // body bytes as sent
+  bool gzip = false;
+  double ms = 0;
+};
+
+// One browser: a kept-alive connection, its session cookie and event token, the page as the server drew it.
+class Browser {
+ public:
+  Browser(int port, bool gzip) : http_("127.0.0.1", static_cast<Poco::UInt16>(port)), gzip_(gzip) {
+    http_.setKeepAlive(true);
+    http_.setTimeout(Poco::Timespan(300, 0));
+  }
+
+  Answer Send(const std::string& method, const std::string& path, const std::string& body = {}) {
+    const auto start = Clock::now();
+    Poco::Net::HTTPRequest req = bench_web::PortalRequest(method, path, cookie_, token_, body.size());
+    if (gzip_) req.set("Accept-Encoding", "gzip, deflate, br");
+    http_.sendRequest(req) << body;
+    Poco::Net::HTTPResponse resp;
+    Answer a;
+    Poco::StreamCopier::copyToString(http_.receiveResponse(resp), a.body);
+    a.ms = MsSince(start);
+    a.wire = a.body.size();
+    if (resp.get("Content-Encoding", "") == "gzip") {
+      a.gzip = true;
+      std::istringstream packed(a.body);
+      Poco::InflatingInputStream unpack(packed, Poco::InflatingStreamBuf::STREAM_GZIP);
+      std::string plain;
+      Poco::StreamCopier::copyToString(unpack, plain);
+      a.body = std::move(plain);
+    }
+    if (resp.getStatus() != 200)
+      throw std::runtime_error(method + " " + path + ": HTTP " + std::to_string(resp.getStatus()));
+    bench_web::TakeSessionCookie(resp, cookie_);
+    return a;
+  }
+
+  std::string IdOf(const std::string& name) const {
+    const std::string id = Find(page_, "id=\"([^\"]+)\" data-name=\"" + name + "\"");
+    if (id.empty()) throw std::runtime_error("no control " + name + " on the page");
+    return id;
+  }
+
+  Answer Event(const std::string& name, const std::string& type, const std::string& args = "{}",
+               const std::string& values = "{}") {
+    const std::string id = IdOf(name);
+    Answer a = Send("POST", "/ajax",
+                    "{\"seq\":" + std::to_string(++seq_) + ",\"form\":\"" + id.substr(0, id.find('c')) +
+                        "\",\"control\":\"" + id + "\",\"event\":\"" + type + "\",\"args\":" + args +
+                        ",\"values\":" + values + "}");
+    if (a.body.size() < 1000000) {  // a page switch: keep the new page and token
+      auto obj = Poco::JSON::Parser().parse(a.body).extract<Poco::JSON::Object::Ptr>();
+      if (obj->has("main")) page_ = obj->getValue<std::string>("main");
+      if (obj->has("token")) token_ = obj->getValue<std::string>("token");
+    }
+    return a;
+  }
+
+  // The login page, the user chosen, the password typed, signed in, the personal tab loaded.
+  Answer SignIn(const std::string& user) {
+    Answer doc = Send("GET", "/");
+    page_ = doc.body;
+    token_ = Find(page_, "\"token\":\"([0-9a-f]+)\"");
+    const std::string option = Find(page_, "<option value=\"(\\d+)\"[^>]*>" + user + "</option>");
+    if (option.empty()) throw std::runtime_error("the login page does not list " + user);
+    Event("Box_Users", "change", "{}", "{\"" + IdOf("Box_Users") + "\":\"" + option + "\"}");
+    Event("Button_Login", "click", "{}", "{\"" + IdOf("Password") + "\":\"demo\"}");
+    if (page_.find("data-name=\"LoadPersonalTimer\"") == std::string::npos)
+      throw std::runtime_error(user + " did not reach the main page");
+    Event("LoadPersonalTimer", "timer");
+    return doc;
+  }
+
+  // The tab switched to and its load timer's tick: the load answer.
+  Answer OpenTab(int index, const std::string& timer) {
+    Event("PageControl", "tab", "{\"index\":\"" + std::to_string(index) + "\"}");
+    return Event(timer, "timer");
+  }
+
+  void Close() { Event("Button_Close", "click"); }
+
+ private:
+  Poco::Net::HTTPClientSession http_;
+  bool gzip_;
+  std::string cookie_, token_, page_;
+  long long seq_ = 0;
+};
+
+double Quantile(std::vector<double> v, double q) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1))];
+}
+
+void WireBytes(int port, const char* what, const std::string& user, int tab, const std::string& timer) {
+  for (bool gzip : {false, true}) {
+    Browser b(port, gzip);
+    const Answer doc = b.SignIn(user);
+    const Answer load = b.OpenTab(tab, timer);
+    std::printf("%-10s %-8s %-9s load answer %10zu bytes on the wire (%s, %zu decoded), %7.0f ms; login page %zu\n",
+                what, user.c_str(), gzip ? "gzip" : "identity", load.wire, load.gzip ? "gzip" : "identity",
+                load.body.size(), load.ms, doc.wire);
+    b.Close();
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    const fs::path program = Arg(argc, argv, "--service", "build/portal/kr_service");
+    const std::string org = Arg(argc, argv, "--org", "");
+    if (org.empty()) throw std::runtime_error("--org FILE.sqlite");
+    const int count = std::atoi(Arg(argc, argv, "--sessions", "20").c_str());
+    const std::string functionsUser = Arg(argc, argv, "--functions-user", "user189");
+    const std::string documentsUser = Arg(argc, argv, "--documents-user", "user1");
+    const std::string probeUser = Arg(argc, argv, "--probe-user", "user2");
+    const bool gzip = !Flag(argc, argv, "--no-gzip");
+    Service service(program, org);
+    std::printf("kr_service %s, port %d, RSS at start %.0f MiB\n", program.c_str(), service.Port(), service.RssMiB());
+
+    WireBytes(service.Port(), "functions", functionsUser, 2, "LoadFunctionsTimer");
+    WireBytes(service.Port(), "documents", documentsUser, 3, "LoadDocumentsTimer");
+
+    // Another session's small events (a switch between two loaded tabs) beside the loads.
+    Browser probe(service.Port(), gzip);
+    probe.SignIn(probeUser);
+    probe.OpenTab(1, "LoadAssignmentsTimer");
+    const Answer small = probe.Event("PageControl", "tab", "{\"index\":\"0\"}");
+    std::this_thread::sleep_for(std::chrono::seconds(2));  // the sweeper's pass after the sessions above ended
+    const double before = service.RssMiB();
+    const int threadsBefore = service.Threads();
+
+    std::vector<std::unique_ptr<Browser>> browsers;
+    for (int i = 0; i < count; ++i) browsers.push_back(std::make_unique<Browser>(service.Port(), gzip));
+    std::vector<double> loads(static_cast<std::size_t>(count));
+    std::atomic<int> ready{0}, done{0};
+    std::atomic<bool> go{false};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < count; ++i)
+      threads.emplace_back([&, i] {
+        try {
+          browsers[static_cast<std::size_t>(i)]->SignIn(functionsUser);
+          ++ready;
+          while (!go) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          loads[static_cast<std::size_t>(i)] = browsers[static_cast<std::size_t>(i)]->OpenTab(2, "LoadFunctionsTimer").ms;
+        } catch (const std::exception& e) {
+          std::cerr << "session " << i << ": " << e.what() << "\n";
+        }
+        ++done;
+      });
+    while (ready + 0 < count && done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const auto start = Clock::now();
+    go = true;
+    std::vector<double> smallMs;
+    for (int i = 0; done < count; ++i) {
+      smallMs.push_back(probe.Event("PageControl", "tab", "{\"index\":\"" + std::to_string(i % 2) + "\"}").ms);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const double allLoaded = MsSince(start);
+    for (auto& t : threads) t.join();
+    const double open = service.RssMiB();
+    const int threadsOpen = service.Threads();
+    for (auto& b : browsers) b->Close();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const double after = service.RssMiB();
+
+    std::printf("%d concurrent functions tab loads of %s (%s): all done in %.0f ms; each p50 %.0f ms, longest %.0f ms\n",
+                count, functionsUser.c_str(), gzip ? "gzip" : "identity", allLoaded, Quantile(loads, 0.5),
+                Quantile(loads, 1.0));
+    std::printf("another session's small event (%zu bytes on the wire) beside them: %zu answers, p50 %.1f ms, "
+                "p95 %.1f ms, longest %.1f ms\n",
+                small.wire, smallMs.size(), Quantile(smallMs, 0.5), Quantile(smallMs, 0.95), Quantile(smallMs, 1.0));
+    std::printf("kr_service RSS: %.0f MiB before, %.0f MiB with %d functions tabs open, %.0f MiB 3 s after they "
+                "ended; threads %d before, %d with them open\n",
+                before, open, count, after, threadsBefore, threadsOpen);
+    probe.Close();
+
+    // A burst of more clients than serving threads: each opens the login page at once.
+    const int burst = std::atoi(Arg(argc, argv, "--burst", "200").c_str());
+    std::atomic<int> failed{0}, peak{0};
+    std::atomic<bool> bursting{true};
+    std::thread watch([&] {
+      while (bursting) {
+        peak = std::max(peak.load(), service.Threads());
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    });
+    std::vector<std::thread> clients;
+    for (int i = 0; i < burst; ++i)
+      clients.emplace_back([&] {
+        try {
+          Browser(service.Port(), gzip).Send("GET", "/");
+        } catch (const std::exception&) {
+          ++failed;
+        }
+      });
+    for (auto& t : clients) t.join();
+    bursting = false;
+    watch.join();
+    std::printf("a burst of %d clients opening the login page at once: %d failed, kr_service threads at most %d\n",
+                burst, failed.load(), peak.load());
+  } catch (const std::exception& e) {
+    std::cerr << "web_tabs_bench: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
