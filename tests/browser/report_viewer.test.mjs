@@ -110,13 +110,17 @@ const ok = await walk('report-viewer', page, [
     assert.ok((await reportPicture()).width > 0);
     await page.screenshot({ path: join(artifacts, 'report-viewer-regenerated.png') });
   }],
-  ['a viewer waiting for a result that never comes closes with Close', async () => {
+  ['a viewer waiting for a result that never comes closes with Close, also after a reload', async () => {
     await stopGenerator();
     await answered(() => named('Button_ReGenerateReport').click());
     await viewer.locator('.kr-mask').waitFor();
     await named('WaitPanel').locator('.kr-label').waitFor({ timeout: 12000 });
     assert.match(await named('WaitPanel').textContent(), /: 1$/);
     await page.screenshot({ path: join(artifacts, 'report-viewer-waiting.png') });
+    // A reload shows the wait again, its mask over the report alone.
+    page.once('dialog', (d) => d.accept());
+    await page.reload();
+    await viewer.locator('[data-name="Panel_Report"] > .kr-mask').waitFor();
     await viewer.locator('[data-name="Button_Close"]').click({ timeout: 5000 });
     await viewer.waitFor({ state: 'detached' });
     assert.ok(await menu.isVisible(), 'the menu stays open beneath');
