@@ -5,7 +5,7 @@
 // At desktop size the cards' converted descriptions take the cards' width, as their other fields do.
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
-import { artifacts, launch, noMask, portalFolder, settle, signIn, startPortal, walk } from './browser.mjs';
+import { artifacts, launch, noMask, openFromTree as openInTree, portalFolder, settle, signIn, startPortal, walk } from './browser.mjs';
 
 const server = await startPortal(portalFolder(), 'Demo Database (English).sqlite', 'English.ini', { name: 'phone' });
 const browser = await launch();
@@ -46,24 +46,11 @@ const allReachable = async (where) => {
 };
 const shot = (name) => page.screenshot({ path: join(artifacts, `phone-${name}.png`) });
 
-// Double-clicks the enabled leaves of `tree` one after the other until `form` opens; false when none does. A card
-// of another kind is closed again.
-async function openFromTree(tree, form, selector = 'li.kr-node:not(.kr-parent):not(.kr-off) > .kr-nrow > .kr-nt') {
+// Opens `form` from `tree` with every parent node opened first.
+async function openFromTree(tree, form, selector) {
   const closed = named(tree).locator('li.kr-parent:not(.kr-open) > .kr-nrow > .kr-tw:visible');
   for (let i = 0; i < 200 && await closed.count(); i++) await closed.first().click();
-  const rows = named(tree).locator(selector);
-  const count = await rows.count();
-  for (let i = 0; i < count; i++) {
-    await rows.nth(i).dblclick();
-    await settle(page);
-    const opened = page.locator('[data-form$="Form"]:not([data-form="TMainForm"])');
-    if (await opened.count() === 0) continue;
-    await noMask(page);
-    if (await card(form).count()) return true;
-    await opened.locator('[data-name="Button_Close"]').first().click();
-    await settle(page);
-  }
-  return false;
+  return openInTree(page, tree, form, selector ? { selector } : {});
 }
 const closeCard = async (form) => {
   await card(form).locator('[data-name="Button_Close"]').click();
@@ -117,26 +104,18 @@ const ok = await walk('phone-layout', page, [
     await settle(page);
   }],
   ['the function, process and document cards scroll to their lists', async () => {
-    await tabs.nth(2).click();
-    await named('MyFunctionsTree').locator('.kr-nt').first().waitFor();
-    await noMask(page);
-    assert.ok(await openFromTree('MyFunctionsTree', 'TFunctionForm'), 'no function card opened');
-    await allReachable('function card');
-    await shot('function-card');
-    await closeCard('TFunctionForm');
-    assert.ok(await openFromTree('MyFunctionsTree', 'TProcessForm',
-                                 'li.kr-parent:not(.kr-off):not(:has(li.kr-parent)) > .kr-nrow > .kr-nt'),
-              'no process card opened');
-    await allReachable('process card');
-    await shot('process-card');
-    await closeCard('TProcessForm');
-    await tabs.nth(3).click();
-    await named('MyDocumentsTree').locator('.kr-nt').first().waitFor();
-    await noMask(page);
-    assert.ok(await openFromTree('MyDocumentsTree', 'TDocumentForm'), 'no document card opened');
-    await allReachable('document card');
-    await shot('document-card');
-    await closeCard('TDocumentForm');
+    const process = 'li.kr-parent:not(.kr-off):not(:has(li.kr-parent)) > .kr-nrow > .kr-nt';
+    const cards = [[2, 'MyFunctionsTree', 'TFunctionForm'], [2, 'MyFunctionsTree', 'TProcessForm', process],
+                   [3, 'MyDocumentsTree', 'TDocumentForm']];
+    for (const [tab, tree, form, selector] of cards) {
+      await tabs.nth(tab).click();
+      await named(tree).locator('.kr-nt').first().waitFor();
+      await noMask(page);
+      assert.ok(await openFromTree(tree, form, selector), `no ${form} opened`);
+      await allReachable(form);
+      await shot(form);
+      await closeCard(form);
+    }
   }],
   ['at desktop size the cards\' descriptions take the cards\' width', async () => {
     await page.setViewportSize({ width: 1280, height: 900 });
