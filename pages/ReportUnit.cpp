@@ -170,7 +170,8 @@ void TReportForm::ShowReport(const fs::path& result) {
   // The result and its pictures are served to the sessions that were shown them, not by their guessable names.
   web::Session& session = GetSession();
   session.ShareTempFile(m.CurrentLanguage, result.filename().string());
-  for (const std::string& picture : ReportPictureNames(html)) session.ShareTempFile(m.CurrentLanguage, "images/" + picture);
+  for (const std::string& picture : ReportPictureNames(html))
+    session.ShareTempFile(m.CurrentLanguage, "images/" + picture);
   HTMLReport.SetHTML(RewriteReportHtml(html, ImagesPath, stamp, RandomNumber()));
 }
 

@@ -14,7 +14,9 @@ if (!generatorProgram) {
   process.exit(1);
 }
 
-const server = await startPortal(portalFolder(), 'Demo Database (English).sqlite', 'English.ini', { name: 'report-viewer', settings: ['[Restrictions]', 'SessionRestrictions=0'] });
+// Two users sign in from one address: no session replaces the other.
+const server = await startPortal(portalFolder(), 'Demo Database (English).sqlite', 'English.ini',
+                                 { name: 'report-viewer', settings: ['[Restrictions]', 'SessionRestrictions=0'] });
 const queue = join(server.home, 'queue');
 const results = join(server.home, 'temp', 'English.ini');
 

@@ -100,7 +100,8 @@ TEST(TempPictures, OnlyTheFilesSharedWithTheSessionOneLevelDeep) {
   std::ofstream(own / "images" / "c.jpg") << "JPEG";
 
   // The picture the HTML names "a.JPG" is asked for in lower case (the viewer's rewrite); the stamp is ignored.
-  for (const char* path : {"/temp/English.ini/images/a.jpg?16.12.2026%2010:00:00.42", "/temp/English.ini/images/a.JPG"}) {
+  for (const char* path :
+       {"/temp/English.ini/images/a.jpg?16.12.2026%2010:00:00.42", "/temp/English.ini/images/a.JPG"}) {
     SCOPED_TRACE(path);
     EXPECT_EQ(english.Get(path), (std::pair<int, std::string>{200, "JPEG"}));
   }
