@@ -263,8 +263,6 @@ void TLoginForm::EnterSession(const TLiteUsersList& user) {
   fs::create_directory(m.LocalizedPath, ec);
   if (ec && !fs::is_directory(m.LocalizedPath))
     throw std::runtime_error("cannot create the folder " + m.LocalizedPath + ": " + ec.message());
-  // The language's report output may be fetched by this session from now on.
-  GetSession().ShareTempFolder(language_);
 }
 
 void TLoginForm::Button_CloseClick() { Close(); }

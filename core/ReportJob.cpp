@@ -105,6 +105,20 @@ std::string ReadReportHtml(const fs::path& resultFile) {
   return ini::DecodeText(*bytes).Utf8;
 }
 
+std::vector<std::string> ReportPictureNames(std::string_view html) {
+  constexpr std::string_view pattern = "src=\"images/";
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < html.size(); ++i) {
+    if (!StartsWithNoCase(html, i, pattern)) continue;
+    const std::size_t from = i + pattern.size();
+    const std::size_t quote = html.find('"', from);
+    if (quote == std::string_view::npos) break;
+    if (quote > from) names.emplace_back(html.substr(from, quote - from));
+    i = quote;
+  }
+  return names;
+}
+
 std::string RewriteReportHtml(std::string_view html, std::string_view imagesPath, std::string_view stamp,
                               int number) {
   const std::string pictures = ReplaceNoCase(html, "src=\"images/", imagesPath);

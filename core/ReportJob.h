@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/ServerSettings.h"
 
@@ -50,6 +51,9 @@ int CountQueuedJobs(const std::filesystem::path& queueFolder);
 // The result as text: a byte-order mark decides UTF-8 or UTF-16, else UTF-8 when valid, else Windows-1251.
 // Throws std::runtime_error naming the file when it cannot be read.
 std::string ReadReportHtml(const std::filesystem::path& resultFile);
+
+// The pictures the result names: what follows each `src="images/` (any case) up to the closing quote.
+std::vector<std::string> ReportPictureNames(std::string_view html);
 
 // The showing's two rewrites: every `src="images/` (any case) becomes `imagesPath`, then every ".jpg" (any
 // case) becomes ".jpg?" + stamp + "." + number.

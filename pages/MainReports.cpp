@@ -78,6 +78,8 @@ void TMainForm::SetUpReportsTab() {
         &Button_ReReadFunctions, &SearchFunctions2Bar.Button})
     b->SetEventMask("Loading...");
   Box_Subdivisions.SetEventMask("Loading...");
+  for (web::TUniEdit* e : {&SearchDocuments2, &SearchOrgCharts, &SearchPost, &SearchProcesses, &SearchFunctions2})
+    e->SetSearchMask("Loading...");
   Button_ReReadPosts.OnClick = [this] { Button_ReReadPostsClick(); };
   SearchPostBar.Button.OnClick = [this] { Button_ReReadPostsClick(); };
   SearchPost.OnKeyUp = [this](int key, web::TShiftState shift) { SearchPostKeyUp(key, shift); };

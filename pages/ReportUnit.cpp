@@ -9,6 +9,7 @@
 #include "core/ReportKinds.h"
 #include "pages/WindowFit.h"
 #include "platform/os/FileInUse.h"
+#include "platform/web/Session.h"
 
 namespace fs = std::filesystem;
 
@@ -38,7 +39,9 @@ TReportForm::TReportForm() {
   Panel_ToolBar.SetAlign(web::alTop);
   Button_ReGenerateReport.SetAlign(web::alLeft);
   Button_ReGenerateReport.SetEventMask("Loading...");
+  Panel_Report.SetAlign(web::alClient);
   HTMLReport.SetAlign(web::alClient);
+  SetMaskControl(&Panel_Report);
   WaitPanel.SetAlign(web::alBottom);
   Text_Queue.SetAlign(web::alClient);
   Button_Close.SetAlign(web::alBottom);
@@ -163,7 +166,13 @@ void TReportForm::ReportWaitTimerTimer() {
 void TReportForm::ShowReport(const fs::path& result) {
   TUniMainModule& m = CurrentMainModule();
   const std::string stamp = datetime::FormatDateTime(m.GetCurrentDateTime(), m.FormatSettings);
-  HTMLReport.SetHTML(RewriteReportHtml(ReadReportHtml(result), ImagesPath, stamp, RandomNumber()));
+  const std::string html = ReadReportHtml(result);
+  // The result and its pictures are served to the sessions that were shown them, not by their guessable names.
+  web::Session& session = GetSession();
+  session.ShareTempFile(m.CurrentLanguage, result.filename().string());
+  for (const std::string& picture : ReportPictureNames(html))
+    session.ShareTempFile(m.CurrentLanguage, "images/" + picture);
+  HTMLReport.SetHTML(RewriteReportHtml(html, ImagesPath, stamp, RandomNumber()));
 }
 
 void TReportForm::Button_CloseClick() { Close(); }

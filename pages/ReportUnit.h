@@ -18,7 +18,9 @@ class TReportForm : public web::TUniForm {
 
   web::TUniPanel Panel_ToolBar{this, "Panel_ToolBar"};
   web::TUniButton Button_ReGenerateReport{&Panel_ToolBar, "Button_ReGenerateReport"};
-  web::TUniURLFrame HTMLReport{this, "HTMLReport"};
+  // Holds the report view: the loading mask covers it alone, so Close and the close box stay usable.
+  web::TUniPanel Panel_Report{this, "Panel_Report"};
+  web::TUniURLFrame HTMLReport{&Panel_Report, "HTMLReport"};
   web::TUniPanel WaitPanel{this, "WaitPanel"};
   web::TUniLabel Text_Queue{&WaitPanel, "Text_Queue"};
   web::TUniButton Button_Close{this, "Button_Close"};

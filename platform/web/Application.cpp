@@ -12,6 +12,9 @@
 #include <Poco/URI.h>
 #include <malloc.h>
 
+#include <optional>
+#include <sstream>
+
 #include "platform/text/WholeNumber.h"
 #include "platform/web/Assets.h"
 #include "platform/web/Gzip.h"
@@ -96,6 +99,20 @@ std::string ContentTypeOf(const std::string& file, bool& inlineSafe, bool& activ
   if (ext == "svg") { active = true; return "image/svg+xml"; }
   inlineSafe = false;
   return "application/octet-stream";
+}
+
+// A plain file of `dir` whose name is `file` in other letter case, the first by name when there are several.
+std::optional<std::string> PictureInAnyCase(const std::filesystem::path& dir, const std::string& file) {
+  std::optional<std::string> found;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    std::error_code kind;
+    if (Poco::icompare(name, file) == 0 && std::filesystem::is_regular_file(it->symlink_status(kind)) &&
+        (!found || name < *found))
+      found = name;
+  }
+  return found;
 }
 
 std::string ValueText(const Poco::Dynamic::Var& v) {
@@ -284,18 +301,20 @@ struct Route {
         folder.find('\\') != std::string::npos)
       return NotFound(req, resp);
     auto session = CurrentSession();
-    if (!session || !session->MayReadTempFolder(folder)) return NotFound(req, resp);
+    if (!session || !session->MayReadTempFile(folder, pictures ? "images/" + file : file)) return NotFound(req, resp);
     if (pictures && folder == session->FolderName()) return NotFound(req, resp);
     std::error_code linkEc;
     const auto shared = std::filesystem::path(app.Options().TempPath) / folder;
     if (pictures && !std::filesystem::is_directory(std::filesystem::symlink_status(shared, linkEc)))
       return NotFound(req, resp);
     const auto dir = pictures ? shared / "images" : shared;
-    const auto full = dir / file;
     std::error_code ec;
-    if (!std::filesystem::is_directory(std::filesystem::symlink_status(dir, ec)) ||
-        !std::filesystem::is_regular_file(std::filesystem::symlink_status(full, ec)))
-      return NotFound(req, resp);
+    if (!std::filesystem::is_directory(std::filesystem::symlink_status(dir, ec))) return NotFound(req, resp);
+    auto full = dir / file;
+    // Report HTML may name a picture in another letter case than the generator wrote it ("a.JPG" as "a.jpg").
+    if (pictures && !std::filesystem::exists(std::filesystem::symlink_status(full, ec)))
+      full = dir / PictureInAnyCase(dir, file).value_or(file);
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(full, ec))) return NotFound(req, resp);
     bool inlineSafe, active;
     const std::string type = ContentTypeOf(file, inlineSafe, active);
     std::string download;

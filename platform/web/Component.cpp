@@ -56,6 +56,9 @@ void TUniControl::SetAlign(TAlign v) { if (align_ != v) { align_ = v; Changed();
 void TUniControl::SetColor(TColor v) { if (color_ != v) { color_ = v; Changed(); } }
 void TUniControl::SetFont(const TUniFont& v) { if (!(font_ == v)) { font_ = v; Changed(); } }
 void TUniControl::SetEventMask(std::string text) { if (eventMask_ != text) { eventMask_ = std::move(text); Changed(); } }
+void TUniControl::SetSearchMask(std::string text) {
+  if (searchMask_ != text) { searchMask_ = std::move(text); Changed(); }
+}
 
 bool TUniControl::Showing() const {
   if (!visible_) return false;
@@ -99,6 +102,7 @@ std::string TUniControl::OpenTag(const char* tag, const char* kind, const std::s
   const std::string events = ClientEvents();
   if (!events.empty()) out += " data-ev=\"" + events + "\"";
   if (!eventMask_.empty()) out += " data-mask=\"" + Escape(eventMask_) + "\"";
+  if (!searchMask_.empty()) out += " data-search-mask=\"" + Escape(searchMask_) + "\"";
   if (!enabled_) out += " data-disabled=\"1\"";
   out += extra;
   out += ">";

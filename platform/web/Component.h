@@ -92,6 +92,9 @@ class TUniControl : public TUniComponent {
   void SetFont(const TUniFont& v);
   // The browser shows the loading mask with this text as soon as it posts an event of this control.
   void SetEventMask(std::string text);
+  // A search box's mask: shown as its key event is posted for Enter or a key that leaves the box empty (the keys
+  // that load), not for the other keys.
+  void SetSearchMask(std::string text);
 
   // Visible itself and every container around it.
   bool Showing() const;
@@ -112,7 +115,7 @@ class TUniControl : public TUniComponent {
 
  private:
   bool visible_ = true, enabled_ = true;
-  std::string hint_, eventMask_;
+  std::string hint_, eventMask_, searchMask_;
   int width_ = 0, height_ = 0;
   TAlign align_ = alNone;
   TColor color_ = clNone;

@@ -41,6 +41,11 @@ void TUniForm::HideMask() {
   session_.QueueMask(*this, false, {});
 }
 
+void TUniForm::SetMaskControl(TUniControl* c) {
+  maskControl_ = c;
+  Changed();
+}
+
 void TUniForm::SetDefaultButton(TUniButton* b) {
   defaultButton_ = b;
   Changed();
@@ -80,6 +85,7 @@ void TUniForm::ClearAllDirty() {
 void TUniForm::RenderControl(std::string& out) const {
   std::string extra = " data-form=\"" + Escape(className_) + "\"";
   if (defaultButton_) extra += " data-default=\"" + Escape(defaultButton_->Id()) + "\"";
+  if (maskControl_) extra += " data-mask-on=\"" + Escape(maskControl_->Id()) + "\"";
   if (main_) {
     out += OpenTag("div", "form kr-main", extra);
     RenderChildren(out);

@@ -56,6 +56,9 @@ class TUniForm : public TUniContainer {
   void ShowMask(std::string text = "Loading...");
   void HideMask();
   bool MaskVisible() const { return maskVisible_; }
+  // The mask covers this control (a panel) instead of the whole page: the page's other controls, its close box
+  // among them, stay usable while it shows.
+  void SetMaskControl(TUniControl* c);
 
   // Enter in the page presses this button.
   void SetDefaultButton(TUniButton* b);
@@ -88,6 +91,7 @@ class TUniForm : public TUniContainer {
   TModalResult modalResult_ = mrNone;
   TModalCallback callback_;
   TUniButton* defaultButton_ = nullptr;
+  TUniControl* maskControl_ = nullptr;
   bool closeBox_ = true;
   bool shown_ = false, main_ = false, closing_ = false, rendered_ = false;
   bool maskVisible_ = false;

@@ -1,4 +1,5 @@
 #include "platform/crypto/Random.h"
+#include "platform/ini/IniText.h"
 #include "platform/web/Session.h"
 
 #include <Poco/Logger.h>
@@ -543,14 +544,15 @@ std::filesystem::path Session::EnsureFolder() {
   return folder;
 }
 
-void Session::ShareTempFolder(std::string name) {
+void Session::ShareTempFile(const std::string& folder, const std::string& file) {
   std::lock_guard g(sharedLock_);
-  if (auto safe = SafeFileName(name)) sharedFolders_.insert(*safe);
+  sharedFiles_.insert(ini::LowerAscii(folder + "/" + file));
 }
 
-bool Session::MayReadTempFolder(const std::string& name) const {
+bool Session::MayReadTempFile(const std::string& folder, const std::string& file) const {
+  if (folder == folderName_) return true;
   std::lock_guard g(sharedLock_);
-  return name == folderName_ || sharedFolders_.count(name) > 0;
+  return sharedFiles_.count(ini::LowerAscii(folder + "/" + file)) > 0;
 }
 
 }  // namespace web

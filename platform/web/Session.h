@@ -111,9 +111,11 @@ class Session {
   const std::string& FolderName() const { return folderName_; }
   std::filesystem::path Folder() const;
   std::filesystem::path EnsureFolder();
-  // Another folder of TempPath that this session may read through /temp/ (e.g. its language's reports).
-  void ShareTempFolder(std::string name);
-  bool MayReadTempFolder(const std::string& name) const;
+  // One file of another folder of TempPath that this session may read through /temp/ from now on: "r.html" or
+  // "images/a.jpg" (a report its viewer showed, and the report's pictures). Names compare ignoring ASCII case.
+  void ShareTempFile(const std::string& folder, const std::string& file);
+  // Every file of the session's own folder; of another folder only the files shared with it.
+  bool MayReadTempFile(const std::string& folder, const std::string& file) const;
 
   // Framework side: called with the session locked and marked current.
   void Start();                                   // module, then login or main page
@@ -182,7 +184,7 @@ class Session {
   std::map<std::string, std::string> requestCookies_;
   std::vector<CookieOut> outCookies_;
   mutable std::mutex sharedLock_;   // /temp/ asks without the session's lock
-  std::set<std::string> sharedFolders_;
+  std::set<std::string> sharedFiles_;  // "folder/file", lower case
   int screenWidth_ = 0, screenHeight_ = 0;
 };
 

@@ -188,3 +188,24 @@ export async function signIn(page, url, user, password = 'demo') {
   await page.locator('[data-form="TMainForm"]').waitFor();
   await noMask(page);
 }
+
+// Leaves of a tree, the enabled ones: what `openFromTree` double-clicks unless told otherwise.
+export const treeLeaves = 'li.kr-node:not(.kr-parent):not(.kr-off) > .kr-nrow > .kr-nt';
+
+// Double-clicks the nodes that `selector` finds in the tree control named `tree`, one after the other, until the
+// page `form` opens and `accept` agrees; false when none does. A page of another kind that opens is closed again.
+export async function openFromTree(page, tree, form, { selector = treeLeaves, accept = async () => true } = {}) {
+  const rows = page.locator(`[data-name="${tree}"]`).locator(selector);
+  const count = await rows.count();
+  for (let i = 0; i < count; i++) {
+    await rows.nth(i).dblclick();
+    await settle(page);
+    const opened = page.locator('[data-form$="Form"]:not([data-form="TMainForm"])');
+    if (await opened.count() === 0) continue;
+    await noMask(page);
+    if (await page.locator(`[data-form="${form}"]`).count() && await accept()) return true;
+    await opened.locator('[data-name="Button_Close"]').first().click();
+    await settle(page);
+  }
+  return false;
+}

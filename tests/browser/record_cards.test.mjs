@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { artifacts, launch, portalFolder, settle, signIn, startPortal, walk } from './browser.mjs';
+import { artifacts, launch, openFromTree as openInTree, portalFolder, settle, signIn, startPortal, walk } from './browser.mjs';
 
 const portal = portalFolder();
 
@@ -19,23 +19,7 @@ const noMask = () => page.waitForFunction(() => !document.querySelector('.kr-mas
 const tab = (i) => page.locator('[data-form="TMainForm"] .kr-tabs > .kr-tab').nth(i);
 const tree = () => named('MyFunctionsTree');
 
-// Double-clicks the enabled nodes that `selector` finds, one after the other, until `form` opens; false when none
-// opens it. A card of another kind that opens meanwhile is closed again.
-async function openFromTree(selector, form, accept = async () => true) {
-  const rows = tree().locator(selector);
-  const count = await rows.count();
-  for (let i = 0; i < count; i++) {
-    await rows.nth(i).dblclick();
-    await settle(page);
-    const opened = page.locator('[data-form$="Form"]:not([data-form="TMainForm"])');
-    if (await opened.count() === 0) continue;
-    await noMask();
-    if (await card(form).count() && await accept()) return true;
-    await opened.locator('[data-name="Button_Close"]').first().click();
-    await settle(page);
-  }
-  return false;
-}
+const openFromTree = (selector, form, accept) => openInTree(page, 'MyFunctionsTree', form, { selector, accept });
 
 async function download(button) {
   const [file] = await Promise.all([page.waitForEvent('download'), named(button).click()]);

@@ -120,6 +120,34 @@ const ok = await walk('reports-tab', page, [
     assert.ok(!names.some((r) => r.includes('Robert Harrison')), names.join(' / '));
     await page.screenshot({ path: join(artifacts, 'reports-workers-filter.png') });
   }],
+  ['the five search boxes load behind the mask on Enter and when emptied, not on other keys', async () => {
+    // Whether a mask covers the page as each event leaves for the server.
+    await page.evaluate(() => {
+      const send = window.fetch;
+      window.krMaskAtPost = [];
+      window.fetch = (url, init) => {
+        if (String(url).includes('/ajax')) window.krMaskAtPost.push(!!document.querySelector('.kr-mask'));
+        return send(url, init);
+      };
+    });
+    const posted = async (step) => {
+      await page.evaluate(() => { window.krMaskAtPost = []; });
+      await answered(step);
+      await noMask();
+      return page.evaluate(() => window.krMaskAtPost);
+    };
+    const boxes = [['Documents', 'SearchDocuments2'], ['Org charts', 'SearchOrgCharts'], ['Positions', 'SearchPost'],
+                   ['Processes', 'SearchProcesses'], ['Functions', 'SearchFunctions2']];
+    for (const [panel, name] of boxes) {
+      await clickNode('TemplatesTree', panel);
+      await noMask();
+      const box = named(name).locator('input');
+      await box.fill('');
+      assert.deepEqual(await posted(() => box.press('x')), [false], `${name}: a key that does not load`);
+      assert.deepEqual(await posted(() => box.press('Enter')), [true], `${name}: Enter`);
+      assert.deepEqual(await posted(() => box.press('Backspace')), [true], `${name}: emptied`);
+    }
+  }],
   ['the process search finds a process by a function name when ticked', async () => {
     await clickNode('TemplatesTree', 'Processes');
     await noMask();

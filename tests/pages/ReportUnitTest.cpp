@@ -108,6 +108,24 @@ TEST_F(ReportViewer, ReusesAResultWithoutJobOrMaskAndRegenerateDeletesItFirst) {
   EXPECT_EQ(QueueFiles(), std::vector<std::string>{"0--1-12.ini"});
 }
 
+TEST_F(ReportViewer, AShownResultAndItsPicturesAreSharedWithTheViewersSessionAlone) {
+  SignIn();
+  fs::create_directories(Localized());
+  WriteFile(Localized() / "0--1-12.html", "<img SRC=\"images/a.JPG\"><img src=\"images/b.png\">");
+  EXPECT_FALSE(t->GetSession().MayReadTempFile("English.ini", "0--1-12.html"));
+  TReportForm& viewer = Open("0", "-1", "12");
+  t->Tick(viewer.ReportTimer);
+  for (const char* file : {"0--1-12.html", "images/a.JPG", "images/b.png"})
+    EXPECT_TRUE(t->GetSession().MayReadTempFile("English.ini", file)) << file;
+  EXPECT_FALSE(t->GetSession().MayReadTempFile("English.ini", "0--1-13.html"));
+  // The mask of a wait covers the report alone: Close and the close box stay in reach.
+  EXPECT_NE(t->Document().find("data-mask-on=\"" + viewer.Panel_Report.Id() + "\""), std::string::npos);
+
+  const auto shown = std::move(t);
+  SignIn("Boris", "");  // the same language, nothing shown yet
+  EXPECT_FALSE(t->GetSession().MayReadTempFile("English.ini", "0--1-12.html"));
+}
+
 TEST_F(ReportViewer, AResultStillHeldOpenIsShownOnlyOnceFree) {
   SignIn();
   ReportGeneratorStandIn generator(Queue());

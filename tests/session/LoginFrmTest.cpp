@@ -188,7 +188,7 @@ TEST_F(LoginPage, SignInSetsTheSessionAndTheModuleLevels) {
   EXPECT_EQ(m.CurrentLanguage, "English.ini");
   EXPECT_EQ(m.LocalizedPath, (portal / "temp" / "English.ini").string() + "/");
   EXPECT_TRUE(fs::is_directory(m.LocalizedPath));
-  EXPECT_TRUE(t->GetSession().MayReadTempFolder("English.ini"));
+  EXPECT_FALSE(t->GetSession().MayReadTempFile("English.ini", "0--1-12.html"));  // only reports it is shown
   EXPECT_EQ(t->Find<TSignedInPage>()->Text_UserName.Caption(), "Clara");
   EXPECT_EQ(m.OrgStructureAccess, 3);
   EXPECT_EQ(m.ReportsAccess, 2);

@@ -61,7 +61,7 @@
     pump();
   }
 
-  function fire(el, type, args) {
+  function fire(el, type, args, mask = el.dataset.mask) {
     // A change still waiting for its pause goes first, as it happened first.
     for (const [id, handle] of debounce) {
       if (id === el.id && type === 'change') continue;
@@ -71,7 +71,7 @@
       if (pending) post({ form: formOf(pending)?.id || '', control: id, event: 'change', args: {} });
     }
     const form = formOf(el);
-    post({ form: form ? form.id : '', control: el.id, event: type, args: args || {}, mask: el.dataset.mask });
+    post({ form: form ? form.id : '', control: el.id, event: type, args: args || {}, mask });
   }
 
   async function pump() {
@@ -326,16 +326,20 @@
   }
 
   // ---- masks, boxes, upload window ----------------------------------------------------------------------------
+  // What a page's mask covers: the control the page names, else the whole page.
+  const maskHost = (form) => (form.dataset.maskOn && document.getElementById(form.dataset.maskOn)) || form;
+
   function paintMask(formId, text) {
     const form = document.getElementById(formId);
     if (!form) return;
-    let m = form.querySelector(':scope > .kr-mask');
+    const host = maskHost(form);
+    let m = host.querySelector(':scope > .kr-mask');
     if (!m) {
       m = document.createElement('div');
       m.className = 'kr-mask';
       m.setAttribute('data-mask-of', form.dataset.name || '');
       m.appendChild(document.createElement('span'));
-      form.appendChild(m);
+      host.appendChild(m);
     }
     m.firstChild.textContent = text || 'Loading...';
   }
@@ -348,7 +352,8 @@
 
   function hideMask(formId) {
     masks.delete(formId);
-    document.getElementById(formId)?.querySelector(':scope > .kr-mask')?.remove();
+    const form = document.getElementById(formId);
+    if (form) maskHost(form).querySelector(':scope > .kr-mask')?.remove();
   }
 
   function layer(cls) {
@@ -712,7 +717,9 @@
     const el = e.target instanceof Element ? control(e.target) : null;
     if (!el || !wants(el, 'keyup')) return;
     changed.add(el.id);
-    fire(el, 'keyup', { key: String(e.keyCode), shift: e.shiftKey ? '1' : '0', ctrl: e.ctrlKey ? '1' : '0', alt: e.altKey ? '1' : '0' });
+    const loads = el.dataset.searchMask && (e.keyCode === 13 || e.target.value === '');
+    fire(el, 'keyup', { key: String(e.keyCode), shift: e.shiftKey ? '1' : '0', ctrl: e.ctrlKey ? '1' : '0', alt: e.altKey ? '1' : '0' },
+         loads ? el.dataset.searchMask : el.dataset.mask);
   });
 
   document.addEventListener('keydown', (e) => {

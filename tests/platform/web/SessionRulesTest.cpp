@@ -222,8 +222,8 @@ TEST(SessionRules, TempServesOnlyTheSessionsOwnFiles) {
   other.Open();  // another browser: another session
   EXPECT_EQ(other.Send("GET", own + "/report.txt").status, 404);
   EXPECT_EQ(s.NewBrowser().Send("GET", own + "/report.txt").status, 404);  // no session at all
-  // A folder shared with the session (its language's reports) is served, with scripts off.
-  session->ShareTempFolder("Russian.ini");
+  // A file shared with the session (a report it was shown) is served, with scripts off.
+  session->ShareTempFile("Russian.ini", "r.html");
   const Reply shared = a.Send("GET", "/temp/Russian.ini/r.html");
   EXPECT_EQ(shared.status, 200);
   EXPECT_NE(shared.head.get("Content-Security-Policy", "").find("sandbox"), std::string::npos);

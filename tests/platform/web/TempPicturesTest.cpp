@@ -1,5 +1,5 @@
-// The report pictures of a shared language folder under /temp/<folder>/images/: served only to a session that
-// the folder is shared with, one level deep, never from the session's own folder.
+// The reports and pictures of a language folder under /temp/<folder>/ and /temp/<folder>/images/: served only to a
+// session they were shared with, one level deep, never from the session's own folder.
 #include <gtest/gtest.h>
 
 #include <Poco/Net/HTTPClientSession.h>
@@ -76,28 +76,39 @@ struct PictureServer {
   std::shared_ptr<Session> SessionOf(const Browser& b) { return app->Sessions().Find(b.cookies.at("_kr_session")); }
 };
 
-TEST(TempPictures, OnlyTheSharedLanguageFoldersImagesOneLevelDeep) {
+TEST(TempPictures, OnlyTheFilesSharedWithTheSessionOneLevelDeep) {
   PictureServer s;
   fs::create_directories(s.temp / "English.ini" / "images" / "deeper");
   fs::create_directories(s.temp / "Russian.ini" / "images");
-  std::ofstream(s.temp / "English.ini" / "images" / "a.jpg") << "JPEG";
+  std::ofstream(s.temp / "English.ini" / "images" / "a.JPG") << "JPEG";
+  std::ofstream(s.temp / "English.ini" / "images" / "n.jpg") << "not shown";
   std::ofstream(s.temp / "English.ini" / "images" / "deeper" / "b.jpg") << "JPEG";
   std::ofstream(s.temp / "English.ini" / "r.html") << "<p>r</p>";
+  std::ofstream(s.temp / "English.ini" / "10-1-12.html") << "<p>not shown</p>";
   fs::create_symlink(s.temp / "English.ini" / "images", s.temp / "Russian.ini" / "images" / "link");
   fs::create_symlink(s.temp / "English.ini" / "images", s.temp / "Linked.ini");
 
   auto english = s.Open(), russian = s.Open(), signedOut = s.Open();
-  s.SessionOf(english)->ShareTempFolder("English.ini");
-  s.SessionOf(english)->ShareTempFolder("Linked.ini");
-  s.SessionOf(russian)->ShareTempFolder("Russian.ini");
-  const auto own = s.SessionOf(english)->EnsureFolder();
+  Session& shown = *s.SessionOf(english);
+  for (const char* file : {"r.html", "images/a.JPG", "images/deeper/b.jpg", "images/", "images/..%2Fr.html"})
+    shown.ShareTempFile("English.ini", file);
+  shown.ShareTempFile("Linked.ini", "a.JPG");
+  shown.ShareTempFile("Linked.ini", "images/a.JPG");
+  for (const char* file : {"images/link", "images/a.JPG"}) s.SessionOf(russian)->ShareTempFile("Russian.ini", file);
+  const auto own = shown.EnsureFolder();
   fs::create_directories(own / "images");
   std::ofstream(own / "images" / "c.jpg") << "JPEG";
 
-  EXPECT_EQ(english.Get("/temp/English.ini/images/a.jpg?16.12.2026%2010:00:00.42"),
-            (std::pair<int, std::string>{200, "JPEG"}));
+  // The picture the HTML names "a.JPG" is asked for in lower case (the viewer's rewrite); the stamp is ignored.
+  for (const char* path :
+       {"/temp/English.ini/images/a.jpg?16.12.2026%2010:00:00.42", "/temp/English.ini/images/a.JPG"}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(english.Get(path), (std::pair<int, std::string>{200, "JPEG"}));
+  }
   EXPECT_EQ(english.Get("/temp/English.ini/r.html").first, 200);
   const std::string refused[] = {
+      "/temp/English.ini/10-1-12.html", "/temp/English.ini/images/n.jpg",  // there, but never shown here
+      "/temp/English.ini/R.HTML",                                            // only pictures in any letter case
       "/temp/English.ini/images/deeper/b.jpg", "/temp/English.ini/images/", "/temp/English.ini/images",
       "/temp/English.ini/images/..%2Fr.html", "/temp/English.ini/images/%2E%2E", "/temp/Linked.ini/a.jpg",
       "/temp/Linked.ini/images/a.jpg", "/temp/" + own.filename().string() + "/images/c.jpg"};
@@ -105,9 +116,9 @@ TEST(TempPictures, OnlyTheSharedLanguageFoldersImagesOneLevelDeep) {
     SCOPED_TRACE(path);
     EXPECT_EQ(english.Get(path).first, 404);
   }
-  EXPECT_EQ(russian.Get("/temp/English.ini/images/a.jpg").first, 404);    // another language's session
+  EXPECT_EQ(russian.Get("/temp/English.ini/images/a.jpg").first, 404);    // another session
   EXPECT_EQ(russian.Get("/temp/Russian.ini/images/link").first, 404);     // a link, not a picture
-  EXPECT_EQ(signedOut.Get("/temp/English.ini/images/a.jpg").first, 404);  // shared at sign-in only
+  EXPECT_EQ(signedOut.Get("/temp/English.ini/images/a.jpg").first, 404);
   PictureServer::Browser none{s.http->Port(), {}};  // no session at all
   EXPECT_EQ(none.Get("/temp/English.ini/images/a.jpg").first, 404);
 }
