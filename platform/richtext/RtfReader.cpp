@@ -346,6 +346,17 @@ class Reader {
     }
   }
 
+  // Words that put something into the text or end it where they stand.
+  static bool MakesText(Word w) {
+    switch (w) {
+      case Word::Par: case Word::Line: case Word::Tab: case Word::Cell: case Word::NestCell: case Word::Row:
+      case Word::NestRow: case Word::ChFtn: case Word::Char:
+        return true;
+      default:
+        return IsDestination(w);
+    }
+  }
+
   static bool IsDestination(Word w) {
     switch (w) {
       case Word::FontTable: case Word::ColorTable: case Word::SkipGroup: case Word::Pict: case Word::ShpPict:
@@ -382,7 +393,7 @@ class Reader {
       return;
     }
     if (it == words.end()) {
-      Flush();
+      FlushBytes();
       skip_ = 0;
       return;
     }
@@ -394,7 +405,9 @@ class Reader {
       skip_ = state_.uc;
       return;
     }
-    Flush();
+    // A high surrogate half waits for its low half across words that change no text (\uc, formatting).
+    if (MakesText(w)) Flush();
+    else FlushBytes();
     skip_ = 0;
     if (IsDestination(w)) {
       Destination(w);
@@ -563,7 +576,7 @@ class Reader {
         if (static_cast<unsigned char>(c) < 0x20) return;
         {
           const int cp = CodePage();
-          if (!bytes_.empty() && cp != bytesCodePage_) Flush();
+          if (highSurrogate_ || (!bytes_.empty() && cp != bytesCodePage_)) Flush();
           bytesCodePage_ = cp;
           bytes_ += c;
         }

@@ -7,7 +7,7 @@
 // scheme is openable). Never shown: the font, colour and style tables, \info, headers, footers, footnotes, list
 // markers, hidden text, {\*\...} groups that the reader does not know, \nonshppict and embedded objects.
 // Byte escapes are decoded by the charset of the font in force, else by \ansicpg; \uN skips \ucN fallback
-// characters.
+// characters; a high surrogate half waits for its low half across words that change no text.
 #include <string_view>
 
 #include "platform/richtext/RichText.h"
