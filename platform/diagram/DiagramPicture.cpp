@@ -10,7 +10,6 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
-#include <optional>
 #include <set>
 #include <unordered_map>
 #include <vector>
@@ -179,7 +178,6 @@ std::vector<BlockPair> Arrows(const Diagram& diagram) {
   }
   return arrows;
 }
-
 
 // The drawing on its Cairo surface, the surface's memory held in the pixel budget while it lives.
 class Drawing {

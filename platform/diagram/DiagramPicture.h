@@ -13,7 +13,7 @@ inline constexpr int kMargin = 20;
 // The most that one drawing shows, which bounds its work: blocks, and arrows (connectors joining two blocks
 // of the diagram, each pair of blocks counted once).
 inline constexpr std::size_t kMaxBlocks = 10'000;
-inline constexpr std::size_t kMaxArrows = 5'000;
+inline constexpr std::size_t kMaxArrows = 2'000;
 // The most characters of text that one drawing lays out, over all of its blocks.
 inline constexpr std::size_t kMaxDrawingText = 200'000;
 

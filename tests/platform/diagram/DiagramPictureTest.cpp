@@ -169,13 +169,13 @@ TEST(DiagramPicture, BoundsAndEmptyDiagrams) {
   diagram::Diagram crowded, joined;
   for (size_t i = 0; i <= diagram::kMaxBlocks; ++i) crowded.Blocks.push_back({"", "TFlowActionBlock", "", {}, 0, 0, 4, 4});
   EXPECT_THROW(diagram::DrawDiagram(crowded), diagram::DiagramError);
-  for (int i = 0; i < 72; ++i) joined.Blocks.push_back({"B" + std::to_string(i), "TFlowActionBlock", "", {}, 10.0 * i, 0, 8, 8});
-  for (int i = 0; i < 72; ++i)
-    for (int k = 0; k < 72; ++k)
+  for (int i = 0; i < 46; ++i) joined.Blocks.push_back({"B" + std::to_string(i), "TFlowActionBlock", "", {}, 10.0 * i, 0, 8, 8});
+  for (int i = 0; i < 46; ++i)
+    for (int k = 0; k < 46; ++k)
       if (i != k) joined.Connectors.push_back({"TDiagramLine", "B" + std::to_string(i), "B" + std::to_string(k)});
   EXPECT_THROW(diagram::DrawDiagram(joined), diagram::DiagramError);
   joined.Connectors.resize(diagram::kMaxArrows);
-  EXPECT_EQ(diagram::DrawDiagram(joined).Width(), 720 - 2 + 2 * diagram::kMargin);
+  EXPECT_EQ(diagram::DrawDiagram(joined).Width(), 458 + 2 * diagram::kMargin);
 }
 
 }  // namespace
