@@ -83,9 +83,13 @@ TEST(DiagramPicture, ALongTextShowsWhatFitsFromItsFirstLine) {
     for (int x = diagram::kMargin + 4; x < diagram::kMargin + 96; ++x) darkAtTop += Dark(whole.At(x, y));
   EXPECT_GT(darkAtTop, 10);
   for (int y = 0; y < whole.Height(); ++y)
-    for (int x = 0; x < whole.Width(); ++x)
-      if (x < diagram::kMargin - 1 || x > diagram::kMargin + 101 || y < diagram::kMargin - 1 || y > diagram::kMargin + 61)
+    for (int x = 0; x < whole.Width(); ++x) {
+      const bool outside = x < diagram::kMargin - 1 || x > diagram::kMargin + 101 || y < diagram::kMargin - 1 ||
+                           y > diagram::kMargin + 61;
+      if (outside) {
         ASSERT_TRUE(White(whole.At(x, y))) << x << ", " << y;
+      }
+    }
 
   std::vector<std::string> lines;
   for (int i = 1; i <= 50'000; ++i) lines.push_back("line " + std::to_string(i));
