@@ -5,7 +5,6 @@
 #include <system_error>
 
 #include "platform/diagram/DiagramPicture.h"
-#include "platform/imaging/Bmp.h"
 #include "platform/richtext/RtfFile.h"
 
 namespace fs = std::filesystem;
@@ -58,12 +57,10 @@ std::string DiagramFileToBmp(const std::string& FileName) {
   const std::string stream((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (!in.good() && !in.eof()) throw diagram::DiagramError("cannot read the diagram file \"" + FileName + "\"");
   if (stream.empty()) return {};
-  imaging::Picture picture;
   try {
-    picture = diagram::DrawDiagram(diagram::ReadDiagram(diagram::ReadObjectStream(stream)));
+    diagram::SaveDiagramBmp(diagram::ReadDiagram(diagram::ReadObjectStream(stream)), target);
   } catch (const diagram::DiagramError& e) {
     throw diagram::DiagramError("diagram file \"" + FileName + "\": " + e.what());
   }
-  imaging::SaveBmp32(picture, target);
   return target;
 }

@@ -42,7 +42,7 @@ TRVStyle DefaultRVStyle();
 // deleted, os::OsError when the HTML cannot be written.
 std::string RtfFileToHtml(const std::string& FileName, const TRVStyle& style);
 
-// FileName + ".bmp" after drawing the stored diagram into it as a 32-bit bitmap (diagram::DrawDiagram). An
+// FileName + ".bmp" after drawing the stored diagram into it as a 32-bit bitmap (diagram::SaveDiagramBmp). An
 // existing target is deleted, a failure ignored; when it is still there (it cannot be removed) the result is
 // "" and nothing is drawn. "" as well, writing nothing, when FileName is empty, names no existing file, or the
 // file is empty (a category without a diagram). Throws diagram::DiagramError naming the file for a stream that

@@ -4,9 +4,17 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <bit>
+#include <cerrno>
 #include <cmath>
-#include <map>
+#include <cstring>
+#include <fstream>
 #include <memory>
+#include <set>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/imaging/Bmp.h"
 
 namespace diagram {
 namespace {
@@ -70,7 +78,34 @@ Shade FillOf(const std::string& cls) {
   return {0.96, 0.96, 0.96};
 }
 
-void DrawText(cairo_t* cr, PangoLayout* layout, const Block& b) {
+// Bounds under any glyph of the block font (Arial 10, about 15 pixels a line, 2.5 pixels its narrowest
+// printing glyph), so that the text they keep is never less than what can show in the block.
+constexpr double kMinLineHeight = 10;
+constexpr double kMinGlyphWidth = 1;
+
+// The start of `text` that can show in a box of width x height: at most one more line than fit and, on all of
+// them, glyphs of kMinGlyphWidth; never more than `most` characters, of which `most` keeps what is left.
+// Cuts between UTF-8 sequences.
+std::string_view VisibleText(std::string_view text, double width, double height, std::size_t& most) {
+  const double lines = std::floor(height / kMinLineHeight) + 2;
+  const double perLine = std::floor(width / kMinGlyphWidth) + 2;
+  const double chars = std::min(lines * perLine, static_cast<double>(most));
+  double seenLines = 1, seenChars = 0;
+  size_t end = text.size();
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if ((c & 0xC0) == 0x80) continue;
+    if (++seenChars > chars || (c == '\n' && ++seenLines > lines)) {
+      end = i;
+      --seenChars;
+      break;
+    }
+  }
+  most -= std::min(most, static_cast<std::size_t>(seenChars));
+  return text.substr(0, end);
+}
+
+void DrawText(cairo_t* cr, PangoLayout* layout, const Block& b, std::size_t& textLeft) {
   std::string text;
   for (const auto& line : b.Lines) text += (text.empty() ? "" : "\n") + line;
   if (text.empty()) text = b.Hint;
@@ -79,7 +114,9 @@ void DrawText(cairo_t* cr, PangoLayout* layout, const Block& b) {
   const bool diamond = b.ClassName == "TFlowDecisionBlock";
   const double inset = diamond ? b.Width / 4 : 4;
   const double width = std::max(1.0, b.Width - 2 * inset);
-  pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
+  const std::string_view shown = VisibleText(text, width, b.Height, textLeft);
+  if (shown.empty()) return;
+  pango_layout_set_text(layout, shown.data(), static_cast<int>(shown.size()));
   pango_layout_set_width(layout, static_cast<int>(width * PANGO_SCALE));
   int tw = 0, th = 0;
   pango_layout_get_pixel_size(layout, &tw, &th);
@@ -87,7 +124,8 @@ void DrawText(cairo_t* cr, PangoLayout* layout, const Block& b) {
   cairo_rectangle(cr, b.Left, b.Top, b.Width, b.Height);
   cairo_clip(cr);
   cairo_set_source_rgb(cr, 0, 0, 0);
-  cairo_move_to(cr, b.Left + inset, b.Top + (b.Height - th) / 2);
+  // Centred when it fits; a text higher than its block shows from its first line.
+  cairo_move_to(cr, b.Left + inset, b.Top + std::max(0.0, (b.Height - th) / 2));
   pango_cairo_show_layout(cr, layout);
   cairo_restore(cr);
 }
@@ -123,9 +161,105 @@ void DrawConnector(cairo_t* cr, const Block& from, const Block& to) {
   cairo_fill(cr);
 }
 
-}  // namespace
+using BlockPair = std::pair<const Block*, const Block*>;
 
-imaging::Picture DrawDiagram(const Diagram& diagram) {
+// The pairs of blocks that the diagram's connectors join, each pair once in the order of its first connector:
+// drawn again, an arrow would look the same.
+std::vector<BlockPair> Arrows(const Diagram& diagram) {
+  std::unordered_map<std::string_view, const Block*> byName;
+  for (const Block& b : diagram.Blocks)
+    if (!b.Name.empty()) byName.emplace(b.Name, &b);
+  std::set<BlockPair> seen;
+  std::vector<BlockPair> arrows;
+  for (const Connector& c : diagram.Connectors) {
+    const auto from = byName.find(c.SourceBlock), to = byName.find(c.TargetBlock);
+    if (from == byName.end() || to == byName.end() || from->second == to->second) continue;
+    if (seen.emplace(from->second, to->second).second) arrows.emplace_back(from->second, to->second);
+  }
+  return arrows;
+}
+
+// The drawing on its Cairo surface, the surface's memory held in the pixel budget while it lives.
+class Drawing {
+ public:
+  // The diagram drawn with (originX, originY) of its own coordinates at the surface's top left.
+  Drawing(const Diagram& diagram, const std::vector<BlockPair>& arrows, int width, int height, double originX,
+          double originY)
+      : memory_(width, height) {
+    surface_.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    if (cairo_surface_status(surface_.get()) != CAIRO_STATUS_SUCCESS)
+      throw DiagramError("cannot make a drawing surface of " + std::to_string(width) + " x " + std::to_string(height));
+    stride_ = cairo_image_surface_get_stride(surface_.get());
+    Paint(diagram, arrows, originX, originY);
+  }
+
+  int Width() const { return cairo_image_surface_get_width(surface_.get()); }
+  int Height() const { return cairo_image_surface_get_height(surface_.get()); }
+
+  // Row y as Width() pixels of 4 straight-alpha bytes blue, green, red, alpha (the bytes of a bitmap's row).
+  void RowBgra(int y, std::uint8_t* out) const {
+    const std::uint8_t* row = cairo_image_surface_get_data(surface_.get()) + static_cast<std::size_t>(y) * stride_;
+    const int width = Width();
+    // Cairo keeps premultiplied alpha in native 32-bit words 0xAARRGGBB: on a little-endian machine an opaque
+    // pixel's bytes are already blue, green, red, alpha.
+    if constexpr (std::endian::native == std::endian::little) std::memcpy(out, row, static_cast<std::size_t>(width) * 4);
+    for (int x = 0; x < width; ++x, out += 4) {
+      std::uint32_t p;
+      std::memcpy(&p, row + static_cast<std::size_t>(x) * 4, 4);
+      const unsigned a = p >> 24;
+      if (a == 255 && std::endian::native == std::endian::little) continue;
+      auto channel = [a](unsigned v) {
+        return static_cast<std::uint8_t>(a == 0 ? 0 : a == 255 ? v : std::min(255u, (v * 255 + a / 2) / a));
+      };
+      out[0] = channel(p & 0xFF);
+      out[1] = channel((p >> 8) & 0xFF);
+      out[2] = channel((p >> 16) & 0xFF);
+      out[3] = static_cast<std::uint8_t>(a);
+    }
+  }
+
+  Drawing(const Drawing&) = delete;
+  Drawing& operator=(const Drawing&) = delete;
+
+ private:
+  void Paint(const Diagram& diagram, const std::vector<BlockPair>& arrows, double originX, double originY);
+
+  imaging::PixelReservation memory_;
+  std::unique_ptr<cairo_surface_t, SurfaceFree> surface_;
+  int stride_ = 0;
+};
+
+void Drawing::Paint(const Diagram& diagram, const std::vector<BlockPair>& arrows, double originX, double originY) {
+  std::unique_ptr<cairo_t, ContextFree> owner(cairo_create(surface_.get()));
+  cairo_t* cr = owner.get();
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  cairo_translate(cr, originX, originY);
+  // Round joins keep the sharp corners of parallelograms and diamonds inside the margins.
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  for (const auto& [from, to] : arrows) DrawConnector(cr, *from, *to);
+
+  std::unique_ptr<PangoLayout, ObjectFree> layout(pango_cairo_create_layout(cr));
+  std::unique_ptr<PangoFontDescription, FontFree> font(pango_font_description_from_string("Arial 10"));
+  pango_layout_set_font_description(layout.get(), font.get());
+  pango_layout_set_alignment(layout.get(), PANGO_ALIGN_CENTER);
+  pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
+  std::size_t textLeft = kMaxDrawingText;
+  for (const Block& b : diagram.Blocks) {
+    ShapePath(cr, b);
+    const Shade fill = FillOf(b.ClassName);
+    cairo_set_source_rgb(cr, fill.r, fill.g, fill.b);
+    cairo_fill_preserve(cr);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+    DrawText(cr, layout.get(), b, textLeft);
+  }
+  cairo_surface_flush(surface_.get());
+}
+
+// The diagram on a surface as large as its blocks' box plus the margins.
+Drawing Draw(const Diagram& diagram) {
   double minX = 0, minY = 0, maxX = 0, maxY = 0;
   for (size_t i = 0; i < diagram.Blocks.size(); ++i) {
     const Block& b = diagram.Blocks[i];
@@ -142,62 +276,40 @@ imaging::Picture DrawDiagram(const Diagram& diagram) {
     throw DiagramError("a drawing of " + std::to_string(static_cast<long long>(fullW)) + " x " +
                        std::to_string(static_cast<long long>(fullH)) + " pixels is larger than " +
                        std::to_string(imaging::kMaxPictureSide) + " pixels a side");
-  const int width = static_cast<int>(fullW), height = static_cast<int>(fullH);
+  const std::vector<BlockPair> arrows = Arrows(diagram);
+  if (diagram.Blocks.size() > kMaxBlocks || arrows.size() > kMaxArrows)
+    throw DiagramError("a drawing of " + std::to_string(diagram.Blocks.size()) + " blocks and " +
+                       std::to_string(arrows.size()) + " arrows is more than the " + std::to_string(kMaxBlocks) +
+                       " blocks and " + std::to_string(kMaxArrows) + " arrows that one drawing shows");
+  return Drawing(diagram, arrows, static_cast<int>(fullW), static_cast<int>(fullH), kMargin - minX, kMargin - minY);
+}
 
-  std::unique_ptr<cairo_surface_t, SurfaceFree> surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
-  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
-    throw DiagramError("cannot make a drawing surface of " + std::to_string(width) + " x " + std::to_string(height));
-  std::unique_ptr<cairo_t, ContextFree> owner(cairo_create(surface.get()));
-  cairo_t* cr = owner.get();
-  cairo_set_source_rgb(cr, 1, 1, 1);
-  cairo_paint(cr);
-  cairo_translate(cr, kMargin - minX, kMargin - minY);
-  // Round joins keep the sharp corners of parallelograms and diamonds inside the margins.
-  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+}  // namespace
 
-  std::map<std::string_view, const Block*> byName;
-  for (const Block& b : diagram.Blocks)
-    if (!b.Name.empty()) byName.emplace(b.Name, &b);
-  for (const Connector& c : diagram.Connectors) {
-    const auto from = byName.find(c.SourceBlock), to = byName.find(c.TargetBlock);
-    if (from != byName.end() && to != byName.end() && from->second != to->second)
-      DrawConnector(cr, *from->second, *to->second);
-  }
-
-  std::unique_ptr<PangoLayout, ObjectFree> layout(pango_cairo_create_layout(cr));
-  std::unique_ptr<PangoFontDescription, FontFree> font(pango_font_description_from_string("Arial 10"));
-  pango_layout_set_font_description(layout.get(), font.get());
-  pango_layout_set_alignment(layout.get(), PANGO_ALIGN_CENTER);
-  pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
-  for (const Block& b : diagram.Blocks) {
-    ShapePath(cr, b);
-    const Shade fill = FillOf(b.ClassName);
-    cairo_set_source_rgb(cr, fill.r, fill.g, fill.b);
-    cairo_fill_preserve(cr);
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_set_line_width(cr, 1);
-    cairo_stroke(cr);
-    DrawText(cr, layout.get(), b);
-  }
-
-  cairo_surface_flush(surface.get());
-  imaging::Picture picture(width, height);
-  const unsigned char* data = cairo_image_surface_get_data(surface.get());
-  const int stride = cairo_image_surface_get_stride(surface.get());
-  for (int y = 0; y < height; ++y) {
-    const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
-    for (int x = 0; x < width; ++x) {
-      // Cairo keeps premultiplied alpha in native 32-bit words.
-      const std::uint32_t p = row[x];
-      const unsigned a = p >> 24;
-      auto channel = [a](unsigned v) {
-        return static_cast<std::uint8_t>(a == 0 ? 0 : a == 255 ? v : std::min(255u, (v * 255 + a / 2) / a));
-      };
-      picture.Set(x, y, {channel((p >> 16) & 0xFF), channel((p >> 8) & 0xFF), channel(p & 0xFF),
-                         static_cast<std::uint8_t>(a)});
-    }
+imaging::Picture DrawDiagram(const Diagram& diagram) {
+  const Drawing drawing = Draw(diagram);
+  imaging::Picture picture(drawing.Width(), drawing.Height());
+  for (int y = 0; y < picture.Height(); ++y) {
+    std::uint8_t* p = picture.Row(y);
+    drawing.RowBgra(y, p);
+    for (int x = 0; x < picture.Width(); ++x, p += 4) std::swap(p[0], p[2]);
   }
   return picture;
+}
+
+void SaveDiagramBmp(const Diagram& diagram, const std::filesystem::path& file) {
+  const Drawing drawing = Draw(diagram);
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  const std::string header = imaging::Bmp32Header(drawing.Width(), drawing.Height());
+  if (out) out.write(header.data(), static_cast<std::streamsize>(header.size()));
+  // Rows bottom up, each pixel blue, green, red, alpha.
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(drawing.Width()) * 4);
+  for (int y = drawing.Height() - 1; y >= 0 && out; --y) {
+    drawing.RowBgra(y, row.data());
+    out.write(reinterpret_cast<const char*>(row.data()), static_cast<std::streamsize>(row.size()));
+  }
+  if (out) out.close();
+  if (!out) throw imaging::ImageError("cannot write the bitmap " + file.string() + ": " + std::strerror(errno));
 }
 
 }  // namespace diagram

@@ -19,13 +19,11 @@ void Put32(std::string& out, std::uint32_t v) {
 
 }  // namespace
 
-std::string EncodeBmp32(const Picture& picture) {
-  if (picture.Empty()) throw ImageError("cannot write an empty picture as a bitmap");
-  const auto width = static_cast<std::uint32_t>(picture.Width());
-  const auto height = static_cast<std::uint32_t>(picture.Height());
-  const std::uint32_t imageSize = 4 * width * height;  // at most 4 x 8000 x 8000: fits
+std::string Bmp32Header(int width, int height) {
+  const auto w = static_cast<std::uint32_t>(width);
+  const auto h = static_cast<std::uint32_t>(height);
+  const std::uint32_t imageSize = 4 * w * h;  // at most 4 x 8000 x 8000: fits
   std::string out;
-  out.reserve(54 + imageSize);
   out += "BM";
   Put32(out, 54 + imageSize);
   Put16(out, 0);
@@ -33,14 +31,21 @@ std::string EncodeBmp32(const Picture& picture) {
   Put32(out, 54);
 
   Put32(out, 40);
-  Put32(out, width);
-  Put32(out, height);
+  Put32(out, w);
+  Put32(out, h);
   Put16(out, 1);
   Put16(out, 32);
   Put32(out, 0);  // no compression
   Put32(out, imageSize);
   for (int i = 0; i < 4; ++i) Put32(out, 0);  // resolutions, colours used, colours important
+  return out;
+}
 
+std::string EncodeBmp32(const Picture& picture) {
+  if (picture.Empty()) throw ImageError("cannot write an empty picture as a bitmap");
+  const auto width = static_cast<std::uint32_t>(picture.Width());
+  std::string out = Bmp32Header(picture.Width(), picture.Height());
+  out.reserve(54 + 4 * static_cast<std::size_t>(width) * picture.Height());
   for (int y = picture.Height() - 1; y >= 0; --y) {
     const std::uint8_t* p = picture.Row(y);
     for (std::uint32_t x = 0; x < width; ++x, p += 4) {

@@ -14,6 +14,10 @@ namespace imaging {
 // each pixel blue, green, red, alpha. All integers little-endian.
 std::string EncodeBmp32(const Picture& picture);
 
+// The 54 bytes of headers of EncodeBmp32 for a picture of width x height (1..kMaxPictureSide each), for
+// writers that put the rows after it themselves.
+std::string Bmp32Header(int width, int height);
+
 // The picture stretched to side x side (nearest neighbour) as a BMP file of EncodeBmp32.
 std::string SquareThumbnailBmp(const Picture& picture, int side);
 

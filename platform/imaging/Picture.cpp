@@ -1,8 +1,6 @@
 #include "platform/imaging/Picture.h"
 
 #include <algorithm>
-#include <condition_variable>
-#include <mutex>
 
 namespace imaging {
 
@@ -22,37 +20,46 @@ Picture::Picture(int width, int height) {
   pixels_.assign(static_cast<std::size_t>(width) * height * 4, 0);
 }
 
-namespace {
+void PixelBudget::Take(std::uint64_t bytes) {
+  if (bytes > limit_)
+    throw ImageError("a picture of " + std::to_string(bytes >> 20) + " MB is more than the " +
+                     std::to_string(limit_ >> 20) + " MB that pictures may hold at once");
+  std::unique_lock l(lock_);
+  ++waiting_;
+  freed_.wait(l, [&] { return held_ + bytes <= limit_; });
+  --waiting_;
+  held_ += bytes;
+}
 
-struct PixelBudget {
-  std::mutex lock;
-  std::condition_variable freed;
-  std::uint64_t held = 0;
-};
+void PixelBudget::Give(std::uint64_t bytes) {
+  {
+    std::lock_guard g(lock_);
+    held_ -= bytes;
+  }
+  freed_.notify_all();
+}
 
-PixelBudget& Budget() {
-  static PixelBudget budget;
+std::uint64_t PixelBudget::Held() const {
+  std::lock_guard g(lock_);
+  return held_;
+}
+
+int PixelBudget::Waiting() const {
+  std::lock_guard g(lock_);
+  return waiting_;
+}
+
+PixelBudget& SharedPixelBudget() {
+  static PixelBudget budget(kPixelBudgetBytes);
   return budget;
 }
 
-}  // namespace
-
-PixelReservation::PixelReservation(int width, int height)
-    : bytes_(static_cast<std::uint64_t>(std::max(width, 0)) * static_cast<std::uint64_t>(std::max(height, 0)) * 4) {
-  PixelBudget& b = Budget();
-  std::unique_lock l(b.lock);
-  // One picture larger than the whole budget still runs, alone.
-  b.freed.wait(l, [&] { return b.held == 0 || b.held + bytes_ <= kPixelBudgetBytes; });
-  b.held += bytes_;
+PixelReservation::PixelReservation(int width, int height, PixelBudget& budget)
+    : budget_(budget),
+      bytes_(static_cast<std::uint64_t>(std::max(width, 0)) * static_cast<std::uint64_t>(std::max(height, 0)) * 4) {
+  budget_.Take(bytes_);
 }
 
-PixelReservation::~PixelReservation() {
-  PixelBudget& b = Budget();
-  {
-    std::lock_guard g(b.lock);
-    b.held -= bytes_;
-  }
-  b.freed.notify_all();
-}
+PixelReservation::~PixelReservation() { budget_.Give(bytes_); }
 
 }  // namespace imaging

@@ -1,8 +1,10 @@
 #pragma once
 // A decoded picture in memory and the one error type of the imaging layer.
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -56,20 +58,45 @@ class Picture {
   std::vector<std::uint8_t> pixels_;
 };
 
-// The pixel memory that the decodes running at once may hold together, across all threads.
+// The pixel memory that the decodes and drawings running at once may hold together, across all threads.
 inline constexpr std::uint64_t kPixelBudgetBytes = 1ull << 30;
 
-// Holds a picture's pixel memory within kPixelBudgetBytes for the scope of one decode: waits while the
-// decodes running on other threads leave too little room, so that many uploads at once queue rather than
-// exhaust memory. Decoders take one after the file's data has been checked, before they allocate.
+// Pixel memory shared by the pictures being made at once: a taker waits while the others leave too little
+// room, so that many at once queue rather than exhaust memory.
+class PixelBudget {
+ public:
+  explicit PixelBudget(std::uint64_t limitBytes) : limit_(limitBytes) {}
+  PixelBudget(const PixelBudget&) = delete;
+  PixelBudget& operator=(const PixelBudget&) = delete;
+
+  // Waits until `bytes` fit beside what is held. Throws ImageError, taking nothing, for more than the limit.
+  void Take(std::uint64_t bytes);
+  void Give(std::uint64_t bytes);
+  std::uint64_t Held() const;
+  int Waiting() const;  // takers blocked in Take
+
+ private:
+  const std::uint64_t limit_;
+  mutable std::mutex lock_;
+  std::condition_variable freed_;
+  std::uint64_t held_ = 0;
+  int waiting_ = 0;
+};
+
+// The one budget of the process, of kPixelBudgetBytes.
+PixelBudget& SharedPixelBudget();
+
+// Holds the pixel memory of a picture of width x height (4 bytes a pixel) for its scope. Decoders take one
+// after the file's data has been checked, before they allocate; drawings before they make their surface.
 class PixelReservation {
  public:
-  PixelReservation(int width, int height);
+  PixelReservation(int width, int height, PixelBudget& budget = SharedPixelBudget());
   ~PixelReservation();
   PixelReservation(const PixelReservation&) = delete;
   PixelReservation& operator=(const PixelReservation&) = delete;
 
  private:
+  PixelBudget& budget_;
   std::uint64_t bytes_;
 };
 

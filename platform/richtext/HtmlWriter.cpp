@@ -82,6 +82,7 @@ class Writer {
  private:
   void ParagraphHtml(const Paragraph& p, std::string& out) const {
     out += "<p style=\"" + ParaStyle(p.Format) + "\">";
+    if (p.Marker) RunHtml(*p.Marker, out);
     const std::optional<std::string>* openLink = nullptr;
     for (const Run& r : p.Runs) {
       if (!openLink || *openLink != r.Link) {

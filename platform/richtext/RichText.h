@@ -59,6 +59,7 @@ struct ParaFormat {
 
 struct Paragraph {
   ParaFormat Format;
+  std::optional<Run> Marker;  // a list item's number or bullet as the writer stored it, shown before the runs
   std::vector<Run> Runs;
 };
 

@@ -21,12 +21,13 @@ enum class Dest {
   Picture,
   FieldInstruction,  // collected for the field's hyperlink target
   Upr,               // only its {\*\ud ...} part is shown
+  ListText,          // the number or bullet of a list item, shown before the paragraph's text
   NestTableProps,    // shown nothing, but its \nestrow ends a nested row
 };
 
 enum class Word {
   // destinations
-  FontTable, ColorTable, SkipGroup, Pict, ShpPict, Field, FldInst, FldRslt, Upr, Ud, NestTableProps,
+  FontTable, ColorTable, SkipGroup, Pict, ShpPict, Field, FldInst, FldRslt, Upr, Ud, NestTableProps, ListText,
   // document
   AnsiCpg, Ansi, Mac, Pc, Pca, DefFont,
   // characters and breaks
@@ -53,7 +54,7 @@ const std::unordered_map<std::string_view, WordInfo>& Words() {
       {"headerr", {Word::SkipGroup}}, {"headerf", {Word::SkipGroup}}, {"footer", {Word::SkipGroup}},
       {"footerl", {Word::SkipGroup}}, {"footerr", {Word::SkipGroup}}, {"footerf", {Word::SkipGroup}},
       {"footnote", {Word::SkipGroup}}, {"annotation", {Word::SkipGroup}}, {"listtable", {Word::SkipGroup}},
-      {"listoverridetable", {Word::SkipGroup}}, {"listtext", {Word::SkipGroup}}, {"pntext", {Word::SkipGroup}},
+      {"listoverridetable", {Word::SkipGroup}}, {"listtext", {Word::ListText}}, {"pntext", {Word::ListText}},
       {"pntxta", {Word::SkipGroup}}, {"pntxtb", {Word::SkipGroup}}, {"nonshppict", {Word::SkipGroup}},
       {"object", {Word::SkipGroup}}, {"nonesttables", {Word::SkipGroup}}, {"revtbl", {Word::SkipGroup}},
       {"filetbl", {Word::SkipGroup}}, {"xe", {Word::SkipGroup}}, {"tc", {Word::SkipGroup}},
@@ -111,6 +112,7 @@ struct GroupState {
   int field = -1;
   std::optional<std::string> link;
   bool ownsPicture = false;
+  bool ownsMarker = false;
 };
 
 struct FontEntry {
@@ -181,6 +183,22 @@ std::optional<std::string> HyperlinkTarget(const std::string& instruction) {
   return std::nullopt;
 }
 
+// A bullet of the Symbol and Wingdings fonts as the Unicode character it draws: the font's own byte (read as
+// Windows-1252) when `symbolFont`, or its private-use code U+F0xx.
+std::string BulletOf(const std::string& marker, bool symbolFont) {
+  static const std::pair<std::string_view, std::string_view> bullets[] = {
+      {"\uF0B7", "\u2022"}, {"\uF0A7", "\u25AA"}, {"\uF0D8", "\u27A2"}, {"\uF076", "\u2756"}, {"\uF0FC", "\u2713"}};
+  static const std::pair<std::string_view, std::string_view> symbolBytes[] = {{"\u00B7", "\u2022"}, {"\u00A7", "\u25AA"}};
+  std::string out = marker;
+  auto replace = [&out](std::string_view from, std::string_view to) {
+    for (size_t at = 0; (at = out.find(from, at)) != std::string::npos; at += to.size()) out.replace(at, from.size(), to);
+  };
+  for (const auto& [from, to] : bullets) replace(from, to);
+  if (symbolFont)
+    for (const auto& [from, to] : symbolBytes) replace(from, to);
+  return out;
+}
+
 bool HasSignature(const std::string& bytes, std::string_view signature) {
   return bytes.size() >= signature.size() && std::equal(signature.begin(), signature.end(), bytes.begin());
 }
@@ -237,6 +255,7 @@ class Reader {
       throw RtfError("groups nested deeper than " + std::to_string(kMaxGroupDepth));
     stack_.push_back(state_);
     state_.ownsPicture = false;
+    state_.ownsMarker = false;
     if (state_.dest == Dest::Skip) {
       // Nothing below a skipped group is read, apart from the \ud part of \upr.
       starred_ = false;
@@ -252,6 +271,7 @@ class Reader {
     skip_ = 0;
     if (stack_.empty()) return false;
     if (state_.ownsPicture) FinishPicture();
+    if (state_.ownsMarker) FinishMarker();
     state_ = stack_.back();
     stack_.pop_back();
     return !stack_.empty();
@@ -342,7 +362,27 @@ class Reader {
       case Word::Upr: set(Dest::Upr); break;
       case Word::Ud: set(Dest::Text); break;
       case Word::NestTableProps: set(Dest::NestTableProps); break;
+      case Word::ListText:
+        if (state_.dest == Dest::Text) {
+          set(Dest::ListText);
+          state_.ownsMarker = true;
+          marker_ = {};
+        } else {
+          set(Dest::Skip);
+        }
+        break;
       default: break;
+    }
+  }
+
+  // Words that put something into the text or end it where they stand.
+  static bool MakesText(Word w) {
+    switch (w) {
+      case Word::Par: case Word::Line: case Word::Tab: case Word::Cell: case Word::NestCell: case Word::Row:
+      case Word::NestRow: case Word::ChFtn: case Word::Char:
+        return true;
+      default:
+        return IsDestination(w);
     }
   }
 
@@ -350,7 +390,7 @@ class Reader {
     switch (w) {
       case Word::FontTable: case Word::ColorTable: case Word::SkipGroup: case Word::Pict: case Word::ShpPict:
       case Word::Field: case Word::FldInst: case Word::FldRslt: case Word::Upr: case Word::Ud:
-      case Word::NestTableProps:
+      case Word::NestTableProps: case Word::ListText:
         return true;
       default:
         return false;
@@ -382,7 +422,7 @@ class Reader {
       return;
     }
     if (it == words.end()) {
-      Flush();
+      FlushBytes();
       skip_ = 0;
       return;
     }
@@ -394,7 +434,9 @@ class Reader {
       skip_ = state_.uc;
       return;
     }
-    Flush();
+    // A high surrogate half waits for its low half across words that change no text (\uc, formatting).
+    if (MakesText(w)) Flush();
+    else FlushBytes();
     skip_ = 0;
     if (IsDestination(w)) {
       Destination(w);
@@ -556,6 +598,7 @@ class Reader {
     switch (state_.dest) {
       case Dest::Text:
       case Dest::FieldInstruction:
+      case Dest::ListText:
         if (skip_ > 0) {
           --skip_;
           return;
@@ -563,7 +606,7 @@ class Reader {
         if (static_cast<unsigned char>(c) < 0x20) return;
         {
           const int cp = CodePage();
-          if (!bytes_.empty() && cp != bytesCodePage_) Flush();
+          if (highSurrogate_ || (!bytes_.empty() && cp != bytesCodePage_)) Flush();
           bytesCodePage_ = cp;
           bytes_ += c;
         }
@@ -620,6 +663,12 @@ class Reader {
     if (bytes_.empty()) return;
     std::string text;
     decoder_.AppendUtf8(bytesCodePage_, bytes_, text);
+    // Writers put single-byte bullets in fonts of any charset (OpenSymbol as Shift-JIS): a marker that its code
+    // page cannot read is read as Windows-1252.
+    if (state_.dest == Dest::ListText && (text.find('\x1A') != std::string::npos || text.find("\uFFFD") != std::string::npos)) {
+      text.clear();
+      decoder_.AppendUtf8(1252, bytes_, text);
+    }
     bytes_.clear();
     EmitText(text);
   }
@@ -627,6 +676,13 @@ class Reader {
   void EmitText(std::string_view text) {
     if (state_.dest == Dest::FieldInstruction) {
       if (state_.field >= 0) fields_[static_cast<size_t>(state_.field)] += text;
+    } else if (state_.dest == Dest::ListText) {
+      if (state_.hidden || text.empty()) return;
+      if (marker_.Text.empty()) {
+        marker_.Format = RunFormat();
+        markerSymbol_ = SymbolFont();
+      }
+      marker_.Text += text;
     } else if (Showing()) {
       AppendText(text);
     }
@@ -654,7 +710,23 @@ class Reader {
   }
 
   void Tab() {
-    if (Showing()) AppendText("\t");
+    if (state_.dest == Dest::ListText) EmitText(" ");  // the tab after a number or bullet
+    else if (Showing()) AppendText("\t");
+  }
+
+  bool SymbolFont() const {
+    const auto it = fonts_.find(state_.font);
+    return it != fonts_.end() && it->second.charset == 2;
+  }
+
+  // The list item's marker on the paragraph, unless it is blank (the empty outline number of a heading).
+  void FinishMarker() {
+    Run marker = std::move(marker_);
+    marker_ = {};
+    if (marker.Text.find_first_not_of(' ') == std::string::npos) return;
+    marker.Text = BulletOf(marker.Text, markerSymbol_);
+    if (markerSymbol_) marker.Format.FontFamily.clear(), marker.Format.GenericFamily.clear();
+    paragraph_.Marker = std::move(marker);
   }
 
   CharFormat RunFormat() {
@@ -767,6 +839,8 @@ class Reader {
   Rgb pendingColor_;
   bool colorSet_ = false;
   PictureBuild picture_;
+  Run marker_;
+  bool markerSymbol_ = false;  // the marker's text is in a font of the symbol charset
   std::vector<std::string> fields_;  // the instruction text of each field
   int ansiCodePage_ = 1252;
   int defaultFont_ = -1;

@@ -3,11 +3,13 @@
 //
 // Shown: the body text with character formatting (bold, italic, underline, strike, capitals, super- and
 // subscript, size, font, colour, highlight), paragraph formatting (alignment, indents, spacing), line breaks,
-// tabs, tables (nested ones too), pictures and hyperlink fields (the \fldrslt text, linked when the target's
-// scheme is openable). Never shown: the font, colour and style tables, \info, headers, footers, footnotes, list
-// markers, hidden text, {\*\...} groups that the reader does not know, \nonshppict and embedded objects.
+// tabs, tables (nested ones too), pictures, hyperlink fields (the \fldrslt text, linked when the target's
+// scheme is openable) and the numbers and bullets of list items as the writer stored them (\listtext, \pntext;
+// a tab after one is a blank, Symbol and Wingdings bullets become their Unicode characters). Never shown: the
+// font, colour, style and list tables, \info, headers, footers, footnotes, hidden text, {\*\...} groups that
+// the reader does not know, \nonshppict and embedded objects.
 // Byte escapes are decoded by the charset of the font in force, else by \ansicpg; \uN skips \ucN fallback
-// characters.
+// characters; a high surrogate half waits for its low half across words that change no text.
 #include <string_view>
 
 #include "platform/richtext/RichText.h"
