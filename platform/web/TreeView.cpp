@@ -277,9 +277,12 @@ void TUniTreeView::FullCollapse() {
 // "<version>:<selected index>:<expanded indices, comma separated>". The browser reports the rows it has; the
 // nodes it never got keep their state.
 void TUniTreeView::ApplyValue(const std::string& v) {
-  std::vector<std::string> parts;
-  std::stringstream s(v);
-  for (std::string p; std::getline(s, p, ':');) parts.push_back(p);
+  // Split at every colon: "3:-1:" (nothing open) has an empty third part.
+  std::vector<std::string> parts(1);
+  for (char c : v) {
+    if (c == ':') parts.emplace_back();
+    else parts.back() += c;
+  }
   if (parts.size() < 2 || parts[0] != std::to_string(version_)) return;  // made for an older tree
   const auto sel = text::WholeNumberOf<int>(parts[1]);
   if (!sel) return;
