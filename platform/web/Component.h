@@ -45,6 +45,9 @@ class TUniComponent {
   virtual bool AcceptsValue() const { return false; }
   virtual void ApplyValue(const std::string&) {}
   virtual void HandleEvent(const ControlEvent&) {}
+  // A change that the browser applies to what it shows, as a JSON value, in place of a new render; false: render
+  // anew. Called for a dirty component when an answer is made.
+  virtual bool RenderPatch(std::string&) const { return false; }
   // Called when the page has been shown (after its OnShow).
   virtual void FormShown() {}
   // Changed since the last answer.
@@ -56,7 +59,7 @@ class TUniComponent {
   explicit TUniComponent(std::string name);
   void BindForm(TUniForm* form, std::string id);
   // Re-render this component in the next answer.
-  void Changed();
+  virtual void Changed();
 
  private:
   friend class TUniForm;

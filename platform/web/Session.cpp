@@ -429,6 +429,7 @@ std::string Session::BuildAnswer() {
     a.Add("main", html);
   }
   auto drawn = [](const TUniComponent& c) {
+    if (std::string patch; c.RenderPatch(patch)) return JsonObject().Add("id", c.Id()).AddRaw("patch", patch).Str();
     std::string html;
     c.Render(html);
     return JsonObject().Add("id", c.Id()).Add("html", html).Str();

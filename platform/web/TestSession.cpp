@@ -85,6 +85,10 @@ std::string TestSession::NodeEvent(TUniTreeView& t, int index, const std::string
   return Fire(t, type, {{"node", std::to_string(index)}, {"v", std::to_string(t.Version())}});
 }
 
+std::string TestSession::OpenNode(TUniTreeView& t, int index) {
+  return Fire(t, "expand", {{"node", std::to_string(index)}, {"v", std::to_string(t.Version())}});
+}
+
 std::string TestSession::CellEvent(TUniStringGrid& g, int col, int row, const std::string& type) {
   SelectRow(g, row);
   return Fire(g, type, {{"row", std::to_string(row)}, {"col", std::to_string(col)}, {"v", std::to_string(g.Version())}});
@@ -143,7 +147,20 @@ std::string TestSession::AnswerHtml() const {
   for (const char* list : {"open", "updates"}) {
     auto arr = obj->getArray(list);
     if (!arr) continue;
-    for (size_t i = 0; i < arr->size(); ++i) html += arr->getObject(static_cast<unsigned>(i))->getValue<std::string>("html");
+    for (size_t i = 0; i < arr->size(); ++i) {
+      auto u = arr->getObject(static_cast<unsigned>(i));
+      if (!u->has("patch")) {
+        html += u->getValue<std::string>("html");
+        continue;
+      }
+      // A tree's changed nodes: each row, then the rows of its children sent with it.
+      auto nodes = u->getObject("patch")->getArray("nodes");
+      for (size_t n = 0; nodes && n < nodes->size(); ++n) {
+        auto node = nodes->getObject(static_cast<unsigned>(n));
+        html += node->getValue<std::string>("r");
+        if (node->has("k")) html += node->getValue<std::string>("k");
+      }
+    }
   }
   return html;
 }

@@ -75,6 +75,8 @@ class TestSession {
   std::string KeyUp(TUniComponent& c, int key, TShiftState shift = {});
   std::string ClickNode(TUniTreeView& t, int index) { return NodeEvent(t, index, "click"); }
   std::string DblClickNode(TUniTreeView& t, int index) { return NodeEvent(t, index, "dblclick"); }
+  // The user opens a node whose children the browser has not got yet.
+  std::string OpenNode(TUniTreeView& t, int index);
   std::string ClickCell(TUniStringGrid& g, int col, int row) { return CellEvent(g, col, row, "click"); }
   std::string DblClickCell(TUniStringGrid& g, int col, int row) { return CellEvent(g, col, row, "dblclick"); }
   std::string Tick(TUniTimer& t) { return Fire(t, "timer"); }
@@ -93,7 +95,8 @@ class TestSession {
   std::vector<std::string> Commands() const;
   bool HasCommand(const std::string& type) const;
   const std::string& LastAnswer() const { return lastAnswer_; }
-  // The HTML the last answer carries (main page, opened windows, changed controls), decoded from the JSON.
+  // The HTML the last answer carries (main page, opened windows, changed controls, the rows of changed tree
+  // nodes), decoded from the JSON.
   std::string AnswerHtml() const;
   // The session ended (its main page or login page closed); the module and pages are gone.
   bool Ended() const { return ended_; }

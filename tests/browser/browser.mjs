@@ -2,7 +2,7 @@
 import { execFileSync, spawn } from 'node:child_process';
 import { cpSync, mkdtempSync, mkdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { basename, isAbsolute, join } from 'node:path';
 import { createInterface } from 'node:readline';
 import { fileURLToPath } from 'node:url';
 
@@ -157,13 +157,17 @@ export async function runService(program, home) {
 }
 
 // Starts the assembled portal's kr_service in a fresh folder of its own (language files, default pictures and
-// the demo database `database`, the interface in `language`) on a free port; `home` is that folder.
+// the demo database `database`, or a database file named by its absolute path, the interface in `language`) on a
+// free port; `home` is that folder.
 // `settings` are more Server.ini lines (a [Restrictions] section), `name` marks the folder, `host` is the url's.
 export async function startPortal(portal, database, language = 'English.ini',
                                   { settings = [], name = 'portal', host = 'localhost' } = {}) {
   const port = await freePort();
   const home = mkdtempSync(join(tmpdir(), `kr-${name}-`));
-  for (const part of ['Languages', 'Icons', database]) cpSync(join(portal, part), join(home, part), { recursive: true });
+  for (const part of ['Languages', 'Icons']) cpSync(join(portal, part), join(home, part), { recursive: true });
+  const dbFile = isAbsolute(database) ? database : join(portal, database);
+  database = basename(dbFile);
+  cpSync(dbFile, join(home, database));
   writeFileSync(join(home, 'Server.ini'), [
     '[Server]', `Port=${port}`,
     ...settings,

@@ -66,8 +66,8 @@ const ok = await walk('record-cards', page, [
     await settle(page);
   }],
   ['a process card draws its diagram', async () => {
-    // A process: a node whose children are functions.
-    assert.ok(await openFromTree('li.kr-parent:not(.kr-off):not(:has(li.kr-parent)) > .kr-nrow > .kr-nt',
+    // A process: a node whose children are functions (a node's first child is the row after it).
+    assert.ok(await openFromTree('li.kr-parent:not(.kr-off):has(+ li.kr-node:not(.kr-parent)) > .kr-nrow > .kr-nt',
                                  'TProcessForm'), 'no process card opened');
     assert.ok(await pictureDrawn('TProcessForm', 'ProcessImage') > 100);
     assert.notEqual(await card('TProcessForm').locator('.kr-caption').innerText(), 'Процесс');
@@ -77,7 +77,7 @@ const ok = await walk('record-cards', page, [
   }],
   ['a process-category card draws its diagram', async () => {
     const withPicture = async () => (await card('TProcessCategoryForm').locator('img[data-name="CategoryImage"]').count()) > 0;
-    assert.ok(await openFromTree('li.kr-parent:not(.kr-off):has(li.kr-parent) > .kr-nrow > .kr-nt',
+    assert.ok(await openFromTree('li.kr-parent:not(.kr-off):has(+ li.kr-parent) > .kr-nrow > .kr-nt',
                                  'TProcessCategoryForm', withPicture), 'no category card with a diagram opened');
     assert.ok(await pictureDrawn('TProcessCategoryForm', 'CategoryImage') > 100);
     await page.screenshot({ path: join(artifacts, 'record-cards-category.png') });

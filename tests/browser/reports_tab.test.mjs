@@ -15,18 +15,8 @@ const named = (name) => page.locator(`[data-name="${name}"]`);
 const answered = (step) => Promise.all([page.waitForResponse((r) => r.url().includes('/ajax')), step()]);
 const noMask = () => page.waitForFunction(() => !document.querySelector('.kr-mask'));
 // The texts of a tree's nodes, depth-first, each indented by two blanks per level.
-const treeText = (name) => named(name).evaluate((tree) => {
-  const lines = [];
-  const walk = (ul, depth) => {
-    for (const li of ul.querySelectorAll(':scope > li')) {
-      lines.push('  '.repeat(depth) + li.querySelector(':scope > .kr-nrow .kr-nt').textContent);
-      const sub = li.querySelector(':scope > ul');
-      if (sub) walk(sub, depth + 1);
-    }
-  };
-  walk(tree.querySelector(':scope > ul'), 0);
-  return lines;
-});
+const treeText = (name) => named(name).evaluate((tree) => [...tree.querySelectorAll(':scope > ul > li')].map((li) =>
+  '  '.repeat(Number(li.dataset.l || 0)) + li.querySelector(':scope > .kr-nrow .kr-nt').textContent));
 const node = (tree, text) => named(tree).locator('li.kr-node', {
   has: page.locator(':scope > .kr-nrow .kr-nt', { hasText: new RegExp(`^${text}$`) }) }).first();
 const clickNode = (tree, text) => answered(() => node(tree, text).locator(':scope > .kr-nrow .kr-nt').click());

@@ -289,9 +289,60 @@
       layers.appendChild(layer);
       focusFirst(layer);
     }
-    for (const u of a.updates || []) replace(u.id, u.html);
+    for (const u of a.updates || []) {
+      if (u.patch) patchTree(u.id, u.patch);
+      else replace(u.id, u.html);
+    }
     afterRender();
     for (const c of a.commands || []) command(c);
+  }
+
+  // ---- trees ----------------------------------------------------------------------------------------------------
+  // A tree is one list of rows in preorder, each with its level (data-l); a row's descendants are the rows after it
+  // with a greater level. A collapsed node whose children the server has not sent yet is "kr-lazy": opening it
+  // asks for them.
+  const levelOf = (li) => Number(li.dataset.l || 0);
+
+  // Shows or hides the rows below `li` as its and their open states say.
+  function showKids(li) {
+    const base = levelOf(li);
+    const shut = li.hidden || !li.classList.contains('kr-open');
+    let closedAt = Infinity;   // level of the highest collapsed row above the current one
+    for (let r = li.nextElementSibling; r && levelOf(r) > base; r = r.nextElementSibling) {
+      const l = levelOf(r);
+      if (closedAt >= l) closedAt = Infinity;
+      r.hidden = shut || closedAt < l;
+      if (!r.hidden && r.classList.contains('kr-parent') && !r.classList.contains('kr-open')) closedAt = l;
+    }
+  }
+
+  function toggleNode(tree, li) {
+    if (!li.classList.contains('kr-parent') || li.classList.contains('kr-wait')) return;
+    changed.add(tree.id);
+    if (!li.classList.contains('kr-lazy')) {
+      li.classList.toggle('kr-open');
+      showKids(li);
+      return;
+    }
+    li.classList.add('kr-open', 'kr-wait');
+    post({ form: formOf(tree)?.id || '', control: tree.id, event: 'expand', args: { node: li.dataset.i, v: tree.dataset.v },
+           done: () => { if (li.classList.contains('kr-wait')) li.classList.remove('kr-wait', 'kr-open'); } });
+  }
+
+  // An answer that changes some nodes: each node's row again, and the rows of children sent only now.
+  function patchTree(id, p) {
+    const tree = document.getElementById(id);
+    if (!tree || tree.dataset.v !== String(p.v)) return;
+    for (const o of p.nodes) {
+      const li = tree.querySelector(`li.kr-node[data-i="${o.i}"]`);
+      const now = li && fragment(o.r).firstElementChild;
+      if (!now) continue;
+      const wasOpen = li.classList.contains('kr-open');
+      li.className = now.className;
+      li.replaceChildren(...now.childNodes);
+      if (o.k) li.after(fragment(o.k));
+      if (o.k || wasOpen !== li.classList.contains('kr-open')) showKids(li);
+    }
   }
 
   function focusFirst(layer) {
@@ -642,8 +693,7 @@
       const li = target.closest('li.kr-node');
       if (!li) return;
       if (target.closest('.kr-tw')) {
-        li.classList.toggle('kr-open');
-        changed.add(tree.id);
+        toggleNode(tree, li);
         return;
       }
       if (li.classList.contains('kr-off')) return;
@@ -678,7 +728,7 @@
       const li = target.closest('li.kr-node');
       if (!li || li.classList.contains('kr-off')) return;
       if (wants(tree, 'dblclick')) fire(tree, 'dblclick', { node: li.dataset.i, v: tree.dataset.v });
-      else if (li.classList.contains('kr-parent')) { li.classList.toggle('kr-open'); changed.add(tree.id); }
+      else toggleNode(tree, li);
       return;
     }
     const grid = target.closest('.kr-grid');

@@ -87,3 +87,151 @@ TEST(TreeView, PruneAsksChildrenFirstAndRemovesInOnePass) {
     EXPECT_EQ(root2->Count(), 1);
   });
 }
+
+// ---- what the browser gets ------------------------------------------------------------------------------------
+
+namespace {
+
+// A page whose tree is larger than a tree sent whole: a root of many leaves, a root with a small subtree.
+struct BigTreeForm : TUniForm {
+  static constexpr const char* FormName = "BigTreeForm";
+  BigTreeForm() {
+    OnCreate = [this] {
+      TUniTreeNode* many = Tree.Items.AddChild(nullptr, "many");
+      for (int i = 0; i < TUniTreeView::WholeTreeNodes + 100; ++i) Tree.Items.AddChild(many, "leaf " + std::to_string(i));
+      TUniTreeNode* small = Tree.Items.AddChild(nullptr, "small");
+      TUniTreeNode* mid = Tree.Items.AddChild(small, "mid");
+      Tree.Items.AddChild(mid, "deep");
+      Tree.Items[1]->SetEnabled(false);
+    };
+    Tree.OnClick = [this] { clicked = Tree.Selected() ? Tree.Selected()->Text() : "none"; };
+    Rename.OnClick = [this] { Tree.Items[5]->SetText("leaf <renamed>"); };
+  }
+  TUniTreeView Tree{this, "Tree"};
+  TUniButton Rename{this, "Rename"};
+  std::string clicked;
+};
+
+struct BigTree {
+  TestSession t{[] {
+    AppClasses c;
+    c.MainForm = [](Session& s) -> TUniForm& { return s.FormOf<BigTreeForm>(); };
+    return c;
+  }()};
+  BigTreeForm* page = nullptr;
+  BigTree() {
+    t.Start();
+    page = &t.Form<BigTreeForm>();
+  }
+  int Index(const std::string& text) {
+    for (int i = 0; i < page->Tree.Items.Count(); ++i)
+      if (page->Tree.Items[i]->Text() == text) return i;
+    return -1;
+  }
+};
+
+bool Has(const std::string& html, const std::string& part) { return html.find(part) != std::string::npos; }
+
+}  // namespace
+
+TEST(TreeView, ACollapsedNodesChildrenReachTheBrowserWhenOpened) {
+  BigTree b;
+  const std::string first = b.t.Document();
+  EXPECT_TRUE(Has(first, ">many<") && Has(first, ">small<"));
+  EXPECT_FALSE(Has(first, "leaf 0<")) << "the children of a collapsed node stay on the server";
+  EXPECT_TRUE(Has(first, "kr-parent kr-lazy\" data-i=\"0\""));
+
+  b.t.OpenNode(b.page->Tree, 0);
+  const std::string opened = b.t.AnswerHtml();
+  EXPECT_TRUE(Has(b.t.LastAnswer(), "\"patch\""));
+  EXPECT_TRUE(Has(opened, ">leaf 0<") && Has(opened, ">leaf 1099<"));
+  EXPECT_FALSE(Has(opened, ">small<")) << "only the opened node and its children";
+  EXPECT_TRUE(Has(opened, "class=\"kr-node kr-off\" data-i=\"1\" data-l=\"1\""));  // enabled state and level kept
+  EXPECT_TRUE(b.page->Tree.Items[0]->Expanded());
+
+  // A click on a child carries its creation-order position.
+  const int leaf = b.Index("leaf 700");
+  b.t.ClickNode(b.page->Tree, leaf);
+  EXPECT_EQ(b.page->clicked, "leaf 700");
+  b.t.ClickNode(b.page->Tree, 1);  // disabled: no click
+  EXPECT_EQ(b.page->clicked, "leaf 700");
+
+  // A node whose children the browser never asked for: its own row is there, and it opens with its expanded
+  // descendants.
+  const int small = b.Index("small"), mid = b.Index("mid");
+  b.t.Run([&] { b.page->Tree.Items[mid]->SetExpanded(true); return 0; });
+  b.t.OpenNode(b.page->Tree, small);
+  const std::string both = b.t.AnswerHtml();
+  EXPECT_TRUE(Has(both, ">mid<") && Has(both, ">deep<"));
+}
+
+TEST(TreeView, AStaleVersionOpensNothing) {
+  BigTree b;
+  b.t.Document();
+  const int old = b.page->Tree.Version();
+  b.t.Run([&] { b.page->Tree.Items.AddChild(nullptr, "added"); return 0; });
+  b.t.Post({0, b.page->Id(), b.page->Tree.Id(), "expand", {{"node", "0"}, {"v", std::to_string(old)}}, {}});
+  EXPECT_FALSE(b.page->Tree.Items[0]->Expanded());
+  EXPECT_FALSE(Has(b.t.AnswerHtml(), ">leaf 0<"));
+  // Nor does a node past the end, or one without children.
+  b.t.Post({0, b.page->Id(), b.page->Tree.Id(), "expand", {{"node", "999999"}, {"v", std::to_string(b.page->Tree.Version())}}, {}});
+  b.t.OpenNode(b.page->Tree, 2);
+  EXPECT_FALSE(b.page->Tree.Items[2]->Expanded());
+}
+
+TEST(TreeView, AOneNodeChangeAnswersWithThatNodeOnly) {
+  BigTree b;
+  b.t.Document();
+  b.t.OpenNode(b.page->Tree, 0);
+  b.t.Click(b.page->Rename);
+  const std::string answer = b.t.LastAnswer();
+  EXPECT_TRUE(Has(answer, "\"patch\""));
+  EXPECT_FALSE(Has(answer, "\"html\"")) << "no new render of the tree";
+  EXPECT_TRUE(Has(b.t.AnswerHtml(), "leaf &lt;renamed&gt;"));
+  EXPECT_FALSE(Has(b.t.AnswerHtml(), ">leaf 5<"));
+  EXPECT_LT(answer.size(), 1000u);
+  // A change of the nodes' structure draws the tree again, with a new version.
+  const int old = b.page->Tree.Version();
+  b.t.Run([&] { b.page->Tree.Items.Delete(b.page->Tree.Items[3]); return 0; });
+  b.t.Click(b.page->Rename);
+  EXPECT_GT(b.page->Tree.Version(), old);
+  EXPECT_TRUE(Has(b.t.LastAnswer(), "\"html\""));
+}
+
+TEST(TreeView, TheBrowsersExpandStateLeavesTheNodesItNeverGot) {
+  BigTree b;
+  b.t.Document();
+  const int mid = b.Index("mid");
+  b.t.Run([&] { b.page->Tree.Items[mid]->SetExpanded(true); return 0; });  // below the collapsed "small"
+  b.t.OpenNode(b.page->Tree, 0);
+  // The browser closed "many" again and selected leaf 3.
+  b.t.SelectNode(b.page->Tree, b.Index("leaf 3"));
+  b.t.Post({0, b.page->Id(), b.page->Tree.Id(), "expand", {{"node", "-5"}, {"v", "0"}},
+            {{b.page->Tree.Id(), std::to_string(b.page->Tree.Version()) + ":" + std::to_string(b.Index("leaf 3")) + ":"}}});
+  EXPECT_FALSE(b.page->Tree.Items[0]->Expanded());
+  EXPECT_TRUE(b.page->Tree.Items[mid]->Expanded());
+  EXPECT_EQ(b.page->Tree.Selected()->Text(), "leaf 3");
+}
+
+TEST(TreeView, AChainOfAHundredThousandLevelsIsWalkedWithoutRecursion) {
+  WithTree([](TUniTreeView& tree) {
+    constexpr int depth = 100000;
+    TUniTreeNode* n = nullptr;
+    for (int i = 0; i < depth; ++i) n = tree.Items.AddChild(n, "level " + std::to_string(i));
+    EXPECT_EQ(n->Level(), depth - 1);
+    tree.FullExpand();
+    std::string html;
+    tree.Render(html);
+    std::size_t rows = 0;
+    for (std::size_t at = html.find("<li "); at != std::string::npos; at = html.find("<li ", at + 1)) ++rows;
+    EXPECT_EQ(rows, static_cast<std::size_t>(depth));
+    EXPECT_TRUE(Has(html, "data-l=\"99999\""));
+    int asked = 0;
+    tree.Items.Prune([&](const TUniTreeNode& node) { ++asked; return node.TextView() == "level 50000"; });
+    EXPECT_EQ(asked, depth);
+    EXPECT_EQ(tree.Items.Count(), 50000);
+    tree.Items.Delete(tree.Items[0]);
+    EXPECT_EQ(tree.Items.Count(), 0);
+    for (int i = 0; i < depth; ++i) n = tree.Items.AddChild(i ? n : nullptr, "again");
+  });  // and freed with the page
+}
