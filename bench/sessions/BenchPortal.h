@@ -1,6 +1,7 @@
 #pragma once
 // A portal folder for the session benchmarks (Server.ini on the chosen database, the language files and default
-// photos of an assembled portal folder) and browser sessions signed in on its main page, driven in-process.
+// photos of an assembled portal folder) and browser sessions signed in on its main page, driven in-process in one
+// application, as the server holds them.
 #include <stdlib.h>
 
 #include <filesystem>
@@ -74,8 +75,17 @@ class Portal {
       db_ = "[DB]\nDatabaseType=6\nDatabaseName=" + fs::absolute(org).string() + "\n";
     }
     WriteFile(home_ / "Server.ini", db_);
+    // One application for every session, as the server holds them; each session a client of its own address.
+    web::AppClasses classes{web::MainModuleClass<TUniMainModule>(), web::FormClass<TLoginForm>(),
+                            web::FormClass<TMainForm>()};
+    web::ServerOptions options;
+    options.StartPath = home_;
+    options.TempPath = home_ / "temp";
+    options.MaxSessions = 0;
+    app_ = std::make_unique<web::Application>(std::move(options), std::move(classes));
   }
   ~Portal() {
+    app_.reset();  // its sessions end before their folders go
     std::error_code ec;
     fs::remove_all(home_, ec);
   }
@@ -91,16 +101,9 @@ class Portal {
   }
 
   // A new session signed in as the `n`-th user of the login list (in turn), on the main page after the personal
-  // tab's first load.
+  // tab's first load. Drop the sessions before the portal.
   std::unique_ptr<web::TestSession> SignIn(std::size_t n) const {
-    web::AppClasses classes;
-    classes.MainModule = [] { return std::unique_ptr<web::TUniGUIMainModule>(std::make_unique<TUniMainModule>()); };
-    classes.LoginForm = [](web::Session& s) -> web::TUniForm& { return s.FormOf<TLoginForm>(); };
-    classes.MainForm = [](web::Session& s) -> web::TUniForm& { return s.FormOf<TMainForm>(); };
-    web::ServerOptions options;
-    options.StartPath = home_;
-    options.TempPath = home_ / "temp";
-    auto t = std::make_unique<web::TestSession>(classes, options);
+    auto t = std::make_unique<web::TestSession>(*app_, ClientAddress(n));
     t->Start();
     auto& login = t->Form<TLoginForm>();
     const std::size_t users = login.Box_Users.Items.Lines().size();
@@ -116,9 +119,14 @@ class Portal {
   }
 
  private:
+  static std::string ClientAddress(std::size_t n) {
+    return "10." + std::to_string(n >> 16 & 255) + "." + std::to_string(n >> 8 & 255) + "." + std::to_string(n & 255);
+  }
+
   bool pg_;
   fs::path home_;
   std::string db_;
+  std::unique_ptr<web::Application> app_;
 };
 
 }  // namespace bench_portal

@@ -1,6 +1,7 @@
 // sessions_bench: the resident memory of the server process and its physical database connections with 0, 100
 // and 1,000 idle browser sessions, each signed in through the login page and standing on the main page after the
-// personal tab's first load (the portal's own session module, login page and main page, driven in-process).
+// personal tab's first load (the portal's own session module, login page and main page, driven in-process in one
+// application, as the server holds them).
 //
 //   sessions_bench --org FILE.sqlite [--portal DIR] [--sessions 0,100,1000]
 //   sessions_bench --pg [--workers 2000] [--portal DIR] [--sessions ...]

@@ -24,14 +24,22 @@ ServerOptions WithTemp(ServerOptions o, std::filesystem::path& own) {
 
 TestSession::TestSession(AppClasses classes, ServerOptions options, std::string remoteAddress) {
   const bool https = options.EnableSSL;  // the session came over the server's HTTPS
-  app_ = std::make_unique<Application>(WithTemp(std::move(options), ownTemp_), std::move(classes));
+  ownApp_ = std::make_unique<Application>(WithTemp(std::move(options), ownTemp_), std::move(classes));
+  app_ = ownApp_.get();
   std::string refusal;
   session_ = app_->Sessions().Create(remoteAddress, "test-browser", https, refusal);
   if (!session_) throw std::runtime_error(refusal);
 }
 
+TestSession::TestSession(Application& app, std::string remoteAddress) : app_(&app) {
+  std::string refusal;
+  session_ = app_->Sessions().Create(remoteAddress, "test-browser", app_->Options().EnableSSL, refusal);
+  if (!session_) throw std::runtime_error(refusal);
+}
+
 TestSession::~TestSession() {
-  app_.reset();
+  if (ownApp_) ownApp_.reset();
+  else app_->Sessions().End(session_);
   if (!ownTemp_.empty()) {
     std::error_code ec;
     std::filesystem::remove_all(ownTemp_, ec);

@@ -36,6 +36,9 @@ class TestSession {
   // session is one that came over HTTPS.
   explicit TestSession(AppClasses classes, ServerOptions options = {},
                        std::string remoteAddress = "127.0.0.1");
+  // One session in an application the caller keeps, as the server's sessions share one; the session ends with the
+  // driver.
+  explicit TestSession(Application& app, std::string remoteAddress = "127.0.0.1");
   ~TestSession();
   TestSession(const TestSession&) = delete;
   TestSession& operator=(const TestSession&) = delete;
@@ -115,7 +118,8 @@ class TestSession {
   std::string Serve(const std::function<void(Session&, SessionAnswer&)>& request);
 
   std::filesystem::path ownTemp_;
-  std::unique_ptr<Application> app_;
+  std::unique_ptr<Application> ownApp_;
+  Application* app_ = nullptr;
   std::shared_ptr<Session> session_;
   std::map<std::string, std::string> cookies_;
   std::vector<CookieOut> sentCookies_;

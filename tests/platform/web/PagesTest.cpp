@@ -70,6 +70,29 @@ TEST(Pages, LoginClosedWithoutSigningInEndsTheSession) {
   }
 }
 
+TEST(Pages, DriversSharingAnApplicationKeepTheirOwnSessions) {
+  Application app(ServerOptions{}, DemoClasses());
+  const int before = TDemoModule::Alive;
+  {
+    TestSession anna(app, "127.0.0.2");
+    TestSession bert(app, "127.0.0.3");
+    EXPECT_EQ(&anna.App(), &bert.App());
+    anna.Start();
+    bert.Start();
+    EXPECT_EQ(app.Sessions().Count(), 2u);
+    EXPECT_EQ(TDemoModule::Alive, before + 2);
+    auto& login = anna.Form<TDemoLoginForm>();
+    anna.Type(login.Edit_User, "anna");
+    anna.Type(login.Password, "secret");
+    anna.Click(login.Button_Login);
+    EXPECT_NE(anna.Find<TDemoMainForm>(), nullptr);
+    EXPECT_EQ(bert.Find<TDemoMainForm>(), nullptr);  // still on its login page
+  }
+  // Each driver ends its own session; the application stays.
+  EXPECT_EQ(app.Sessions().Count(), 0u);
+  EXPECT_EQ(TDemoModule::Alive, before);
+}
+
 TEST(Pages, TabsLoadOnFirstActivateOnly) {
   SignedIn s;
   auto& m = *s.main;
