@@ -73,7 +73,8 @@ void Prune(TTreeNodes& nodes, const std::function<bool(std::size_t index, bool h
   std::size_t kept = 0;
   for (std::size_t i = 0; i < nodes.size(); ++i) {
     const int parent = nodes[i].Parent;
-    if (removed[i] || (parent >= 0 && newIndex[static_cast<std::size_t>(parent)] == -1)) continue;  // a subtree goes whole
+    // A node below a removed one goes with it.
+    if (removed[i] || (parent >= 0 && newIndex[static_cast<std::size_t>(parent)] == -1)) continue;
     newIndex[i] = static_cast<int>(kept);
     TTreeNode& n = nodes[kept++];
     if (&n != &nodes[i]) n = std::move(nodes[i]);

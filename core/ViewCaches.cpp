@@ -277,7 +277,8 @@ std::string FunctionsCacheText(const TTreeNodes& nodes) {
     return [field](std::string& o, const TTreeNode& n) { AppendInt(o, n.*field); };
   };
   AppendSection(out, "Text", nodes, all, [](std::string& o, const TTreeNode& n) { AppendQuoted(o, n.Text); });
-  AppendSection(out, "Parent", nodes, all, [&](std::string& o, const TTreeNode& n) { AppendInt(o, ParentIndex(nodes, n)); });
+  AppendSection(out, "Parent", nodes, all,
+                [&](std::string& o, const TTreeNode& n) { AppendInt(o, ParentIndex(nodes, n)); });
   AppendSection(out, "ImageIndex", nodes, all, number(&TTreeNode::ImageIndex));
   AppendSection(out, "SelectedIndex", nodes, all, number(&TTreeNode::SelectedIndex));
   AppendSection(out, "Enabled", nodes, all, [](std::string& o, const TTreeNode& n) { o += n.Enabled ? '1' : '0'; });
@@ -293,7 +294,8 @@ std::string DocumentsCacheText(const TTreeNodes& nodes) {
     auto takes = [](const TTreeNode& n) { return n.ImageIndex != DocumentImage; };
     AppendSection(out, "CategoryName", nodes, takes, quoted);
     AppendSection(out, "CategoryIndex", nodes, takes, selected);
-    AppendSection(out, "CategoryImage", nodes, takes, [](std::string& o, const TTreeNode& n) { AppendInt(o, n.ImageIndex); });
+    AppendSection(out, "CategoryImage", nodes, takes,
+                  [](std::string& o, const TTreeNode& n) { AppendInt(o, n.ImageIndex); });
     AppendSection(out, "CategoryParent", nodes, takes, parent);
   };
   auto documents = [&] {
@@ -384,7 +386,8 @@ std::optional<TTreeNodes> RestoreDocumentsCache(const fs::path& file) {
   stored.reserve(keys.size());
   for (const CacheIndex::Key& k : keys)
     stored.push_back({-1, CacheIndex::Text(name, k), CacheIndex::Int(image, k), CacheIndex::Int(index, k), true});
-  FirstNode any(stored.size()), folder(stored.size());  // by selected index: any category node; one that is not a document
+  // By selected index: any category node, and one that is not a document.
+  FirstNode any(stored.size()), folder(stored.size());
   for (size_t i = 0; i < stored.size(); ++i) {
     any.Add(stored[i].SelectedIndex, static_cast<int>(i));
     if (stored[i].ImageIndex != DocumentImage) folder.Add(stored[i].SelectedIndex, static_cast<int>(i));
@@ -407,4 +410,12 @@ std::optional<TTreeNodes> RestoreDocumentsCache(const fs::path& file) {
                      DocumentImage, CacheIndex::Int(docIndex, k), true});
   }
   return nodes;
+}
+
+std::string ViewCacheText(const TTreeNodes& nodes, TViewCacheKind kind) {
+  return kind == TViewCacheKind::Functions ? FunctionsCacheText(nodes) : DocumentsCacheText(nodes);
+}
+
+std::optional<TTreeNodes> RestoreViewCache(const fs::path& file, TViewCacheKind kind) {
+  return kind == TViewCacheKind::Functions ? RestoreFunctionsCache(file) : RestoreDocumentsCache(file);
 }

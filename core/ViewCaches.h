@@ -28,6 +28,8 @@ std::string DocumentsCacheText(const TTreeNodes& nodes);
 // Deletes the old file, then puts `text` in place whole; an empty text leaves no file. Throws ini::IniError naming
 // the file when it cannot be written; no file is left then.
 void WriteViewCache(const std::filesystem::path& file, const std::string& text);
+// FunctionsCacheText or DocumentsCacheText.
+std::string ViewCacheText(const TTreeNodes& nodes, TViewCacheKind kind);
 inline void WriteFunctionsCache(const std::filesystem::path& file, const TTreeNodes& nodes) {
   WriteViewCache(file, FunctionsCacheText(nodes));
 }
@@ -41,3 +43,5 @@ inline void WriteDocumentsCache(const std::filesystem::path& file, const TTreeNo
 // is. Throws ini::IniError when the file exists and cannot be read.
 std::optional<TTreeNodes> RestoreFunctionsCache(const std::filesystem::path& file);
 std::optional<TTreeNodes> RestoreDocumentsCache(const std::filesystem::path& file);
+// RestoreFunctionsCache or RestoreDocumentsCache.
+std::optional<TTreeNodes> RestoreViewCache(const std::filesystem::path& file, TViewCacheKind kind);

@@ -13,3 +13,25 @@ void FillTree(web::TUniTreeView& tree, TTreeNodes nodes) {
     made.push_back(node);
   }
 }
+
+bool FillCachedTree(web::TUniTreeView& tree, const std::filesystem::path& file, TViewCacheKind kind, bool cached,
+                    const std::function<void(TTreeNodes&)>& build) {
+  tree.Items.Clear();
+  if (cached)
+    if (std::optional<TTreeNodes> stored = RestoreViewCache(file, kind)) {
+      FillTree(tree, std::move(*stored));
+      return false;
+    }
+  TTreeNodes nodes;
+  try {
+    build(nodes);
+  } catch (...) {
+    FillTree(tree, std::move(nodes));
+    throw;
+  }
+  // The file is composed before the nodes move into the tree, and written once the tree shows them.
+  const std::string text = cached ? ViewCacheText(nodes, kind) : std::string();
+  FillTree(tree, std::move(nodes));
+  if (cached) WriteViewCache(file, text);
+  return true;
+}

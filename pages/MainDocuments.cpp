@@ -30,26 +30,9 @@ void TMainForm::LoadDocumentsData() {
                                      CheckBox_SearchDocumentsStrict.Checked()};
   const bool cached = m.EnableDBCache && request.Search.empty();
   MyDocumentsTree.Items.BeginUpdate();
-  MyDocumentsTree.Items.Clear();
-  if (cached)
-    if (std::optional<TTreeNodes> stored = RestoreDocumentsCache(ViewCacheFileOf(TViewCacheKind::Documents))) {
-      FillTree(MyDocumentsTree, std::move(*stored));
-      MyDocumentsTree.Items.EndUpdate();
-      return;
-    }
-
-  TTreeNodes nodes;
-  try {
-    BuildOwnDocumentsTree(m.Rights(), PendingWorkerId(), request, nodes);
-  } catch (...) {
-    FillTree(MyDocumentsTree, std::move(nodes));  // the tree as far as it was built
-    throw;
-  }
-  // The file is composed before the nodes move into the tree, and written once the tree shows them.
-  const std::string file = cached ? DocumentsCacheText(nodes) : std::string();
-  FillTree(MyDocumentsTree, std::move(nodes));
-  if (cached) WriteViewCache(ViewCacheFileOf(TViewCacheKind::Documents), file);
-  SearchDocumentsChange();
+  const TViewCacheKind kind = TViewCacheKind::Documents;
+  auto build = [&](TTreeNodes& nodes) { BuildOwnDocumentsTree(m.Rights(), PendingWorkerId(), request, nodes); };
+  if (FillCachedTree(MyDocumentsTree, ViewCacheFileOf(kind), kind, cached, build)) SearchDocumentsChange();
   MyDocumentsTree.Items.EndUpdate();
 }
 

@@ -23,31 +23,19 @@ void TMainForm::SetUpFunctionsTab() {
 
 void TMainForm::LoadFunctionsData() {
   TUniMainModule& m = CurrentMainModule();
-  const TOwnFunctionsRequest request{m.Lng_NoCategory,         m.Lng_Executes, m.Lng_Controller3,
-                                     m.Lng_Responsible3,       m.Lng_TakesPart, SearchFunctions.Text(),
-                                     CheckBox_SearchFunctionsStrict.Checked(), CheckBox_SearchInFunctions2.Checked()};
+  const TOwnFunctionsRequest request{m.Lng_NoCategory,
+                                     m.Lng_Executes,
+                                     m.Lng_Controller3,
+                                     m.Lng_Responsible3,
+                                     m.Lng_TakesPart,
+                                     SearchFunctions.Text(),
+                                     CheckBox_SearchFunctionsStrict.Checked(),
+                                     CheckBox_SearchInFunctions2.Checked()};
   const bool cached = m.EnableDBCache && request.Search.empty();
   MyFunctionsTree.Items.BeginUpdate();
-  MyFunctionsTree.Items.Clear();
-  if (cached)
-    if (std::optional<TTreeNodes> stored = RestoreFunctionsCache(ViewCacheFileOf(TViewCacheKind::Functions))) {
-      FillTree(MyFunctionsTree, std::move(*stored));
-      MyFunctionsTree.Items.EndUpdate();
-      return;
-    }
-
-  TTreeNodes nodes;
-  try {
-    BuildOwnFunctionsTree(m.Database(), PendingWorkerId(), request, nodes);
-  } catch (...) {
-    FillTree(MyFunctionsTree, std::move(nodes));  // the tree as far as it was built
-    throw;
-  }
-  // The file is composed before the nodes move into the tree, and written once the tree shows them.
-  const std::string file = cached ? FunctionsCacheText(nodes) : std::string();
-  FillTree(MyFunctionsTree, std::move(nodes));
-  if (cached) WriteViewCache(ViewCacheFileOf(TViewCacheKind::Functions), file);
-  SearchFunctionsChange();
+  const TViewCacheKind kind = TViewCacheKind::Functions;
+  auto build = [&](TTreeNodes& nodes) { BuildOwnFunctionsTree(m.Database(), PendingWorkerId(), request, nodes); };
+  if (FillCachedTree(MyFunctionsTree, ViewCacheFileOf(kind), kind, cached, build)) SearchFunctionsChange();
   MyFunctionsTree.Items.EndUpdate();
 }
 

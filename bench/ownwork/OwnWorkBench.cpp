@@ -104,15 +104,6 @@ Portal& DocumentsState() {
   return *p;
 }
 
-// Runs `fn` with the session's view cache switched off, so that every load builds.
-template <class Fn>
-void WithoutCache(Portal& p, Fn&& fn) {
-  TUniMainModule& m = p.Module();
-  m.EnableDBCache = false;
-  fn();
-  m.EnableDBCache = true;
-}
-
 void Report(benchmark::State& state, const db::StatementCounter& q) {
   state.counters["queries"] =
       benchmark::Counter(static_cast<double>(q.Count()) / static_cast<double>(state.iterations()));
@@ -179,23 +170,49 @@ void PageLoad(benchmark::State& state, Portal& p, const Tab& tab, bool fromCache
   state.counters["heap_kept_bytes"] = HeapInUse(p) - empty;
 }
 
+// The tab's load inside the session, nothing rendered: built without the view cache, built writing its file (the
+// file deleted first), or shown from the file.
+enum class LoadKind { NoCache, WritingCache, FromCache };
+void ServerLoad(benchmark::State& state, Portal& p, const Tab& tab, void (TMainForm::*load)(), LoadKind kind) {
+  TUniMainModule& m = p.Module();
+  db::StatementCounter q(m.UniConnection);
+  m.EnableDBCache = kind != LoadKind::NoCache;
+  p.t->Run([&] {
+    const fs::path file = p.page->ViewCacheFileOf(tab.Kind);
+    if (kind == LoadKind::FromCache && !fs::exists(file)) (p.page->*load)();
+    for (auto _ : state) {
+      if (kind == LoadKind::WritingCache) DeleteViewCache(file);
+      (p.page->*load)();
+    }
+  });
+  m.EnableDBCache = true;
+  Report(state, q);
+  state.counters["nodes"] = (p.page->*tab.Tree).Items.Count();
+}
+
+void BM_FunctionsTab_Loader(benchmark::State& state) {
+  ServerLoad(state, State(), kFunctions, &TMainForm::LoadFunctionsData, LoadKind::NoCache);
+}
+void BM_FunctionsTab_LoadWritingCache(benchmark::State& state) {
+  ServerLoad(state, State(), kFunctions, &TMainForm::LoadFunctionsData, LoadKind::WritingCache);
+}
+void BM_FunctionsTab_LoadFromCache(benchmark::State& state) {
+  ServerLoad(state, State(), kFunctions, &TMainForm::LoadFunctionsData, LoadKind::FromCache);
+}
+void BM_DocumentsTab_Loader(benchmark::State& state) {
+  ServerLoad(state, DocumentsState(), kDocuments, &TMainForm::LoadDocumentsData, LoadKind::NoCache);
+}
+void BM_DocumentsTab_LoadWritingCache(benchmark::State& state) {
+  ServerLoad(state, DocumentsState(), kDocuments, &TMainForm::LoadDocumentsData, LoadKind::WritingCache);
+}
+void BM_DocumentsTab_LoadFromCache(benchmark::State& state) {
+  ServerLoad(state, DocumentsState(), kDocuments, &TMainForm::LoadDocumentsData, LoadKind::FromCache);
+}
+
 void BM_FunctionsTab_Page(benchmark::State& state) { PageLoad(state, State(), kFunctions, false); }
 void BM_FunctionsTab_PageFromCache(benchmark::State& state) { PageLoad(state, State(), kFunctions, true); }
 void BM_DocumentsTab_Page(benchmark::State& state) { PageLoad(state, DocumentsState(), kDocuments, false); }
 void BM_DocumentsTab_PageFromCache(benchmark::State& state) { PageLoad(state, DocumentsState(), kDocuments, true); }
-
-// The loader alone: the tree built, nothing rendered.
-void BM_FunctionsTab_Loader(benchmark::State& state) {
-  Portal& p = State();
-  db::StatementCounter q(p.Module().UniConnection);
-  WithoutCache(p, [&] {
-    p.t->Run([&] {
-      for (auto _ : state) p.page->LoadFunctionsData();
-    });
-  });
-  Report(state, q);
-  state.counters["nodes"] = p.page->MyFunctionsTree.Items.Count();
-}
 
 // The worker's held posts and roles, and the resolution's statements from them; the FunctionIDs met, each once.
 struct BareWorker {
@@ -290,18 +307,6 @@ void BM_FunctionsTab_BareSql(benchmark::State& state) {
 }
 
 // ---- documents tab ----
-
-void BM_DocumentsTab_Loader(benchmark::State& state) {
-  Portal& p = DocumentsState();
-  db::StatementCounter q(p.Module().UniConnection);
-  WithoutCache(p, [&] {
-    p.t->Run([&] {
-      for (auto _ : state) p.page->LoadDocumentsData();
-    });
-  });
-  Report(state, q);
-  state.counters["nodes"] = p.page->MyDocumentsTree.Items.Count();
-}
 
 // The same rows: the level-4 user reads no access rows.
 void BM_DocumentsTab_BareSql(benchmark::State& state) {
@@ -467,10 +472,14 @@ void BM_Tree_DeleteEachNode(benchmark::State& state) {
 BENCHMARK(BM_FunctionsTab_Page)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FunctionsTab_PageFromCache)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FunctionsTab_Loader)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FunctionsTab_LoadWritingCache)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FunctionsTab_LoadFromCache)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FunctionsTab_BareSql)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DocumentsTab_Page)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DocumentsTab_PageFromCache)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DocumentsTab_Loader)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DocumentsTab_LoadWritingCache)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DocumentsTab_LoadFromCache)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DocumentsTab_BareSql)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Cache_RestoreFunctions)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Cache_RestoreDocuments)->Unit(benchmark::kMillisecond);

@@ -34,7 +34,8 @@ std::string Shown(const TTreeNodes& nodes) {
   std::vector<std::vector<int>> children(nodes.size());
   std::vector<int> pending;
   for (std::size_t i = nodes.size(); i-- > 0;)
-    (nodes[i].Parent >= 0 ? children[static_cast<std::size_t>(nodes[i].Parent)] : pending).push_back(static_cast<int>(i));
+    (nodes[i].Parent >= 0 ? children[static_cast<std::size_t>(nodes[i].Parent)] : pending)
+        .push_back(static_cast<int>(i));
   for (auto& c : children) std::reverse(c.begin(), c.end());  // the roots stay last first: the first is taken first
   std::vector<int> depth(nodes.size(), 0);
   std::string out;
@@ -98,7 +99,8 @@ TEST_F(ViewCaches, BothTreesComeBackWithTheirNamesExactly) {
   const int y = Add(d, x, Awkward[2], 43, 2);
   const int z = Add(d, y, "Z", 43, 3);
   for (int folder : {z, y, x, noneD})
-    for (int i = 0; i < 2; ++i) Add(d, folder, Awkward[(d[static_cast<std::size_t>(folder)].SelectedIndex + 1 + i) % 5], 5, 20 + i);
+    for (int i = 0; i < 2; ++i)
+      Add(d, folder, Awkward[(d[static_cast<std::size_t>(folder)].SelectedIndex + 1 + i) % 5], 5, 20 + i);
   WriteDocumentsCache(File("7-documents.ini"), d);
 
   const auto functions = RestoreFunctionsCache(File("7-functions.ini"));
