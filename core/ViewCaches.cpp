@@ -81,7 +81,7 @@ void AppendSection(std::string& out, std::string_view name, const TTreeNodes& no
 
 // ---- Reading: the file parsed once; section and key names ignore ASCII case, the first entry of a key wins.
 // Keys that are node positions (canonical decimals below the number of lines) are found by number, so a
-// restore costs no lookup by text ----
+// restore costs no lookup by text. Only the sections that list the nodes keep their keys' order ----
 
 class CacheIndex {
  public:
@@ -91,12 +91,14 @@ class CacheIndex {
     std::string Name;
   };
   struct Section {
-    std::vector<std::optional<std::string_view>> numbered;
+    std::vector<std::string_view> numbered;  // a null view: no such entry
     std::unordered_map<std::string, std::string_view> named;
-    std::vector<Key> order;  // the keys in file order
+    bool ordered = false;
+    std::vector<Key> order;  // the keys in file order, when ordered
   };
 
-  explicit CacheIndex(const std::string& bytes) {
+  // `ordered`: the sections (in lower case) whose keys' order is kept.
+  CacheIndex(const std::string& bytes, std::initializer_list<std::string_view> ordered) {
     const size_t lines = static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
     Section* current = nullptr;
     size_t start = 0;
@@ -108,7 +110,10 @@ class CacheIndex {
       if (line.empty() || line.front() == ';') continue;
       if (line.front() == '[') {
         const size_t close = line.find(']');
-        current = &sections_[ini::LowerAscii(ini::Trim(line.substr(1, close == std::string_view::npos ? close : close - 1)))];
+        const std::string name =
+            ini::LowerAscii(ini::Trim(line.substr(1, close == std::string_view::npos ? close : close - 1)));
+        current = &sections_[name];
+        current->ordered = std::find(ordered.begin(), ordered.end(), name) != ordered.end();
         continue;
       }
       const size_t eq = line.find('=');
@@ -117,13 +122,13 @@ class CacheIndex {
       const std::string_view value = ini::DropQuotes(ini::Trim(line.substr(eq + 1)));
       if (const auto n = Number(key); n && *n < lines) {
         if (current->numbered.size() <= *n) current->numbered.resize(*n + 1);
-        if (current->numbered[*n]) continue;
-        current->numbered[*n] = value;
-        current->order.push_back({*n, {}});
+        if (current->numbered[*n].data()) continue;
+        current->numbered[*n] = value;  // a view into the bytes, never null
+        if (current->ordered) current->order.push_back({*n, {}});
       } else {
         std::string name = ini::LowerAscii(key);
         if (!current->named.try_emplace(name, value).second) continue;
-        current->order.push_back({std::string::npos, std::move(name)});
+        if (current->ordered) current->order.push_back({std::string::npos, std::move(name)});
       }
     }
   }
@@ -140,7 +145,10 @@ class CacheIndex {
 
   static std::optional<std::string_view> Value(const Section* s, const Key& key) {
     if (!s) return std::nullopt;
-    if (key.Number != std::string::npos) return key.Number < s->numbered.size() ? s->numbered[key.Number] : std::nullopt;
+    if (key.Number != std::string::npos) {
+      if (key.Number >= s->numbered.size() || !s->numbered[key.Number].data()) return std::nullopt;
+      return s->numbered[key.Number];
+    }
     const auto v = s->named.find(key.Name);
     return v == s->named.end() ? std::nullopt : std::optional(v->second);
   }
@@ -200,31 +208,40 @@ class Restored {
   }
 
   // The node list, each parent before its children and siblings in the order they were attached (the later, the
-  // later shown); `placeOf` receives each stored node's position in it.
+  // later shown); `placeOf` receives each stored node's position in it. The nodes in the order of their
+  // attachment already have their parents first unless a node was attached before its parent was (a file
+  // whose entries came in another order): only then is the forest walked.
   TTreeNodes Take(std::vector<int>& placeOf) && {
     const size_t n = nodes_.size();
     std::vector<int> bySeq(next_, -1);
     for (size_t i = 0; i < n; ++i) bySeq[seq_[i]] = static_cast<int>(i);
-    std::vector<int> rows, rowOf(n, -1);  // stored nodes in sibling order, and each one's row
+    std::vector<int> rows;  // stored nodes in sibling order
     rows.reserve(n);
+    placeOf.assign(n, -1);
     for (int i : bySeq)
       if (i != -1) {
-        rowOf[static_cast<size_t>(i)] = static_cast<int>(rows.size());
+        placeOf[static_cast<size_t>(i)] = static_cast<int>(rows.size());
         rows.push_back(i);
       }
     std::vector<int> parentOf(n);
+    bool parentsFirst = true;
     for (size_t r = 0; r < n; ++r) {
       const int p = parent_[static_cast<size_t>(rows[r])];
-      parentOf[r] = p == -1 ? -1 : rowOf[static_cast<size_t>(p)];
+      parentOf[r] = p == -1 ? -1 : placeOf[static_cast<size_t>(p)];
+      parentsFirst = parentsFirst && parentOf[r] < static_cast<int>(r);
     }
     TTreeNodes out;
     out.reserve(n);
-    placeOf.assign(n, -1);
-    for (const TForestPlace& place : ForestOrder(parentOf)) {
-      const size_t i = static_cast<size_t>(rows[static_cast<size_t>(place.Row)]);
+    auto put = [&](int row, int parent) {
+      const size_t i = static_cast<size_t>(rows[static_cast<size_t>(row)]);
       placeOf[i] = static_cast<int>(out.size());
       out.push_back(std::move(nodes_[i]));
-      out.back().Parent = place.Parent;
+      out.back().Parent = parent;
+    };
+    if (parentsFirst) {
+      for (size_t r = 0; r < n; ++r) put(static_cast<int>(r), parentOf[r]);
+    } else {
+      for (const TForestPlace& place : ForestOrder(parentOf)) put(place.Row, place.Parent);
     }
     return out;
   }
@@ -327,7 +344,7 @@ void WriteViewCache(const fs::path& file, const std::string& text) {
 std::optional<TTreeNodes> RestoreFunctionsCache(const fs::path& file) {
   const std::optional<std::string> bytes = ini::ReadWholeFile(file);
   if (!bytes) return std::nullopt;
-  const CacheIndex f(*bytes);
+  const CacheIndex f(*bytes, {"text"});
   const auto *text = f.Find("Text"), *parentOf = f.Find("Parent"), *imageOf = f.Find("ImageIndex"),
              *selectedOf = f.Find("SelectedIndex"), *enabledOf = f.Find("Enabled");
   const std::vector<CacheIndex::Key>& keys = CacheIndex::Keys(text);
@@ -377,7 +394,7 @@ std::optional<TTreeNodes> RestoreFunctionsCache(const fs::path& file) {
 std::optional<TTreeNodes> RestoreDocumentsCache(const fs::path& file) {
   const std::optional<std::string> bytes = ini::ReadWholeFile(file);
   if (!bytes) return std::nullopt;
-  const CacheIndex f(*bytes);
+  const CacheIndex f(*bytes, {"categoryname", "docname"});
   const auto *name = f.Find("CategoryName"), *index = f.Find("CategoryIndex"), *image = f.Find("CategoryImage"),
              *parentOf = f.Find("CategoryParent"), *docName = f.Find("DocName"), *docIndex = f.Find("DocIndex"),
              *docCategory = f.Find("DocCategory");

@@ -146,6 +146,17 @@ TEST_F(ViewCaches, ADamagedFileGivesTheDefaults) {
   EXPECT_FALSE(RestoreDocumentsCache(File("missing.ini")));
 }
 
+// A folder stored before its parent folder (a file not written in node-list order) still comes back below it.
+TEST_F(ViewCaches, AnEntryBeforeItsParentComesBackBelowIt) {
+  Plant("g.ini",
+        "[Text]\n0=C\n1=R\n2=M\n[Parent]\n0=2\n1=-1\n2=1\n[ImageIndex]\n0=43\n1=43\n2=43\n"
+        "[SelectedIndex]\n0=3\n1=1\n2=2\n[Enabled]\n0=1\n1=1\n2=1\n");
+  const auto restored = RestoreFunctionsCache(File("g.ini"));
+  ASSERT_TRUE(restored);
+  EXPECT_EQ(Shown(*restored), Line(0, 43, 1, true, "R") + Line(1, 43, 2, true, "M") + Line(2, 43, 3, true, "C"));
+  for (std::size_t i = 0; i < restored->size(); ++i) EXPECT_LT((*restored)[i].Parent, static_cast<int>(i));
+}
+
 TEST_F(ViewCaches, AnEmptyTreeLeavesNoFile) {
   Plant("7-functions.ini", "[Text]\n0=old\n");
   WriteFunctionsCache(File("7-functions.ini"), {});
