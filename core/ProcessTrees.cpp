@@ -30,8 +30,16 @@ struct NamedBlock {
 // The named function blocks of every process, by process, each process's blocks in Id order.
 std::unordered_map<int, std::vector<NamedBlock>> NamedBlocks(orm::TObjectManager& m) {
   std::unordered_map<int, std::vector<NamedBlock>> out;
-  for (auto& b : m.Find<TLiteProcessFunctionsBlocks>().Select({"ProcessId", "FunctionName"}).OrderBy("Id").List())
+  // Row by row into one block: the entity is large and there are tens of thousands of them.
+  const auto& blocks = orm::MappingOf<TLiteProcessFunctionsBlocks>();
+  const std::vector<std::string> members{"ProcessId", "FunctionName"};
+  const auto columns = orm::TObjectManager::SelectedColumns(blocks, members);
+  TLiteProcessFunctionsBlocks b;
+  m.SelectEach(blocks, nullptr, {{"Id", true}}, members, [&](std::vector<orm::Value>& row) {
+    b.FunctionName.reset();
+    orm::TObjectManager::Fill(b, columns, row);
     if (b.FunctionName) out[b.ProcessId].push_back({b.Id, std::move(*b.FunctionName)});
+  });
   return out;
 }
 
