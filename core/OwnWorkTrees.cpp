@@ -1,6 +1,8 @@
 #include "core/OwnWorkTrees.h"
 
+#include <algorithm>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "core/NormalizeText.h"
@@ -12,7 +14,23 @@
 
 namespace {
 
-std::string Suffix(const std::string& text) { return " [" + text + "]"; }
+// `text`, then " [" + `repeated` + "]" `times` times, then " [" + *last + "]" when given, in a string of just
+// that size: the tree control keeps the text it is given, spare capacity and all.
+std::string Suffixed(std::string_view text, std::string_view repeated, int times, const std::string* last = nullptr) {
+  const std::size_t size = text.size() + static_cast<std::size_t>(times) * (repeated.size() + 3) +
+                           (last ? last->size() + 3 : 0);
+  std::string out(size, ' ');
+  std::size_t at = text.copy(out.data(), text.size());
+  auto put = [&](std::string_view suffix) {
+    out[at++] = ' ';
+    out[at++] = '[';
+    at += suffix.copy(out.data() + at, suffix.size());
+    out[at++] = ']';
+  };
+  for (int k = 0; k < times; ++k) put(repeated);
+  if (last) put(*last);
+  return out;
+}
 
 // The category folders at the root of the tree: each folder's subfolders right after it, siblings in the rows'
 // order; a category whose chain of parents does not end at -1 gets no folder.
@@ -53,6 +71,7 @@ void BuildOwnFunctionsTree(const TSessionDatabase& database, int WorkerId, const
       if (!b.FunctionName) continue;
       std::string name = NormalizeText(*b.FunctionName);
       if (searching && r.InFunctions && !Find(name, r.Search, r.Strict)) continue;
+      if (name.capacity() > std::max(name.size(), std::string().capacity())) name = Suffixed(name, {}, 0);
       nodes.push_back({static_cast<int>(i), std::move(name), FunctionImage, b.Id, true});
       functionIds.push_back(&b.FunctionID);
     }
@@ -67,9 +86,10 @@ void BuildOwnFunctionsTree(const TSessionDatabase& database, int WorkerId, const
     if (!id) continue;
     TTreeNode& n = nodes[placed + k];
     const bool executes = worker.Executes(*id), controls = worker.Controls(*id);
-    if (executes) n.Text += Suffix(r.Executes);
-    if (controls) n.Text += Suffix(r.Controller3);
-    if (!executes && !controls) unmarked[placed + k] = true;
+    if (executes || controls)
+      n.Text = Suffixed(n.Text, r.Executes, executes ? 1 : 0, controls ? &r.Controller3 : nullptr);
+    else
+      unmarked[placed + k] = true;
   }
 
   // Folders and processes.
@@ -84,7 +104,7 @@ void BuildOwnFunctionsTree(const TSessionDatabase& database, int WorkerId, const
     } else {
       continue;
     }
-    n.Text += Suffix(responsible ? r.Responsible3 : r.TakesPart);
+    n.Text = Suffixed(n.Text, responsible ? r.Responsible3 : r.TakesPart, 1);
     if (responsible) n.Enabled = true;
   }
 
@@ -110,9 +130,7 @@ void BuildOwnDocumentsTree(const TAccessRights& rights, int WorkerId, const TOwn
       if (!r.Search.empty() && !Find(d->Name, r.Search, r.Strict)) continue;
       const TOwnDocuments::Marks marks = rows.MarksOf(d->Id);
       if (marks.Responsible == 0 && !marks.Uses) continue;
-      std::string text = d->Name;
-      for (int k = 0; k < marks.Responsible; ++k) text += Suffix(r.Responsible3);
-      if (marks.Uses) text += Suffix(r.Uses);
+      std::string text = Suffixed(d->Name, r.Responsible3, marks.Responsible, marks.Uses ? &r.Uses : nullptr);
       nodes.push_back({static_cast<int>(i), std::move(text), DocumentImage, d->Id, true});
     }
   // Every childless folder goes, a chain left empty going whole, and the no-category node when empty.
