@@ -173,63 +173,18 @@ static_assert(std::size(kKinds) == CategoryTreeKindCount);
 
 const KindInfo& InfoOf(TCategoryTreeKind kind) { return kKinds[static_cast<std::size_t>(kind)]; }
 
-void AddFolders(std::vector<TCategoryTreeNode>& nodes, const std::vector<CategoryRow>& categories) {
+void AddFolders(TTreeNodes& nodes, std::vector<CategoryRow>&& categories) {
   std::vector<TForestRow> rows;
   rows.reserve(categories.size());
-  for (const CategoryRow& c : categories) rows.push_back({c.Id, c.ParentId, c.Name, CategoryFolderImage});
-  AppendForest(nodes, rows);
+  for (CategoryRow& c : categories) rows.push_back({c.Id, c.ParentId, std::move(c.Name), CategoryFolderImage});
+  AppendForest(nodes, std::move(rows));
 }
 
 }  // namespace
 
-void AppendForest(std::vector<TCategoryTreeNode>& nodes, const std::vector<TForestRow>& rows, int rootParent) {
-  std::unordered_map<int, std::vector<const TForestRow*>> children;
-  for (const TForestRow& r : rows) children[r.ParentId].push_back(&r);
-  struct Pending {
-    const TForestRow* Row;
-    int ParentNode;
-  };
-  std::vector<Pending> stack;
-  auto push = [&](int id, int parentNode) {
-    const auto it = children.find(id);
-    if (it == children.end()) return;
-    for (auto c = it->second.rbegin(); c != it->second.rend(); ++c) stack.push_back({*c, parentNode});
-    children.erase(it);  // a row met again through a loop adds nothing twice
-  };
-  push(-1, rootParent);
-  while (!stack.empty()) {
-    const Pending p = stack.back();
-    stack.pop_back();
-    nodes.push_back({p.ParentNode, p.Row->Text, p.Row->ImageIndex, p.Row->Id, p.Row->Enabled});
-    push(p.Row->Id, static_cast<int>(nodes.size()) - 1);
-  }
-}
-
-std::vector<TCategoryTreeNode> PruneChildless(const std::vector<TCategoryTreeNode>& nodes, int keepImage) {
-  std::vector<int> children(nodes.size(), 0);
-  for (const auto& n : nodes)
-    if (n.Parent >= 0) ++children[static_cast<std::size_t>(n.Parent)];
-  std::vector<bool> removed(nodes.size(), false);
-  for (std::size_t i = nodes.size(); i-- > 0;) {
-    if (nodes[i].ImageIndex == keepImage || children[i] > 0) continue;
-    removed[i] = true;
-    if (nodes[i].Parent >= 0) --children[static_cast<std::size_t>(nodes[i].Parent)];
-  }
-  std::vector<int> newIndex(nodes.size(), -1);
-  std::vector<TCategoryTreeNode> out;
-  for (std::size_t i = 0; i < nodes.size(); ++i) {
-    if (removed[i]) continue;
-    newIndex[i] = static_cast<int>(out.size());
-    TCategoryTreeNode n = nodes[i];
-    if (n.Parent >= 0) n.Parent = newIndex[static_cast<std::size_t>(n.Parent)];
-    out.push_back(std::move(n));
-  }
-  return out;
-}
-
 int CategoryTreeCode(TCategoryTreeKind kind) { return InfoOf(kind).Code; }
 
-std::vector<TCategoryTreeNode> LoadCategoryTree(const TAccessRights& rights, const TCategoryTreeRequest& r) {
+TTreeNodes LoadCategoryTree(const TAccessRights& rights, const TCategoryTreeRequest& r) {
   const KindInfo& kind = InfoOf(r.Kind);
   const bool userReference = r.Kind == TCategoryTreeKind::UserReference;
   const bool flatSearch = r.Kind == TCategoryTreeKind::Documents && !r.Search.empty();
@@ -242,7 +197,7 @@ std::vector<TCategoryTreeNode> LoadCategoryTree(const TAccessRights& rights, con
            0;
   };
   auto m = rights.Database().Manager();
-  std::vector<TCategoryTreeNode> nodes;
+  TTreeNodes nodes;
 
   if (flatSearch) {
     const CatalogueRows rows = kind.Read(m, false, r.ReferenceId);
@@ -255,9 +210,9 @@ std::vector<TCategoryTreeNode> LoadCategoryTree(const TAccessRights& rights, con
   const bool folders = !userReference || r.BuildFolders;
   const bool items = !userReference || r.PlaceItems;
   if (!items && !folders) return {{-1, r.NoCategoryText, NoCategoryImage, -1}};
-  const CatalogueRows rows = kind.Read(m, true, r.ReferenceId);
+  CatalogueRows rows = kind.Read(m, true, r.ReferenceId);
   nodes.push_back({-1, r.NoCategoryText, NoCategoryImage, -1});
-  if (folders) AddFolders(nodes, rows.Categories);
+  if (folders) AddFolders(nodes, std::move(rows.Categories));
 
   if (items) {
     // Items by the category that receives them, each in item order and once per category; link rows of items
@@ -296,6 +251,6 @@ std::vector<TCategoryTreeNode> LoadCategoryTree(const TAccessRights& rights, con
     }
   }
 
-  if (filtered && !r.Search.empty()) return PruneChildless(nodes, itemImage);
+  if (filtered && !r.Search.empty()) PruneChildless(nodes, itemImage);
   return nodes;
 }

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "core/AccessRights.h"
+#include "core/TreeImages.h"
+#include "core/TreeNodes.h"
 
 enum class TCategoryTreeKind {
   Documents,
@@ -29,41 +31,9 @@ enum class TCategoryTreeKind {
 };
 inline constexpr int CategoryTreeKindCount = 14;
 
-// Pictures of the reports tab's trees beside the element kinds (0 to 20) and the reference icons (21 to 41).
-inline constexpr int NoCategoryImage = 42;
-inline constexpr int CategoryFolderImage = 43;
-inline constexpr int RoleGroupImage = 44;
 
 // The ReportObjectCode of a fixed kind (the user reference's is its Id + 21).
 int CategoryTreeCode(TCategoryTreeKind kind);
-
-// One node of a loaded tree. The nodes come in the order they are made; Parent is the index of an earlier node,
-// -1 at the root. SelectedIndex is the category's or the item's Id, -1 for the no-category node.
-struct TCategoryTreeNode {
-  int Parent = -1;
-  std::string Text;
-  int ImageIndex = 0;
-  int SelectedIndex = -1;
-  bool Enabled = true;
-  bool operator==(const TCategoryTreeNode&) const = default;
-};
-
-// A row of a forest stored as (Id, parent Id): roots have ParentId -1.
-struct TForestRow {
-  int Id = -1, ParentId = -1;
-  std::string Text;
-  int ImageIndex = 0;
-  bool Enabled = true;
-};
-
-// Appends the rows root-down, each row's children directly after it in row order, under `rootParent` (a node
-// index, -1 for the root). A row whose parent chain does not end at -1 (a missing parent, a loop) is never
-// reached.
-void AppendForest(std::vector<TCategoryTreeNode>& nodes, const std::vector<TForestRow>& rows, int rootParent = -1);
-
-// Removes every node whose image is not `keepImage` and that has no children left, walking from the last node
-// to the first (parents precede their children, so one walk removes every such branch).
-std::vector<TCategoryTreeNode> PruneChildless(const std::vector<TCategoryTreeNode>& nodes, int keepImage);
 
 struct TCategoryTreeRequest {
   TCategoryTreeKind Kind = TCategoryTreeKind::Documents;
@@ -81,4 +51,4 @@ struct TCategoryTreeRequest {
 };
 
 // Throws what the database throws.
-std::vector<TCategoryTreeNode> LoadCategoryTree(const TAccessRights& rights, const TCategoryTreeRequest& request);
+TTreeNodes LoadCategoryTree(const TAccessRights& rights, const TCategoryTreeRequest& request);

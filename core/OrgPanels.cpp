@@ -50,9 +50,9 @@ std::vector<TTemplateRow> ReadNoElementTemplates(const TAccessRights& rights) {
   return out;
 }
 
-std::vector<TCategoryTreeNode> LoadPostsTree(const TAccessRights& rights, const std::string& search, bool strict) {
+TTreeNodes LoadPostsTree(const TAccessRights& rights, const std::string& search, bool strict) {
   TAccessSnapshot access(rights);
-  std::vector<TCategoryTreeNode> nodes;
+  TTreeNodes nodes;
   if (!search.empty()) {
     for (const auto& e : OrgByName(rights.Database(), 0))
       if (Find(e.ElementName, search, strict) != 0)
@@ -67,19 +67,19 @@ std::vector<TCategoryTreeNode> LoadPostsTree(const TAccessRights& rights, const 
                      .OrderBy("Id")
                      .List())
     rows.push_back({e.Id, e.ElementParentID, std::move(e.ElementName), e.ElementType, access.GetFullOrgAccess(e.Id) >= 0});
-  AppendForest(nodes, rows);
+  AppendForest(nodes, std::move(rows));
   return nodes;
 }
 
-std::vector<TCategoryTreeNode> LoadRolesTree(const TAccessRights& rights) {
+TTreeNodes LoadRolesTree(const TAccessRights& rights) {
   TAccessSnapshot access(rights);
   auto m = rights.Database().Manager();
   std::vector<TForestRow> rows;
   for (auto& r : m.Find<TLiteRoles>().Select({"ParentId", "RoleType", "RoleName"}).OrderBy("RoleOrder").OrderBy("Id").List())
     rows.push_back({r.Id, r.ParentId, std::move(r.RoleName), r.RoleType == 0 ? RoleGroupImage : RoleImage,
                     access.GetFullRoleAccess(r.Id) >= 0});
-  std::vector<TCategoryTreeNode> nodes;
-  AppendForest(nodes, rows);
+  TTreeNodes nodes;
+  AppendForest(nodes, std::move(rows));
   return nodes;
 }
 

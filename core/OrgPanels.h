@@ -18,10 +18,10 @@ std::vector<TTemplateRow> ReadNoElementTemplates(const TAccessRights& rights);
 
 // The org tree by ElementOrder (image = ElementType, selected index = Id), or with a non-empty search the posts
 // alone whose names match, by name, as roots. A node is enabled when the user's inherited access is 0 or more.
-std::vector<TCategoryTreeNode> LoadPostsTree(const TAccessRights& rights, const std::string& search, bool strict);
+TTreeNodes LoadPostsTree(const TAccessRights& rights, const std::string& search, bool strict);
 
 // The role tree by RoleOrder: image 9, a role group (RoleType 0) RoleGroupImage; enabled by inherited access.
-std::vector<TCategoryTreeNode> LoadRolesTree(const TAccessRights& rights);
+TTreeNodes LoadRolesTree(const TAccessRights& rights);
 
 // Subdivisions (with the name of their stored company) or companies that the user may see, by name.
 struct TOrgRow {

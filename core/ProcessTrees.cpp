@@ -30,14 +30,22 @@ struct NamedBlock {
 // The named function blocks of every process, by process, each process's blocks in Id order.
 std::unordered_map<int, std::vector<NamedBlock>> NamedBlocks(orm::TObjectManager& m) {
   std::unordered_map<int, std::vector<NamedBlock>> out;
-  for (auto& b : m.Find<TLiteProcessFunctionsBlocks>().Select({"ProcessId", "FunctionName"}).OrderBy("Id").List())
+  // Row by row into one block: the entity is large and there are tens of thousands of them.
+  const auto& blocks = orm::MappingOf<TLiteProcessFunctionsBlocks>();
+  const std::vector<std::string> members{"ProcessId", "FunctionName"};
+  const auto columns = orm::TObjectManager::SelectedColumns(blocks, members);
+  TLiteProcessFunctionsBlocks b;
+  m.SelectEach(blocks, nullptr, {{"Id", true}}, members, [&](std::vector<orm::Value>& row) {
+    b.FunctionName.reset();
+    orm::TObjectManager::Fill(b, columns, row);
     if (b.FunctionName) out[b.ProcessId].push_back({b.Id, std::move(*b.FunctionName)});
+  });
   return out;
 }
 
 // The no-category node, the folders by ElementOrder, and under every node the processes of its category in
 // ElementOrder.
-std::vector<TCategoryTreeNode> PlaceProcesses(orm::TObjectManager& m, TAccessSnapshot& access,
+TTreeNodes PlaceProcesses(orm::TObjectManager& m, TAccessSnapshot& access,
                                               const std::string& noCategoryText) {
   std::vector<TForestRow> folders;
   for (auto& c : m.Find<TLiteProcessCategories>()
@@ -46,8 +54,8 @@ std::vector<TCategoryTreeNode> PlaceProcesses(orm::TObjectManager& m, TAccessSna
                      .OrderBy("Id")
                      .List())
     folders.push_back({c.Id, c.CategoryParentID, std::move(c.CategoryName), CategoryFolderImage});
-  std::vector<TCategoryTreeNode> nodes{{-1, noCategoryText, NoCategoryImage, -1}};
-  AppendForest(nodes, folders);
+  TTreeNodes nodes{{-1, noCategoryText, NoCategoryImage, -1}};
+  AppendForest(nodes, std::move(folders));
 
   std::unordered_map<int, std::vector<ProcessRow>> byCategory;
   for (ProcessRow& p : AccessibleProcesses(m, access, "ElementOrder")) byCategory[p.CategoryId].push_back(std::move(p));
@@ -62,7 +70,7 @@ std::vector<TCategoryTreeNode> PlaceProcesses(orm::TObjectManager& m, TAccessSna
 
 }  // namespace
 
-std::vector<TCategoryTreeNode> LoadProcessesTree(const TAccessRights& rights, const TProcessTreeRequest& r) {
+TTreeNodes LoadProcessesTree(const TAccessRights& rights, const TProcessTreeRequest& r) {
   auto m = rights.Database().Manager();
   TAccessSnapshot access(rights);
   if (r.Search.empty()) return PlaceProcesses(m, access, r.NoCategoryText);
@@ -88,16 +96,16 @@ std::vector<TCategoryTreeNode> LoadProcessesTree(const TAccessRights& rights, co
       for (int id : ProcessesWithMatchingHint(m, unmatched, r.Search, r.Strict)) matched[unmatched.at(id)] = true;
   }
 
-  std::vector<TCategoryTreeNode> nodes;
+  TTreeNodes nodes;
   for (std::size_t i = 0; i < processes.size(); ++i)
     if (matched[i]) nodes.push_back({-1, processes[i].Name, ProcessImage, processes[i].Id});
   return nodes;
 }
 
-std::vector<TCategoryTreeNode> LoadFunctionsTree(const TAccessRights& rights, const TProcessTreeRequest& r) {
+TTreeNodes LoadFunctionsTree(const TAccessRights& rights, const TProcessTreeRequest& r) {
   auto m = rights.Database().Manager();
   TAccessSnapshot access(rights);
-  std::vector<TCategoryTreeNode> nodes = PlaceProcesses(m, access, r.NoCategoryText);
+  TTreeNodes nodes = PlaceProcesses(m, access, r.NoCategoryText);
   const auto blocks = NamedBlocks(m);
   const std::size_t placed = nodes.size();
   for (std::size_t n = 0; n < placed; ++n) {
@@ -109,6 +117,6 @@ std::vector<TCategoryTreeNode> LoadFunctionsTree(const TAccessRights& rights, co
       if (Find(name, r.Search, r.Strict) != 0) nodes.push_back({static_cast<int>(n), std::move(name), FunctionImage, b.Id});
     }
   }
-  if (!r.Search.empty()) return PruneChildless(nodes, FunctionImage);
+  if (!r.Search.empty()) PruneChildless(nodes, FunctionImage);
   return nodes;
 }

@@ -10,9 +10,6 @@
 #include "core/AccessRights.h"
 #include "core/CategoryTrees.h"
 
-inline constexpr int ProcessImage = 10;
-inline constexpr int FunctionImage = 20;
-
 struct TProcessTreeRequest {
   std::string NoCategoryText;
   std::string Search;
@@ -22,8 +19,8 @@ struct TProcessTreeRequest {
 };
 
 // An empty search: the folders and the processes. Otherwise a flat list of the processes by name that match.
-std::vector<TCategoryTreeNode> LoadProcessesTree(const TAccessRights& rights, const TProcessTreeRequest& request);
+TTreeNodes LoadProcessesTree(const TAccessRights& rights, const TProcessTreeRequest& request);
 
 // The folders and the processes, each process with its named functions that match (an empty search matches
 // every one) in Id order; with a search, every branch without a function is pruned.
-std::vector<TCategoryTreeNode> LoadFunctionsTree(const TAccessRights& rights, const TProcessTreeRequest& request);
+TTreeNodes LoadFunctionsTree(const TAccessRights& rights, const TProcessTreeRequest& request);

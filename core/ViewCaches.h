@@ -7,8 +7,10 @@
 // quoted, with backslash, CR and LF escaped, so that every name comes back as it was. A file is composed in
 // memory and put in place whole: a reader sees a whole tree or no file, and sessions of one user need no lock.
 #include <filesystem>
+#include <optional>
+#include <string>
 
-#include "platform/web/TreeView.h"
+#include "core/TreeNodes.h"
 
 enum class TViewCacheKind { Functions, Documents };
 
@@ -19,13 +21,27 @@ std::filesystem::path ViewCacheFile(const std::filesystem::path& StartPath, cons
 // Deletes the file when it exists. Throws ini::IniError when it exists and cannot be deleted.
 void DeleteViewCache(const std::filesystem::path& file);
 
-// Each deletes the old file, then writes the tree (its node list in order); a tree without nodes leaves no file.
-// Throws ini::IniError naming the file when it cannot be written; no file is left then.
-void WriteFunctionsCache(const std::filesystem::path& file, const web::TUniTreeNodes& items);
-void WriteDocumentsCache(const std::filesystem::path& file, const web::TUniTreeNodes& items);
+// The file's text for a tree (its node list in order); empty for a tree without nodes.
+std::string FunctionsCacheText(const TTreeNodes& nodes);
+std::string DocumentsCacheText(const TTreeNodes& nodes);
 
-// Each clears `items` and rebuilds the stored tree; false (and `items` untouched) when there is no file. A
-// damaged value reads as its default (empty text, -1, not enabled); a node whose parent is not found stays at
-// the root. Throws ini::IniError when the file exists and cannot be read.
-bool RestoreFunctionsCache(const std::filesystem::path& file, web::TUniTreeNodes& items);
-bool RestoreDocumentsCache(const std::filesystem::path& file, web::TUniTreeNodes& items);
+// Deletes the old file, then puts `text` in place whole; an empty text leaves no file. Throws ini::IniError naming
+// the file when it cannot be written; no file is left then.
+void WriteViewCache(const std::filesystem::path& file, const std::string& text);
+// FunctionsCacheText or DocumentsCacheText.
+std::string ViewCacheText(const TTreeNodes& nodes, TViewCacheKind kind);
+inline void WriteFunctionsCache(const std::filesystem::path& file, const TTreeNodes& nodes) {
+  WriteViewCache(file, FunctionsCacheText(nodes));
+}
+inline void WriteDocumentsCache(const std::filesystem::path& file, const TTreeNodes& nodes) {
+  WriteViewCache(file, DocumentsCacheText(nodes));
+}
+
+// The stored tree as a node list, re-attached as the file says; nullopt when there is no file. The functions of
+// each process come back in the reverse of their stored order. A damaged value reads as its default (empty
+// text, -1, not enabled); a node whose parent is not found, or that would come below itself, stays where it
+// is. Throws ini::IniError when the file exists and cannot be read.
+std::optional<TTreeNodes> RestoreFunctionsCache(const std::filesystem::path& file);
+std::optional<TTreeNodes> RestoreDocumentsCache(const std::filesystem::path& file);
+// RestoreFunctionsCache or RestoreDocumentsCache.
+std::optional<TTreeNodes> RestoreViewCache(const std::filesystem::path& file, TViewCacheKind kind);

@@ -1,17 +1,20 @@
-// ownwork_bench: one load of the main page's functions tab and of its assignments tab, through the page (the
-// timer tick, the answer rendered), on the generated organisation at its default scale (10,000 workers, 50,000
-// function blocks, 20,000 documents, seed 1, SQLite), for a user whose worker holds posts and a role in a
-// responsible group (the functions tab also by its loader alone, without the answer); the documents tab's
-// build by its loader for the first linked user at documents level 4; each against the bare SQL statements
-// reading the same rows in the same run (hand-written, no mapper, no tree). The restores of that user's two
-// trees from their view cache files are set against the functions tree's build. The tree's removals are measured on a tree of the functions tab's size: one pass of the
-// prune against one Delete per removed node. Counters: "queries" per load, "nodes" of the tree, "answer_bytes"
-// of the tick's answer.
+// ownwork_bench: the main page's functions, documents and assignments tabs on the generated organisation at its
+// default scale (10,000 workers, 50,000 function blocks, 20,000 documents, seed 1, SQLite). The functions and
+// assignments tabs for the first user whose worker holds posts and a role in a responsible group, the documents
+// tab for the first user linked to a worker whose documents module is at level 4. Each tab's load runs through
+// the page (the timer tick, the answer rendered): built (after the re-read, which deletes the view cache file)
+// and shown from the file the build wrote; by its loader alone (the tree built, nothing rendered); and against
+// the bare SQL statements reading the same rows in the same run (hand-written, no mapper, no tree). The restores
+// of the two trees from their files are measured alone too. The tree's removals are measured on a tree of the
+// functions tab's size: one pass of the prune against one Delete per removed node. Counters: "queries" per load,
+// "nodes" of the tree, "answer_bytes" of the tick's answer, "heap_kept_bytes" the heap the session holds after a
+// load beyond what it held with the tree empty.
 //
-//   ownwork_bench [benchmark options]
+//   ownwork_bench [--org FILE.sqlite] [benchmark options]
 //
-// The portal folder with the organisation is generated once into /tmp/kr-ownwork-bench/.
+// The organisation is /tmp/org10k.sqlite unless --org names another; it is generated there when missing.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <filesystem>
 #include <iostream>
@@ -20,12 +23,12 @@
 #include <unordered_set>
 #include <vector>
 
-#include "core/LoginFrm.h"
+#include "bench/support/OrgOption.h"
 #include "core/MainModule.h"
 #include "core/ViewCaches.h"
 #include "pages/Main.h"
 #include "platform/db/Connection.h"
-#include "platform/web/TestSession.h"
+#include "tests/pages/GeneratedOrgSession.h"
 #include "tests/pages/SyntheticPortal.h"
 
 namespace {
@@ -33,53 +36,48 @@ namespace {
 namespace fs = std::filesystem;
 using FT = db::FieldType;
 
-const fs::path g_home = "/tmp/kr-ownwork-bench";
+fs::path g_org = "/tmp/org10k.sqlite";
 
 struct Portal {
   pages_test::SyntheticUser user;
-  std::unique_ptr<web::TestSession> t;
+  std::unique_ptr<pages_test::GeneratedOrgSession> session;
+  web::TestSession* t = nullptr;
   TMainForm* page = nullptr;
   db::Connection c;  // the bare statements' own connection
 
-  TUniMainModule& Module() { return dynamic_cast<TUniMainModule&>(t->GetSession().MainModule()); }
+  TUniMainModule& Module() { return session->Module(); }
 };
 
 void EnsureOrganisation() {
-  if (fs::exists(g_home / "org.sqlite")) return;
-  std::cerr << "generating " << g_home << " ...\n";
-  fs::remove_all(g_home);
-  fs::create_directories(g_home);
-  pages_test::WritePortalFolder(g_home);
-  pages_test::WriteSyntheticOrganisation(g_home, pages_test::ScaleOf(10000, 50000, 20000));
+  if (fs::exists(g_org)) return;
+  std::cerr << "generating " << g_org << " ...\n";
+  tools::WriteSqliteOrganisation(g_org, [](orm::TObjectManager& m) {
+    tools::FillSyntheticOrganisation(m, pages_test::ScaleOf(10000, 50000, 20000));
+  });
 }
 
-// A signed-in session of the user picked from the organisation, with the tabs opened and loaded once.
+int UserIdOf(orm::TObjectManager& m, const std::string& name) {
+  for (const auto& u : m.Find<TLiteUsersList>().Where(orm::Eq("UserName", name)).List()) return u.Id;
+  throw std::logic_error("no user " + name);
+}
+
+// The main page of the user picked from the organisation, its personal tab loaded and the tabs opened and
+// loaded once; the session's own portal folder (view cache files) is `home`.
 template <class Pick>
-std::unique_ptr<Portal> OpenPortal(Pick pick, std::initializer_list<std::pair<web::TUniTabSheet TMainForm::*,
-                                                                             web::TUniTimer TMainForm::*>> tabs) {
+std::unique_ptr<Portal> OpenPortal(const char* home, Pick pick,
+                                   std::initializer_list<std::pair<web::TUniTabSheet TMainForm::*,
+                                                                   web::TUniTimer TMainForm::*>> tabs) {
   EnsureOrganisation();
   auto st = std::make_unique<Portal>();
-  st->c = db::Connection::Open(tools::SqliteParams(g_home / "org.sqlite", false));
+  st->c = db::Connection::Open(tools::SqliteParams(g_org, false));
   orm::TObjectManager m(st->c, "SQLite");
   st->user = pick(m);
-
-  web::AppClasses classes;
-  classes.MainModule = [] { return std::unique_ptr<web::TUniGUIMainModule>(std::make_unique<TUniMainModule>()); };
-  classes.LoginForm = [](web::Session& s) -> web::TUniForm& { return s.FormOf<TLoginForm>(); };
-  classes.MainForm = [](web::Session& s) -> web::TUniForm& { return s.FormOf<TMainForm>(); };
-  web::ServerOptions options;
-  options.StartPath = g_home;
-  options.TempPath = g_home / "temp";
-  st->t = std::make_unique<web::TestSession>(classes, options);
+  const fs::path folder = fs::temp_directory_path() / home;
+  fs::remove_all(folder / "cache");
+  st->session = std::make_unique<pages_test::GeneratedOrgSession>(g_org, folder, UserIdOf(m, st->user.Name));
+  st->t = &st->session->T();
+  st->page = &st->session->Page();
   web::TestSession& t = *st->t;
-  t.Start();
-  auto& login = t.Form<TLoginForm>();
-  const auto& names = login.Box_Users.Items.Lines();
-  t.Select(login.Box_Users, static_cast<int>(std::find(names.begin(), names.end(), st->user.Name) - names.begin()));
-  t.Change(login.Box_Users);
-  t.Type(login.Password, "demo");
-  t.Click(login.Button_Login);
-  st->page = &t.Form<TMainForm>();
   t.Tick(st->page->LoadPersonalTimer);
   for (auto [tab, timer] : tabs) {
     t.ActivateTab(st->page->*tab);
@@ -92,7 +90,7 @@ std::unique_ptr<Portal> OpenPortal(Pick pick, std::initializer_list<std::pair<we
 // The functions and assignments tabs: a user whose worker holds posts and a role in a responsible group.
 Portal& State() {
   static std::unique_ptr<Portal> p =
-      OpenPortal([](orm::TObjectManager& m) { return pages_test::PickWorkingUser(m); },
+      OpenPortal("kr-ownwork-bench-functions", [](orm::TObjectManager& m) { return pages_test::PickWorkingUser(m); },
                  {{&TMainForm::Tab_MyFunctions, &TMainForm::LoadFunctionsTimer},
                   {&TMainForm::Tab_Assignments, &TMainForm::LoadAssignmentsTimer}});
   return *p;
@@ -101,19 +99,9 @@ Portal& State() {
 // The documents tab: the first user linked to a worker whose documents module is at level 4.
 Portal& DocumentsState() {
   static std::unique_ptr<Portal> p =
-      OpenPortal([](orm::TObjectManager& m) { return pages_test::PickLinkedUser(m, 4); },
-                 {{&TMainForm::Tab_MyFunctions, &TMainForm::LoadFunctionsTimer},
-                  {&TMainForm::Tab_MyDocuments, &TMainForm::LoadDocumentsTimer}});
+      OpenPortal("kr-ownwork-bench-documents", [](orm::TObjectManager& m) { return pages_test::PickLinkedUser(m, 4); },
+                 {{&TMainForm::Tab_MyDocuments, &TMainForm::LoadDocumentsTimer}});
   return *p;
-}
-
-// Runs `fn` with the session's view cache switched off, so that every load builds.
-template <class Fn>
-void WithoutCache(Portal& p, Fn&& fn) {
-  TUniMainModule& m = p.Module();
-  m.EnableDBCache = false;
-  fn();
-  m.EnableDBCache = true;
 }
 
 void Report(benchmark::State& state, const db::StatementCounter& q) {
@@ -142,31 +130,89 @@ std::vector<int> Ints(const std::vector<db::Row>& rows, size_t col) {
 
 // ---- functions tab ----
 
-void BM_FunctionsTab_Page(benchmark::State& state) {
-  Portal& p = State();
-  db::StatementCounter q(p.Module().UniConnection);
-  size_t bytes = 0;
-  for (auto _ : state) {
-    p.t->Click(p.page->Button_ReReadMyFunctions);  // the timer is one-shot
-    bytes = p.t->Tick(p.page->LoadFunctionsTimer).size();
-  }
-  Report(state, q);
-  state.counters["nodes"] = p.page->MyFunctionsTree.Items.Count();
-  state.counters["answer_bytes"] = static_cast<double>(bytes);
+// A tab of the page: its re-read button, its load timer and its tree.
+struct Tab {
+  web::TUniButton TMainForm::*ReRead;
+  web::TUniTimer TMainForm::*Timer;
+  web::TUniTreeView TMainForm::*Tree;
+  TViewCacheKind Kind;
+};
+const Tab kFunctions{&TMainForm::Button_ReReadMyFunctions, &TMainForm::LoadFunctionsTimer, &TMainForm::MyFunctionsTree,
+                     TViewCacheKind::Functions};
+const Tab kDocuments{&TMainForm::Button_ReReadMyDocuments, &TMainForm::LoadDocumentsTimer, &TMainForm::MyDocumentsTree,
+                     TViewCacheKind::Documents};
+
+// The heap in use beyond the test session's last answer (which the session itself no longer holds).
+double HeapInUse(Portal& p) {
+  return static_cast<double>(mallinfo2().uordblks) - static_cast<double>(p.t->LastAnswer().capacity());
 }
 
-// The loader alone: the tree built, nothing rendered.
-void BM_FunctionsTab_Loader(benchmark::State& state) {
-  Portal& p = State();
+// One load of the tab through the page, the answer rendered: built (the re-read deletes the view cache file,
+// the load writes it anew) or shown from the file (the timer switched on as the tab's first opening does).
+void PageLoad(benchmark::State& state, Portal& p, const Tab& tab, bool fromCache) {
+  auto load = [&] {
+    if (fromCache)
+      p.t->Run([&] { (p.page->*tab.Timer).SetEnabled(true); });
+    else
+      p.t->Click(p.page->*tab.ReRead);
+    return p.t->Tick(p.page->*tab.Timer).size();
+  };
+  if (fromCache && !p.t->Run([&] { return fs::exists(p.page->ViewCacheFileOf(tab.Kind)); })) load();
   db::StatementCounter q(p.Module().UniConnection);
-  WithoutCache(p, [&] {
-    p.t->Run([&] {
-      for (auto _ : state) p.page->LoadFunctionsData();
-    });
-  });
+  size_t bytes = 0;
+  for (auto _ : state) bytes = load();
   Report(state, q);
-  state.counters["nodes"] = p.page->MyFunctionsTree.Items.Count();
+  state.counters["nodes"] = (p.page->*tab.Tree).Items.Count();
+  state.counters["answer_bytes"] = static_cast<double>(bytes);
+  p.t->Run([&] { (p.page->*tab.Tree).Items.Clear(); });
+  const double empty = HeapInUse(p);
+  load();
+  state.counters["heap_kept_bytes"] = HeapInUse(p) - empty;
 }
+
+// The tab's load inside the session, nothing rendered: built without the view cache, built writing its file (the
+// file deleted first), or shown from the file.
+enum class LoadKind { NoCache, WritingCache, FromCache };
+void ServerLoad(benchmark::State& state, Portal& p, const Tab& tab, void (TMainForm::*load)(), LoadKind kind) {
+  TUniMainModule& m = p.Module();
+  db::StatementCounter q(m.UniConnection);
+  m.EnableDBCache = kind != LoadKind::NoCache;
+  p.t->Run([&] {
+    const fs::path file = p.page->ViewCacheFileOf(tab.Kind);
+    if (kind == LoadKind::FromCache && !fs::exists(file)) (p.page->*load)();
+    for (auto _ : state) {
+      if (kind == LoadKind::WritingCache) DeleteViewCache(file);
+      (p.page->*load)();
+    }
+  });
+  m.EnableDBCache = true;
+  Report(state, q);
+  state.counters["nodes"] = (p.page->*tab.Tree).Items.Count();
+}
+
+void BM_FunctionsTab_Loader(benchmark::State& state) {
+  ServerLoad(state, State(), kFunctions, &TMainForm::LoadFunctionsData, LoadKind::NoCache);
+}
+void BM_FunctionsTab_LoadWritingCache(benchmark::State& state) {
+  ServerLoad(state, State(), kFunctions, &TMainForm::LoadFunctionsData, LoadKind::WritingCache);
+}
+void BM_FunctionsTab_LoadFromCache(benchmark::State& state) {
+  ServerLoad(state, State(), kFunctions, &TMainForm::LoadFunctionsData, LoadKind::FromCache);
+}
+void BM_DocumentsTab_Loader(benchmark::State& state) {
+  ServerLoad(state, DocumentsState(), kDocuments, &TMainForm::LoadDocumentsData, LoadKind::NoCache);
+}
+void BM_DocumentsTab_LoadWritingCache(benchmark::State& state) {
+  ServerLoad(state, DocumentsState(), kDocuments, &TMainForm::LoadDocumentsData, LoadKind::WritingCache);
+}
+void BM_DocumentsTab_LoadFromCache(benchmark::State& state) {
+  ServerLoad(state, DocumentsState(), kDocuments, &TMainForm::LoadDocumentsData, LoadKind::FromCache);
+}
+
+void BM_FunctionsTab_Page(benchmark::State& state) { PageLoad(state, State(), kFunctions, false); }
+void BM_FunctionsTab_PageFromCache(benchmark::State& state) { PageLoad(state, State(), kFunctions, true); }
+void BM_DocumentsTab_Page(benchmark::State& state) { PageLoad(state, DocumentsState(), kDocuments, false); }
+void BM_DocumentsTab_PageFromCache(benchmark::State& state) { PageLoad(state, DocumentsState(), kDocuments, true); }
 
 // The worker's held posts and roles, and the resolution's statements from them; the FunctionIDs met, each once.
 struct BareWorker {
@@ -262,18 +308,6 @@ void BM_FunctionsTab_BareSql(benchmark::State& state) {
 
 // ---- documents tab ----
 
-void BM_DocumentsTab_Loader(benchmark::State& state) {
-  Portal& p = DocumentsState();
-  db::StatementCounter q(p.Module().UniConnection);
-  WithoutCache(p, [&] {
-    p.t->Run([&] {
-      for (auto _ : state) p.page->LoadDocumentsData();
-    });
-  });
-  Report(state, q);
-  state.counters["nodes"] = p.page->MyDocumentsTree.Items.Count();
-}
-
 // The same rows: the level-4 user reads no access rows.
 void BM_DocumentsTab_BareSql(benchmark::State& state) {
   Portal& p = DocumentsState();
@@ -324,39 +358,25 @@ void BM_DocumentsTab_BareSql(benchmark::State& state) {
 
 // ---- view caches ----
 
-// The restore of a tree from the file its tab's last build wrote.
+// The restore of a tree from the file its tab's last build wrote into a node list, no tree control filled.
 template <class Restore>
-void CacheRestore(benchmark::State& state, web::TUniTreeView TMainForm::*tree, TViewCacheKind kind,
-                  Restore restore) {
-  Portal& p = DocumentsState();
-  p.t->Run([&] {
-    const fs::path file = p.page->ViewCacheFileOf(kind);
-    if (!fs::exists(file)) {
-      state.SkipWithError("no cache file");
-      return;
-    }
-    state.counters["file_bytes"] = static_cast<double>(fs::file_size(file));
-    for (auto _ : state) restore(file, (p.page->*tree).Items);
-  });
-  state.counters["nodes"] = (p.page->*tree).Items.Count();
+void CacheRestore(benchmark::State& state, Portal& p, const Tab& tab, Restore restore) {
+  const fs::path file = p.t->Run([&] { return p.page->ViewCacheFileOf(tab.Kind); });
+  if (!fs::exists(file)) {
+    state.SkipWithError("no cache file");
+    return;
+  }
+  state.counters["file_bytes"] = static_cast<double>(fs::file_size(file));
+  size_t nodes = 0;
+  for (auto _ : state) nodes = restore(file)->size();
+  state.counters["nodes"] = static_cast<double>(nodes);
 }
 
 void BM_Cache_RestoreFunctions(benchmark::State& state) {
-  CacheRestore(state, &TMainForm::MyFunctionsTree, TViewCacheKind::Functions, RestoreFunctionsCache);
+  CacheRestore(state, State(), kFunctions, RestoreFunctionsCache);
 }
 void BM_Cache_RestoreDocuments(benchmark::State& state) {
-  CacheRestore(state, &TMainForm::MyDocumentsTree, TViewCacheKind::Documents, RestoreDocumentsCache);
-}
-
-// The functions tree of the level-4 user built, the baseline of its restore.
-void BM_Cache_BuildFunctions(benchmark::State& state) {
-  Portal& p = DocumentsState();
-  WithoutCache(p, [&] {
-    p.t->Run([&] {
-      for (auto _ : state) p.page->LoadFunctionsData();
-    });
-  });
-  state.counters["nodes"] = p.page->MyFunctionsTree.Items.Count();
+  CacheRestore(state, DocumentsState(), kDocuments, RestoreDocumentsCache);
 }
 
 // ---- assignments tab ----
@@ -450,11 +470,17 @@ void BM_Tree_DeleteEachNode(benchmark::State& state) {
 }
 
 BENCHMARK(BM_FunctionsTab_Page)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FunctionsTab_PageFromCache)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FunctionsTab_Loader)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FunctionsTab_LoadWritingCache)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FunctionsTab_LoadFromCache)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FunctionsTab_BareSql)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DocumentsTab_Page)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DocumentsTab_PageFromCache)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DocumentsTab_Loader)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DocumentsTab_LoadWritingCache)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DocumentsTab_LoadFromCache)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DocumentsTab_BareSql)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Cache_BuildFunctions)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Cache_RestoreFunctions)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Cache_RestoreDocuments)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AssignmentsTab_Page)->Unit(benchmark::kMillisecond);
@@ -464,4 +490,10 @@ BENCHMARK(BM_Tree_DeleteEachNode)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  TakeOrgOption(argc, argv, g_org);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

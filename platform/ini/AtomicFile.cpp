@@ -67,17 +67,21 @@ std::optional<std::string> ReadWholeFile(const fs::path& file) {
     if (errno == ENOENT) return std::nullopt;
     throw IniError("cannot read " + file.string() + ": " + Reason(errno));
   }
-  std::string bytes;
-  char buf[65536];
+  // Read straight into a string of the file's size (a large file is then copied once, not grown in steps).
+  struct stat st {};
+  std::string bytes(::fstat(f.fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0, '\0');
+  size_t used = 0;
   for (;;) {
-    const ssize_t n = ::read(f.fd, buf, sizeof buf);
+    if (used == bytes.size()) bytes.resize(bytes.size() + 65536);
+    const ssize_t n = ::read(f.fd, bytes.data() + used, bytes.size() - used);
     if (n < 0) {
       if (errno == EINTR) continue;
       throw IniError("cannot read " + file.string() + ": " + Reason(errno));
     }
     if (n == 0) break;
-    bytes.append(buf, static_cast<size_t>(n));
+    used += static_cast<size_t>(n);
   }
+  bytes.resize(used);
   return bytes;
 }
 

@@ -11,7 +11,7 @@ namespace {
 class CategoryTreesDb : public pages_test::ServerOrgTest {
  protected:
   CategoryTreesDb() : ServerOrgTest("kr_category_trees_test") {}
-  std::vector<TCategoryTreeNode> Load(TCategoryTreeKind kind, int level) {
+  TTreeNodes Load(TCategoryTreeKind kind, int level) {
     TCategoryTreeRequest r;
     r.Kind = kind;
     TModuleAccessLevels levels;

@@ -19,7 +19,7 @@ class ReportPanelsDb : public pages_test::ServerOrgTest {
     levels.ProcessesAccess = level;
     return TAccessRights(TSessionDatabase(c_, dialect_), {7, 0}, levels);
   }
-  static std::vector<int> Ids(const std::vector<TCategoryTreeNode>& nodes) {
+  static std::vector<int> Ids(const TTreeNodes& nodes) {
     std::vector<int> out;
     for (const auto& n : nodes) out.push_back(n.SelectedIndex);
     return out;

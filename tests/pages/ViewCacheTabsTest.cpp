@@ -1,0 +1,83 @@
+// The view cache files the two tabs write for the document organisation (names with quotes, backslashes and a
+// line break included), byte for byte against the files in tests/pages/golden/; and the functions tab's use of
+// its file.
+#include "tests/pages/DocumentOrganisation.h"
+#include "tests/pages/MainPageFixture.h"
+#include "tests/pages/TreeDump.h"
+
+using namespace pages_test;
+
+namespace {
+
+class ViewCacheTabs : public MainPageFixture {
+ protected:
+  void SetUp() override {
+    MainPageFixture::SetUp();
+    auto m = Db();
+    proc = FillProcesses(m, org);
+    docs = FillDocuments(m, org, proc);
+    auto handbook = *m.Find<TLiteDocument>(docs.Handbook);
+    handbook.DocumentName = "Hand\"book\" \\ one\r\ntwo";
+    m.Update(handbook);
+    auto budget = *m.Find<TLiteProcesses>(proc.Budget);
+    budget.ProcessName = " Budget = [x] ; y ";
+    m.Update(budget);
+  }
+  fs::path Cache(const std::string& name) const {
+    return Root() / "cache" / "English.ini" / (std::to_string(org.Anna) + name);
+  }
+  TMainForm& OpenFunctions() {
+    TMainForm& p = SignIn();
+    t->ActivateTab(p.Tab_MyFunctions);
+    t->Tick(p.LoadFunctionsTimer);
+    return p;
+  }
+  static std::string Golden(const std::string& name) {
+    const char* source = std::getenv("KR_SOURCE_DIR");
+    return ReadFile(fs::path(source ? source : ".") / "tests/pages/golden" / name);
+  }
+  ProcessOrg proc;
+  DocumentOrg docs;
+};
+
+}  // namespace
+
+TEST_F(ViewCacheTabs, BothTabsWriteTheirFilesByteForByte) {
+  TMainForm& p = SignIn();
+  t->ActivateTab(p.Tab_MyFunctions);
+  t->Tick(p.LoadFunctionsTimer);
+  t->ActivateTab(p.Tab_MyDocuments);
+  t->Tick(p.LoadDocumentsTimer);
+  const std::string functions = Golden("anna-functions.ini"), documents = Golden("anna-documents.ini");
+  ASSERT_FALSE(functions.empty());
+  ASSERT_FALSE(documents.empty());
+  EXPECT_EQ(ReadFile(Cache("-functions.ini")), functions);
+  EXPECT_EQ(ReadFile(Cache("-documents.ini")), documents);
+}
+
+// The next session shows the stored tree, each process's functions reversed; the re-read deletes the file and
+// the load stores the tree anew.
+TEST_F(ViewCacheTabs, TheFunctionsTabShowsItsStoredTreeUntilAReRead) {
+  const std::string built = Dump(OpenFunctions().MyFunctionsTree);
+  ASSERT_TRUE(fs::exists(Cache("-functions.ini")));
+  Db().Connection().Execute("UPDATE LITE_PROCESSES SET PROCESS_NAME = 'Renamed'");
+  TMainForm& p = OpenFunctions();
+  const std::string restored = Dump(p.MyFunctionsTree);
+  EXPECT_EQ(restored.find("Renamed"), std::string::npos);
+  // The same lines, in another order below the processes.
+  auto sorted = [](const std::string& dump) {
+    std::vector<std::string> lines;
+    std::istringstream in(dump);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+  };
+  EXPECT_EQ(sorted(restored), sorted(built));
+  EXPECT_NE(restored, built);
+
+  t->Click(p.Button_ReReadMyFunctions);
+  EXPECT_FALSE(fs::exists(Cache("-functions.ini")));
+  t->Tick(p.LoadFunctionsTimer);
+  EXPECT_NE(Dump(p.MyFunctionsTree).find("Renamed"), std::string::npos);
+  EXPECT_NE(ReadFile(Cache("-functions.ini")).find("Renamed"), std::string::npos);
+}
