@@ -7,6 +7,7 @@
 
 #include <sys/types.h>
 
+#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
@@ -155,6 +156,7 @@ class TMain : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void BuildWindow();
   void BuildPortalTab();
   void BuildDatabaseTab();
   void BuildRestrictionsTab();
@@ -182,3 +184,11 @@ class TMain : public QDialog {
   QString hintCaption_, hintText_;
   bool hintVisible_ = false;
 };
+
+template <class F> void TMain::Guarded(F&& handler) {
+  try {
+    handler();
+  } catch (const std::exception& e) {
+    env_.ShowError(QString::fromStdString(e.what()));
+  }
+}

@@ -1,5 +1,9 @@
 #include "core/ServerSettings.h"
 
+#include <type_traits>
+#include <variant>
+
+#include "core/ServerSettingsKeys.h"
 #include "platform/crypto/CryptoError.h"
 #include "platform/crypto/ProtectedValue.h"
 
@@ -7,32 +11,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Reads the typed keys of one section into the fields of the settings.
-class Reader {
- public:
-  Reader(const ini::IniFile& ini, const fs::path& keyFile, ServerSettings& out)
-      : ini_(ini), keyFile_(keyFile), out_(out) {}
-
-  void Int(const char* section, const char* key, int& field) { field = ini_.ReadInteger(section, key, field); }
-  void Bool(const char* section, const char* key, bool& field) { field = ini_.ReadBool(section, key, field); }
-  void Text(const char* section, const char* key, std::string& field) {
-    field = ini_.ReadString(section, key, field);
+// A marked value that does not open leaves the field empty and is listed, naming the key, never the value.
+void ReadProtected(const ini::IniFile& ini, const fs::path& keyFile, const SettingKey& key, std::string& field,
+                   ServerSettings& out) {
+  const std::string section(key.Section), name(key.Key);
+  const std::string stored = ini.ReadString(section, name, field);
+  try {
+    field = crypto::UnprotectValue(stored, keyFile);
+  } catch (const crypto::CryptoError& e) {
+    field.clear();
+    out.Problems.push_back({section, name, "cannot unprotect [" + section + "] " + name + ": " + e.what()});
   }
-  void Protected(const char* section, const char* key, std::string& field) {
-    const std::string stored = ini_.ReadString(section, key, field);
-    try {
-      field = crypto::UnprotectValue(stored, keyFile_);
-    } catch (const crypto::CryptoError& e) {
-      field.clear();
-      out_.Problems.push_back({section, key, std::string("cannot unprotect [") + section + "] " + key + ": " + e.what()});
-    }
-  }
-
- private:
-  const ini::IniFile& ini_;
-  const fs::path& keyFile_;
-  ServerSettings& out_;
-};
+}
 
 }  // namespace
 
@@ -44,57 +34,25 @@ bool ServerSettings::HasProblem(std::string_view section, std::string_view key) 
 
 ServerSettings ReadServerSettings(const ini::IniFile& ini, const fs::path& keyFile) {
   ServerSettings s;
-  Reader r(ini, keyFile, s);
-  r.Int("Server", "Port", s.Server.Port);
-  r.Text("Config", "Language", s.Config.Language);
-
-  r.Int("DB", "DatabaseType", s.DB.DatabaseType);
-  r.Text("DB", "DatabaseUserName", s.DB.DatabaseUserName);
-  r.Protected("DB", "DBPassword", s.DB.DBPassword);
-  r.Text("DB", "Server", s.DB.Server);
-  r.Int("DB", "Port", s.DB.Port);
-  r.Text("DB", "DatabaseName", s.DB.DatabaseName);
-  r.Bool("DB", "EnableDBCache", s.DB.EnableDBCache);
-
-  r.Int("Restrictions", "MaxConnections", s.Restrictions.MaxConnections);
-  r.Int("Restrictions", "MaxSessions", s.Restrictions.MaxSessions);
-  r.Int("Restrictions", "SessionRestrictions", s.Restrictions.SessionRestrictions);
-  r.Int("Restrictions", "AjaxTimeout", s.Restrictions.AjaxTimeout);
-  r.Int("Restrictions", "ConnectionTimeout", s.Restrictions.ConnectionTimeout);
-  r.Int("Restrictions", "SessionTimeout", s.Restrictions.SessionTimeout);
-
-  r.Bool("SSL", "EnableSSL", s.SSL.EnableSSL);
-  r.Text("SSL", "CertFile", s.SSL.CertFile);
-  r.Text("SSL", "RootCertFile", s.SSL.RootCertFile);
-  r.Text("SSL", "KeyFile", s.SSL.KeyFile);
-  r.Protected("SSL", "SSLPassword", s.SSL.SSLPassword);
-  r.Int("SSL", "SSLVersion", s.SSL.SSLVersion);
-
-  r.Bool("Mail", "CheckMessages", s.Mail.CheckMessages);
-  r.Int("Mail", "CheckMessagesMinutes", s.Mail.CheckMessagesMinutes);
-  r.Text("Mail", "FromAddress", s.Mail.FromAddress);
-  r.Text("Mail", "Username", s.Mail.Username);
-  r.Protected("Mail", "Password", s.Mail.Password);
-  r.Text("Mail", "ContentType", s.Mail.ContentType);
-  r.Text("Mail", "CharSet", s.Mail.CharSet);
-  r.Text("Mail", "SMTPHost", s.Mail.SMTPHost);
-  r.Int("Mail", "SMTPPort", s.Mail.SMTPPort);
-  r.Int("Mail", "SMTPAuthType", s.Mail.SMTPAuthType);
-  r.Int("Mail", "OpenSSLDefaultPort", s.Mail.OpenSSLDefaultPort);
-  r.Int("Mail", "SSLMode", s.Mail.SSLMode);
-  r.Int("Mail", "SSLMethod", s.Mail.SSLMethod);
-  r.Int("Mail", "UseTLS", s.Mail.UseTLS);
-
-  r.Int("Settings", "DefaultStringColWidth", s.Settings.DefaultStringColWidth);
-  // Absent or empty means the built-in pass phrase; a marked value that does not open stays empty (a problem).
-  std::string phrase;
-  r.Protected("Settings", "PasswordPassPhrase", phrase);
-  s.Settings.PasswordPassPhrase =
-      phrase.empty() && !s.HasProblem("Settings", "PasswordPassPhrase") ? std::string(DefaultPasswordPassPhrase)
-                                                                          : phrase;
-  r.Text("Settings", "HelpURL", s.Settings.HelpURL);
-  if (s.Settings.HelpURL.empty()) s.Settings.HelpURL = std::string(DefaultHelpURL);
-  r.Text("Reports", "QueuePath", s.Reports.QueuePath);
+  const ServerSettings defaults;
+  for (const SettingKey& key : ServerSettingKeys) {
+    const std::string section(key.Section), name(key.Key);
+    std::visit(
+        [&](auto* field) {
+          using T = std::remove_pointer_t<decltype(field)>;
+          if constexpr (std::is_same_v<T, int>) {
+            *field = ini.ReadInteger(section, name, *field);
+          } else if constexpr (std::is_same_v<T, bool>) {
+            *field = ini.ReadBool(section, name, *field);
+          } else {
+            if (key.Storage == SettingStorage::Protected) ReadProtected(ini, keyFile, key, *field, s);
+            else *field = ini.ReadString(section, name, *field);
+            if (key.EmptyMeansDefault && field->empty() && !s.HasProblem(section, name))
+              *field = *std::get<const std::string*>(FieldOf(key, defaults));
+          }
+        },
+        key.Field(s));
+  }
   return s;
 }
 
@@ -103,53 +61,33 @@ ServerSettings ReadServerSettings(const fs::path& startFolder) {
 }
 
 void WriteServerSettings(ini::IniFile& ini, const ServerSettings& s, const fs::path& keyFile) {
-  auto protect = [&](const std::string& plain) {
-    return plain.empty() ? std::string() : crypto::ProtectValue(plain, keyFile);
-  };
   // Protect first: a key-file failure then leaves the file untouched.
-  const std::string dbPassword = protect(s.DB.DBPassword);
-  const std::string sslPassword = protect(s.SSL.SSLPassword);
-  const std::string mailPassword = protect(s.Mail.Password);
+  std::vector<std::string> protectedValues;
+  for (const SettingKey& key : ServerSettingKeys)
+    if (key.Writing != SettingWriting::Never && key.Storage == SettingStorage::Protected) {
+      const std::string& plain = *std::get<const std::string*>(FieldOf(key, s));
+      protectedValues.push_back(plain.empty() ? std::string() : crypto::ProtectValue(plain, keyFile));
+    }
   ini.Update([&](ini::IniFile& f) {
-    f.WriteInteger("Server", "Port", s.Server.Port);
-    if (!s.Config.Language.empty()) f.WriteString("Config", "Language", s.Config.Language);
-
-    f.WriteInteger("DB", "DatabaseType", s.DB.DatabaseType);
-    f.WriteString("DB", "DatabaseUserName", s.DB.DatabaseUserName);
-    f.WriteString("DB", "DBPassword", dbPassword);
-    f.WriteString("DB", "Server", s.DB.Server);
-    f.WriteInteger("DB", "Port", s.DB.Port);
-    f.WriteString("DB", "DatabaseName", s.DB.DatabaseName);
-    f.WriteBool("DB", "EnableDBCache", s.DB.EnableDBCache);
-
-    f.WriteInteger("Restrictions", "MaxConnections", s.Restrictions.MaxConnections);
-    f.WriteInteger("Restrictions", "MaxSessions", s.Restrictions.MaxSessions);
-    f.WriteInteger("Restrictions", "SessionRestrictions", s.Restrictions.SessionRestrictions);
-    f.WriteInteger("Restrictions", "AjaxTimeout", s.Restrictions.AjaxTimeout);
-    f.WriteInteger("Restrictions", "ConnectionTimeout", s.Restrictions.ConnectionTimeout);
-    f.WriteInteger("Restrictions", "SessionTimeout", s.Restrictions.SessionTimeout);
-
-    f.WriteBool("SSL", "EnableSSL", s.SSL.EnableSSL);
-    f.WriteString("SSL", "CertFile", s.SSL.CertFile);
-    f.WriteString("SSL", "RootCertFile", s.SSL.RootCertFile);
-    f.WriteString("SSL", "KeyFile", s.SSL.KeyFile);
-    f.WriteString("SSL", "SSLPassword", sslPassword);
-    f.WriteInteger("SSL", "SSLVersion", s.SSL.SSLVersion);
-
-    f.WriteBool("Mail", "CheckMessages", s.Mail.CheckMessages);
-    f.WriteInteger("Mail", "CheckMessagesMinutes", s.Mail.CheckMessagesMinutes);
-    f.WriteString("Mail", "FromAddress", s.Mail.FromAddress);
-    f.WriteString("Mail", "Username", s.Mail.Username);
-    f.WriteString("Mail", "Password", mailPassword);
-    f.WriteString("Mail", "ContentType", s.Mail.ContentType);
-    f.WriteString("Mail", "CharSet", s.Mail.CharSet);
-    f.WriteString("Mail", "SMTPHost", s.Mail.SMTPHost);
-    f.WriteInteger("Mail", "SMTPPort", s.Mail.SMTPPort);
-    f.WriteInteger("Mail", "SMTPAuthType", s.Mail.SMTPAuthType);
-    f.WriteInteger("Mail", "OpenSSLDefaultPort", s.Mail.OpenSSLDefaultPort);
-    f.WriteInteger("Mail", "SSLMode", s.Mail.SSLMode);
-    f.WriteInteger("Mail", "SSLMethod", s.Mail.SSLMethod);
-    f.WriteInteger("Mail", "UseTLS", s.Mail.UseTLS);
+    size_t nextProtected = 0;
+    for (const SettingKey& key : ServerSettingKeys) {
+      if (key.Writing == SettingWriting::Never) continue;
+      const std::string section(key.Section), name(key.Key);
+      std::visit(
+          [&](const auto* field) {
+            using T = std::remove_cvref_t<decltype(*field)>;
+            if constexpr (std::is_same_v<T, int>) {
+              f.WriteInteger(section, name, *field);
+            } else if constexpr (std::is_same_v<T, bool>) {
+              f.WriteBool(section, name, *field);
+            } else if (key.Storage == SettingStorage::Protected) {
+              f.WriteString(section, name, protectedValues[nextProtected++]);
+            } else if (key.Writing == SettingWriting::Always || !field->empty()) {
+              f.WriteString(section, name, *field);
+            }
+          },
+          FieldOf(key, s));
+    }
   });
 }
 
