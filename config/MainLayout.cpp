@@ -23,6 +23,7 @@
 
 #include "config/SendMailUnit.h"
 #include "core/DatabaseKinds.h"
+#include "core/ServerSettingsKeys.h"
 
 namespace {
 
@@ -36,8 +37,11 @@ template <class W> W* Named(W* widget, const char* name) {
   return widget;
 }
 
-// A spin edit without limits of its own; `scale` keeps the saved value (shown value x scale) inside an int.
-QSpinBox* UnlimitedSpin(QWidget* parent, const char* name, int scale = 1) {
+// A spin edit without limits of its own; its key's scale keeps the saved value (shown value x scale) inside an int.
+QSpinBox* UnlimitedSpin(QWidget* parent, const char* name) {
+  int scale = 1;
+  for (const SettingKey& key : ServerSettingKeys)
+    if (key.ControlName == name) scale = key.Scale;
   auto* spin = Named(new QSpinBox(parent), name);
   spin->setRange(INT_MIN / scale, INT_MAX / scale);
   spin->setMinimumWidth(70);
@@ -274,13 +278,13 @@ void TMain::BuildRestrictionsTab() {
   Text_SessionRestrictions = Named(new QLabel(t), "Text_SessionRestrictions");
   Box_SessionRestrictions = FixedList(t, "Box_SessionRestrictions", {"None", "1 per IP", "1 per PC"});
   Text_AjaxTimeout = Named(new QLabel(t), "Text_AjaxTimeout");
-  AjaxTimeout = UnlimitedSpin(t, "AjaxTimeout", 1000);
+  AjaxTimeout = UnlimitedSpin(t, "AjaxTimeout");
   Text_AjaxTimeoutSecs = Named(new QLabel(t), "Text_AjaxTimeoutSecs");
   Text_ConnectionTimeout = Named(new QLabel(t), "Text_ConnectionTimeout");
   ConnectionTimeout = UnlimitedSpin(t, "ConnectionTimeout");
   Text_ConnectionTimeoutSecs = Named(new QLabel(t), "Text_ConnectionTimeoutSecs");
   Text_SessionTimeout = Named(new QLabel(t), "Text_SessionTimeout");
-  SessionTimeout = UnlimitedSpin(t, "SessionTimeout", 1000);
+  SessionTimeout = UnlimitedSpin(t, "SessionTimeout");
   Text_SessionTimeoutSecs = Named(new QLabel(t), "Text_SessionTimeoutSecs");
 
   grid->addWidget(Text_MaxConnections, 0, 0);
@@ -348,7 +352,7 @@ void TMain::BuildMailTab() {
   columns->addLayout(right, 1);
 
   CheckBox_CheckMessages = Named(new QCheckBox(t), "CheckBox_CheckMessages");
-  CheckMessagesMinutes = UnlimitedSpin(t, "CheckMessagesMinutes", 60000);
+  CheckMessagesMinutes = UnlimitedSpin(t, "CheckMessagesMinutes");
   CheckMessagesMinutes->setMinimumWidth(50);
   Text_Minutes = Named(new QLabel(t), "Text_Minutes");
   Text_FromAddress = Named(new QLabel(t), "Text_FromAddress");

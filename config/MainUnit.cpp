@@ -28,12 +28,14 @@
 #include <algorithm>
 #include <climits>
 #include <exception>
+#include <stdexcept>
 
 #include "config/DatabaseTest.h"
 #include "config/SendMailUnit.h"
 #include "config/TestMail.h"
 #include "core/DatabaseKinds.h"
 #include "core/LanguageList.h"
+#include "core/ServerSettingsKeys.h"
 #include "platform/os/Autostart.h"
 #include "platform/os/LocalIp.h"
 #include "platform/os/Processes.h"
@@ -57,6 +59,22 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
 
 void SetList(QComboBox* box, int index) { box->setCurrentIndex(index >= 0 && index < box->count() ? index : -1); }
+
+// The whole number in an edit; 0 when it holds none.
+int NumberIn(const QLineEdit* edit) {
+  bool ok = false;
+  const int value = edit->text().toInt(&ok);
+  return ok ? value : 0;
+}
+
+// The window's control that a Server.ini key names.
+template <class W> W* ControlOf(const QWidget* window, const SettingKey& key) {
+  W* control = window->findChild<W*>(QString::fromLatin1(key.ControlName.data(), key.ControlName.size()));
+  if (!control) throw std::logic_error("the settings window has no control " + std::string(key.ControlName));
+  return control;
+}
+
+int IntIn(const SettingKey& key, const ServerSettings& s) { return *std::get<const int*>(FieldOf(key, s)); }
 
 }  // namespace
 
@@ -101,10 +119,62 @@ TMain::~TMain() = default;
 fs::path TMain::ServerProgram() const { return env_.ToolFolder / env_.ServerProgramName; }
 fs::path TMain::ServerIni() const { return ServerIniPath(env_.ToolFolder); }
 
-int TMain::PortValue() const {
-  bool ok = false;
-  const int value = Port->text().toInt(&ok);
-  return ok ? value : 0;
+int TMain::PortValue() const { return NumberIn(Port); }
+
+void TMain::ShowSetting(const SettingKey& key, const ServerSettings& s) {
+  switch (key.Control) {
+    case SettingControl::None:
+    case SettingControl::LanguageList:
+      return;
+    case SettingControl::Spin:
+      ControlOf<QSpinBox>(this, key)->setValue(IntIn(key, s) / key.Scale);
+      return;
+    case SettingControl::List: {
+      QComboBox* box = ControlOf<QComboBox>(this, key);
+      const QSignalBlocker block(box);
+      SetList(box, IntIn(key, s));
+      return;
+    }
+    case SettingControl::Edit:
+      ControlOf<QLineEdit>(this, key)->setText(Q(*std::get<const std::string*>(FieldOf(key, s))));
+      return;
+    case SettingControl::NumberEdit: {
+      QLineEdit* edit = ControlOf<QLineEdit>(this, key);
+      const int value = IntIn(key, s);
+      edit->setText(value == 0 && !edit->isEnabled() ? QString() : QString::number(value));
+      return;
+    }
+    case SettingControl::Check:
+      ControlOf<QCheckBox>(this, key)->setChecked(*std::get<const bool*>(FieldOf(key, s)));
+      return;
+  }
+}
+
+void TMain::SaveSetting(const SettingKey& key, ServerSettings& s) const {
+  const SettingField field = key.Field(s);
+  switch (key.Control) {
+    case SettingControl::None:
+    case SettingControl::LanguageList:
+      return;
+    case SettingControl::Spin:
+      *std::get<int*>(field) = ControlOf<QSpinBox>(this, key)->value() * key.Scale;
+      return;
+    case SettingControl::List: {
+      // No selection keeps the value the settings hold (those loaded).
+      const int index = ControlOf<QComboBox>(this, key)->currentIndex();
+      if (index >= 0) *std::get<int*>(field) = index;
+      return;
+    }
+    case SettingControl::Edit:
+      *std::get<std::string*>(field) = S(ControlOf<QLineEdit>(this, key)->text());
+      return;
+    case SettingControl::NumberEdit:
+      *std::get<int*>(field) = NumberIn(ControlOf<QLineEdit>(this, key));
+      return;
+    case SettingControl::Check:
+      *std::get<bool*>(field) = ControlOf<QCheckBox>(this, key)->isChecked();
+      return;
+  }
 }
 
 // ---- creation, showing, closing ----
@@ -150,47 +220,12 @@ void TMain::FormShow() {
   }
   Guarded([&] { LoadLanguage(language.value_or(std::string())); });
 
-  PortalPort->setValue(s.Server.Port);
-  {
-    const QSignalBlocker block(Box_Databases);
-    SetList(Box_Databases, s.DB.DatabaseType);
+  for (const SettingKey& key : ServerSettingKeys) {
+    ShowSetting(key, s);
+    // The type switch clears and enables the fields below the list before they are filled.
+    if (key.Control == SettingControl::List && ControlOf<QComboBox>(this, key) == Box_Databases)
+      Box_DatabasesPropertiesChange();
   }
-  Box_DatabasesPropertiesChange();
-  DatabaseUserName->setText(Q(s.DB.DatabaseUserName));
-  DBPassword->setText(Q(s.DB.DBPassword));
-  Server->setText(Q(s.DB.Server));
-  Port->setText(s.DB.Port == 0 && !Port->isEnabled() ? QString() : QString::number(s.DB.Port));
-  DatabaseName->setText(Q(s.DB.DatabaseName));
-  CheckBox_EnableDBCache->setChecked(s.DB.EnableDBCache);
-
-  MaxConnections->setValue(s.Restrictions.MaxConnections);
-  MaxSessions->setValue(s.Restrictions.MaxSessions);
-  SetList(Box_SessionRestrictions, s.Restrictions.SessionRestrictions);
-  AjaxTimeout->setValue(s.Restrictions.AjaxTimeout / 1000);
-  ConnectionTimeout->setValue(s.Restrictions.ConnectionTimeout);
-  SessionTimeout->setValue(s.Restrictions.SessionTimeout / 1000);
-
-  CheckBox_EnableSSL->setChecked(s.SSL.EnableSSL);
-  CertFile->setText(Q(s.SSL.CertFile));
-  RootCertFile->setText(Q(s.SSL.RootCertFile));
-  KeyFile->setText(Q(s.SSL.KeyFile));
-  SSLPassword->setText(Q(s.SSL.SSLPassword));
-  SetList(Box_SSLVersion, s.SSL.SSLVersion);
-
-  CheckBox_CheckMessages->setChecked(s.Mail.CheckMessages);
-  CheckMessagesMinutes->setValue(s.Mail.CheckMessagesMinutes / 60000);
-  FromAddress->setText(Q(s.Mail.FromAddress));
-  Username->setText(Q(s.Mail.Username));
-  Password->setText(Q(s.Mail.Password));
-  ContentType->setText(Q(s.Mail.ContentType));
-  CharSet->setText(Q(s.Mail.CharSet));
-  SMTPHost->setText(Q(s.Mail.SMTPHost));
-  SMTPPort->setValue(s.Mail.SMTPPort);
-  SetList(Box_SMTPAuthType, s.Mail.SMTPAuthType);
-  OpenSSLDefaultPort->setValue(s.Mail.OpenSSLDefaultPort);
-  SetList(Box_SSLMode, s.Mail.SSLMode);
-  SetList(Box_SSLMethod, s.Mail.SSLMethod);
-  SetList(Box_UseTLS, s.Mail.UseTLS);
 
   // The addresses keep the port of this showing; the scheme follows [SSL] EnableSSL.
   const QString port = QString::number(s.Server.Port);
@@ -311,60 +346,18 @@ void TMain::Localize() {
 void TMain::Button_SaveClick() {
   Guarded([&] {
     ServerSettings s = loaded_;
-    // A list without a selection keeps the value it was loaded with.
-    auto listIndex = [](const QComboBox* box, int keep) { return box->currentIndex() >= 0 ? box->currentIndex() : keep; };
-    s.Server.Port = PortalPort->value();
+    for (const SettingKey& key : ServerSettingKeys) SaveSetting(key, s);
     s.Config.Language = Box_Languages->currentIndex() >= 0
                             ? (LanguagesFolder(env_.ToolFolder) / S(Box_Languages->currentText())).string()
                             : std::string();
-    s.DB.DatabaseType = listIndex(Box_Databases, loaded_.DB.DatabaseType);
-    s.DB.DatabaseUserName = S(DatabaseUserName->text());
-    s.DB.DBPassword = S(DBPassword->text());
-    s.DB.Server = S(Server->text());
-    s.DB.Port = PortValue();
-    s.DB.DatabaseName = S(DatabaseName->text());
-    s.DB.EnableDBCache = CheckBox_EnableDBCache->isChecked();
-
-    s.Restrictions.MaxConnections = MaxConnections->value();
-    s.Restrictions.MaxSessions = MaxSessions->value();
-    s.Restrictions.SessionRestrictions = listIndex(Box_SessionRestrictions, loaded_.Restrictions.SessionRestrictions);
-    s.Restrictions.AjaxTimeout = AjaxTimeout->value() * 1000;
-    s.Restrictions.ConnectionTimeout = ConnectionTimeout->value();
-    s.Restrictions.SessionTimeout = SessionTimeout->value() * 1000;
-
-    s.SSL.EnableSSL = CheckBox_EnableSSL->isChecked();
-    s.SSL.CertFile = S(CertFile->text());
-    s.SSL.RootCertFile = S(RootCertFile->text());
-    s.SSL.KeyFile = S(KeyFile->text());
-    s.SSL.SSLPassword = S(SSLPassword->text());
-    s.SSL.SSLVersion = listIndex(Box_SSLVersion, loaded_.SSL.SSLVersion);
-
-    s.Mail.CheckMessages = CheckBox_CheckMessages->isChecked();
-    s.Mail.CheckMessagesMinutes = CheckMessagesMinutes->value() * 60000;
-    s.Mail.FromAddress = S(FromAddress->text());
-    s.Mail.Username = S(Username->text());
-    s.Mail.Password = S(Password->text());
-    s.Mail.ContentType = S(ContentType->text());
-    s.Mail.CharSet = S(CharSet->text());
-    s.Mail.SMTPHost = S(SMTPHost->text());
-    s.Mail.SMTPPort = SMTPPort->value();
-    s.Mail.SMTPAuthType = listIndex(Box_SMTPAuthType, loaded_.Mail.SMTPAuthType);
-    s.Mail.OpenSSLDefaultPort = OpenSSLDefaultPort->value();
-    s.Mail.SSLMode = listIndex(Box_SSLMode, loaded_.Mail.SSLMode);
-    s.Mail.SSLMethod = listIndex(Box_SSLMethod, loaded_.Mail.SSLMethod);
-    s.Mail.UseTLS = listIndex(Box_UseTLS, loaded_.Mail.UseTLS);
 
     // One atomic write: a failure leaves the old file whole and ends the save here.
     ini::IniFile ini(ServerIni());
     WriteServerSettings(ini, s, ProtectionKeyPath(env_.ToolFolder));
     if (!s.Config.Language.empty()) loaded_.Config.Language = s.Config.Language;
-    loaded_.DB.DatabaseType = s.DB.DatabaseType;
-    loaded_.Restrictions.SessionRestrictions = s.Restrictions.SessionRestrictions;
-    loaded_.SSL.SSLVersion = s.SSL.SSLVersion;
-    loaded_.Mail.SMTPAuthType = s.Mail.SMTPAuthType;
-    loaded_.Mail.SSLMode = s.Mail.SSLMode;
-    loaded_.Mail.SSLMethod = s.Mail.SSLMethod;
-    loaded_.Mail.UseTLS = s.Mail.UseTLS;
+    // What a list without a selection keeps at the next save.
+    for (const SettingKey& key : ServerSettingKeys)
+      if (key.Control == SettingControl::List) *std::get<int*>(key.Field(loaded_)) = *std::get<int*>(key.Field(s));
 
     os::RemoveAutostart(env_.AutostartEntry);
     if (CheckBox_AutoStart->isChecked()) os::RegisterAutostart(env_.AutostartEntry, ServerProgram());

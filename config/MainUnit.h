@@ -29,6 +29,7 @@ class QTabWidget;
 class QTimer;
 class QToolButton;
 class TSendMailForm;
+struct SettingKey;
 
 class TMain : public QDialog {
   Q_OBJECT
@@ -166,6 +167,9 @@ class TMain : public QDialog {
   void PickCertificate(QLineEdit* edit);
   void FillLanguageList();
   int PortValue() const;
+  // A Server.ini key into its control and back, as the key's row says.
+  void ShowSetting(const SettingKey& key, const ServerSettings& s);
+  void SaveSetting(const SettingKey& key, ServerSettings& s) const;
   // Runs a handler; whatever it throws goes to the error display.
   template <class F> void Guarded(F&& handler);
 
