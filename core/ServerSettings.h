@@ -3,6 +3,7 @@
 // reader's default. One reading rule for all: a missing file or key gives the default, a text that is not a number
 // where a number is expected gives the default, booleans are integers (0 false, anything else true), and the
 // password keys are protected values (a value without the marker is the clear password).
+// The keys themselves, one row each, stand in core/ServerSettingsKeys.h.
 #include <filesystem>
 #include <string>
 #include <string_view>
