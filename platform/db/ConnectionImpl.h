@@ -16,6 +16,7 @@
 #include "platform/db/ConnectString.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionPool.h"
+#include "platform/db/StatementCache.h"
 
 namespace db {
 
@@ -39,34 +40,6 @@ inline std::string ErrorText(const std::exception& e) {
 
 using detail::ErrorText;
 using detail::Replace;
-
-struct CachedStatement;
-
-// Prepared statements of one session kept for the next call with the same SQL text and the same shapes of
-// parameters and results, least recently used dropped first. It dies before its session (member order below);
-// a connection is used by one thread at a time, so it needs no lock.
-class StatementCache {
- public:
-  static constexpr std::size_t kCapacity = 64;
-  StatementCache();
-  ~StatementCache();
-  StatementCache(const StatementCache&) = delete;
-  StatementCache& operator=(const StatementCache&) = delete;
-
-  // The statement under `key`, now the most recent; nullptr when there is none.
-  CachedStatement* Find(const std::string& key);
-  CachedStatement& Add(const std::string& key, std::unique_ptr<CachedStatement> s);
-  // Drops the statement under `key` (one that failed). With `defer`, it is only set aside until Release:
-  // PostgreSQL cannot deallocate a statement inside a failed transaction.
-  void Drop(const std::string& key, bool defer);
-  void Release();  // frees what Drop set aside
-  void Clear();
-  std::size_t Size() const;
-
- private:
-  struct State;
-  std::unique_ptr<State> state_;
-};
 
 // A physical connection with the statements kept on it; it goes to the pool and back as one.
 struct Link {
@@ -127,6 +100,11 @@ struct Connection::Impl {
   // a pooled connection takes a new one at its next statement.
   void EndReads(bool failed = false) noexcept;
 
+  // After a failed statement: drops its kept form, ends what it left open, and throws (the caller's own failure
+  // with `passAsIs` and a DbError as they are, any other with the statement added).
+  [[noreturn]] void FailStatement(const std::optional<std::string>& key, std::string_view sql,
+                                  const std::exception& e, bool passAsIs);
+
   // The kept statement under `key` (none: nullopt) with these values bound, else a new one owned by `fresh`;
   // `types` null for a statement without rows.
   CachedStatement* TakeStatement(const std::optional<std::string>& key, std::string_view sql,
@@ -169,7 +147,11 @@ struct ConnectionPool::State {
   std::size_t maxSize = 16;
   std::chrono::milliseconds wait{15000};
   std::size_t open = 0;  // idle and handed out
-  std::multimap<std::string, std::unique_ptr<Link>> idle;
+  std::map<std::string, std::vector<std::unique_ptr<Link>>> idle;  // per target, the most recently returned last
+  std::size_t idleCount = 0;
+
+  // The most recently returned idle connection, to `key` when there is one, else to any target; null when none.
+  std::unique_ptr<Link> PopIdle(const std::string* key);
 
   // An idle connection to the target that still answers, else a new one while the pool has room (a failed open
   // throws DbError). When all are in use: with `waitWhenBusy`, waits for a free one up to `wait`, then throws

@@ -4,15 +4,23 @@
 
 namespace db {
 
+std::unique_ptr<Link> ConnectionPool::State::PopIdle(const std::string* key) {
+  auto it = key ? idle.find(*key) : idle.begin();
+  if (it == idle.end()) return nullptr;
+  std::unique_ptr<Link> link = std::move(it->second.back());
+  it->second.pop_back();
+  if (it->second.empty()) idle.erase(it);
+  --idleCount;
+  return link;
+}
+
 std::unique_ptr<Link> ConnectionPool::State::Take(const std::string& key, const ConnectTarget& target,
                                                   const std::string& password, bool waitWhenBusy) {
   std::unique_lock guard(lock);
   const auto deadline = std::chrono::steady_clock::now() + wait;
   for (;;) {
-    std::unique_ptr<Link> link;
-    if (auto it = idle.find(key); it != idle.end()) {
-      link = std::move(it->second);
-      idle.erase(it);
+    std::unique_ptr<Link> link = PopIdle(&key);
+    if (link) {
       guard.unlock();
       // A server that went away since (PostgreSQL and MySQL ask the server): drop it and try the next.
       if (link->session->is_connected()) return link;
@@ -36,10 +44,9 @@ std::unique_ptr<Link> ConnectionPool::State::Take(const std::string& key, const 
       }
       return link;
     }
-    if (!idle.empty()) {
+    if (idleCount > 0) {
       // The pool is full with idle connections to other targets: one of them makes room.
-      link = std::move(idle.begin()->second);
-      idle.erase(idle.begin());
+      link = PopIdle(nullptr);
       --open;
       guard.unlock();
       link.reset();
@@ -47,7 +54,7 @@ std::unique_ptr<Link> ConnectionPool::State::Take(const std::string& key, const 
       continue;
     }
     if (!waitWhenBusy) return nullptr;
-    if (!freed.wait_until(guard, deadline, [&] { return open < maxSize || !idle.empty(); }))
+    if (!freed.wait_until(guard, deadline, [&] { return open < maxSize || idleCount > 0; }))
       throw DbError(target.Description + ": all " + std::to_string(maxSize) +
                     " database connections are in use and none came free within " +
                     std::to_string(std::chrono::duration_cast<std::chrono::seconds>(wait).count()) + " s");
@@ -58,7 +65,8 @@ void ConnectionPool::State::GiveBack(const std::string& key, std::unique_ptr<Lin
   {
     std::lock_guard guard(lock);
     if (!link->broken) {
-      idle.emplace(key, std::move(link));
+      idle[key].push_back(std::move(link));
+      ++idleCount;
     } else {
       --open;
     }
@@ -96,20 +104,21 @@ void ConnectionPool::SetWait(std::chrono::milliseconds wait) {
 
 std::size_t ConnectionPool::IdleCount() const {
   std::lock_guard guard(state_->lock);
-  return state_->idle.size();
+  return state_->idleCount;
 }
 
 std::size_t ConnectionPool::InUseCount() const {
   std::lock_guard guard(state_->lock);
-  return state_->open - state_->idle.size();
+  return state_->open - state_->idleCount;
 }
 
 void ConnectionPool::Clear() {
-  std::multimap<std::string, std::unique_ptr<Link>> idle;
+  std::map<std::string, std::vector<std::unique_ptr<Link>>> idle;
   {
     std::lock_guard guard(state_->lock);
     idle.swap(state_->idle);
-    state_->open -= idle.size();
+    state_->open -= state_->idleCount;
+    state_->idleCount = 0;
   }
   state_->freed.notify_all();
 }

@@ -20,7 +20,7 @@ class HttpService {
  public:
   // `tls` null: plain HTTP.
   HttpService(Poco::Net::ServerSocket socket, Poco::Net::Context::Ptr tls, const ServerOptions& options,
-              const RequestHandler& handler);
+              RequestHandler handler);
   ~HttpService();  // Stop()
   HttpService(const HttpService&) = delete;
   HttpService& operator=(const HttpService&) = delete;

@@ -1,0 +1,175 @@
+#pragma once
+// Inside the HTTP service only: the sockets of a connection, whose reads wait no longer than the running request's
+// deadline.
+#include <Poco/Exception.h>
+#include <Poco/Net/Context.h>
+#include <Poco/Net/SecureStreamSocket.h>
+#include <Poco/Net/SecureStreamSocketImpl.h>
+#include <Poco/Net/StreamSocket.h>
+#include <Poco/Net/StreamSocketImpl.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "platform/web/HttpService.h"
+#include "platform/web/ServerOptions.h"
+
+namespace web::detail {
+
+using Clock = std::chrono::steady_clock;
+constexpr std::size_t kMostHeadBytes = 64 * 1024;
+
+// The socket of one connection. The bytes read ahead (by the head stage, or buffered past the end of the last
+// request) come first; while a request runs, no read waits past the request's deadline.
+class ConnectionSocket : public Poco::Net::StreamSocketImpl {
+ public:
+  ConnectionSocket(poco_socket_t fd, const ServerOptions& o)
+      : StreamSocketImpl(fd), seconds_(std::max(1, o.RequestSeconds)), rate_(std::max(1, o.RequestBytesPerSecond)) {}
+
+  std::string pending;                        // read from the socket, not yet parsed
+  std::optional<Clock::time_point> first;     // the running request's first byte
+  std::uint64_t received = 0;                 // bytes of the running request read from the socket
+  bool expired = false;                       // a read ran into the deadline
+  Clock::time_point idleSince = Clock::now();
+
+  Clock::time_point Deadline() const {
+    return *first + std::chrono::seconds(seconds_) + std::chrono::milliseconds(received * 1000 / rate_);
+  }
+  bool Late(Clock::time_point now) const { return first && now > Deadline(); }
+  bool HeadComplete() const {
+    return pending.find("\r\n\r\n") != std::string::npos || pending.find("\n\n") != std::string::npos;
+  }
+
+  // Refuses the request with `status` (400, 408 or 431) and no body, without waiting for the client; the
+  // connection closes after it.
+  void Refuse(int status);
+
+  // Starts the next request's clock when its first byte is already here.
+  void NextRequest(Clock::time_point now) {
+    received = pending.size();
+    first = pending.empty() ? std::nullopt : std::optional(now);
+    expired = false;
+    idleSince = now;
+  }
+
+  // Takes what has arrived without waiting, up to a complete head. False when the peer closed or failed.
+  bool ReadAvailable(Clock::time_point now) {
+    char buf[16384];
+    while (!HeadComplete() && pending.size() <= kMostHeadBytes) {
+      const ssize_t n = ::recv(sockfd(), buf, sizeof buf, MSG_DONTWAIT);
+      if (n == 0) return false;
+      if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+      if (!first) first = now;
+      received += static_cast<std::uint64_t>(n);
+      pending.append(buf, static_cast<std::size_t>(n));
+    }
+    return true;
+  }
+
+  using StreamSocketImpl::receiveBytes;
+  int receiveBytes(void* buffer, int length, int flags) override {
+    if (!pending.empty()) {
+      const std::size_t n = std::min(pending.size(), static_cast<std::size_t>(std::max(length, 0)));
+      std::memcpy(buffer, pending.data(), n);
+      pending.erase(0, n);
+      return static_cast<int>(n);
+    }
+    if (first) {
+      const auto left = std::chrono::duration_cast<std::chrono::microseconds>(Deadline() - Clock::now());
+      bool ready = left.count() > 0 && poll(Poco::Timespan(0), SELECT_READ | SELECT_ERROR);
+      if (!ready && left.count() > 0) {
+        ServingWait waiting;
+        ready = poll(Poco::Timespan(left.count()), SELECT_READ | SELECT_ERROR);
+      }
+      if (!ready) {
+        expired = true;
+        throw Poco::TimeoutException("the request did not arrive within its deadline");
+      }
+    }
+    const int n = StreamSocketImpl::receiveBytes(buffer, length, flags);
+    if (n > 0) received += static_cast<std::uint64_t>(n);
+    return n;
+  }
+
+  using StreamSocketImpl::sendBytes;
+  int sendBytes(const void* buffer, int length, int flags) override {
+    if (getBlocking() && !poll(Poco::Timespan(0), SELECT_WRITE)) {
+      ServingWait waiting;
+      return StreamSocketImpl::sendBytes(buffer, length, flags);
+    }
+    return StreamSocketImpl::sendBytes(buffer, length, flags);
+  }
+
+ private:
+  int seconds_, rate_;
+};
+
+inline std::chrono::microseconds Left(const ConnectionSocket& io) {
+  return std::chrono::duration_cast<std::chrono::microseconds>(io.Deadline() - Clock::now());
+}
+
+// TLS over a connection socket kept non-blocking, so that a record sent a byte at a time cannot hold a read past
+// the request's deadline: the handshake and every read wait for the socket only until then.
+class SecureConnectionSocket : public Poco::Net::SecureStreamSocketImpl {
+ public:
+  SecureConnectionSocket(ConnectionSocket* io, Poco::Net::Context::Ptr tls) : SecureStreamSocketImpl(io, tls), io_(io) {
+    io_->setBlocking(false);
+    acceptSSL();  // the server side of the handshake, run by Handshake()
+  }
+
+  // False when the deadline passed first.
+  bool Handshake() {
+    for (int rc; (rc = completeHandshake()) != 1;)
+      if (!Wait(rc == Poco::Net::SecureStreamSocket::ERR_SSL_WANT_WRITE ? SELECT_WRITE : SELECT_READ, true)) return false;
+    return true;
+  }
+
+  using SecureStreamSocketImpl::receiveBytes;
+  int receiveBytes(void* buffer, int length, int flags) override {
+    while (true) {
+      const int n = SecureStreamSocketImpl::receiveBytes(buffer, length, flags);
+      if (n >= 0) {
+        io_->received += static_cast<std::uint64_t>(n);
+        return n;
+      }
+      if (!Wait(n == Poco::Net::SecureStreamSocket::ERR_SSL_WANT_WRITE ? SELECT_WRITE : SELECT_READ, true)) {
+        io_->expired = true;
+        throw Poco::TimeoutException("the request did not arrive within its deadline");
+      }
+    }
+  }
+
+  using SecureStreamSocketImpl::sendBytes;
+  int sendBytes(const void* buffer, int length, int flags) override {
+    while (true) {
+      const int n = SecureStreamSocketImpl::sendBytes(buffer, length, flags);
+      if (n >= 0) return n;
+      if (!Wait(n == Poco::Net::SecureStreamSocket::ERR_SSL_WANT_READ ? SELECT_READ : SELECT_WRITE, false))
+        throw Poco::TimeoutException("the client did not take the answer");
+    }
+  }
+
+ private:
+  // Reads wait until the request's deadline (when it runs), writes up to a minute.
+  bool Wait(int mode, bool reading) {
+    const auto left = reading && io_->first ? Left(*io_) : std::chrono::microseconds(std::chrono::seconds(60));
+    ServingWait waiting;
+    return left.count() > 0 && io_->poll(Poco::Timespan(left.count()), mode | SELECT_ERROR);
+  }
+  ConnectionSocket* io_;
+};
+
+struct Connection {
+  ConnectionSocket* io;            // owned by `socket`
+  Poco::Net::StreamSocket socket;
+  std::optional<Poco::Net::StreamSocket> secure;  // HTTPS, after the first request's handshake
+  explicit Connection(ConnectionSocket* s) : io(s), socket(s) {}
+};
+
+}  // namespace web::detail

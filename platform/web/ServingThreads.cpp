@@ -1,0 +1,217 @@
+#include <Poco/Buffer.h>
+#include <Poco/Logger.h>
+#include <Poco/Net/HTTPServerRequestImpl.h>
+#include <Poco/Net/HTTPServerResponseImpl.h>
+#include <Poco/Net/HTTPServerSession.h>
+#include <Poco/Net/NetException.h>
+#include <pthread.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "platform/web/HttpServiceImpl.h"
+
+namespace web {
+
+using detail::Clock;
+using detail::ConnectionSocket;
+using detail::SecureConnectionSocket;
+
+namespace {
+
+constexpr int kKeptThreads = 2;
+
+// The pool of the serving thread that runs on this thread, if any.
+thread_local ServingPool* tPool = nullptr;
+
+// A request body that its handler left unread would be parsed as the next request of a kept-alive connection.
+// A short rest is read and dropped; a longer one, or a body without a length, closes the connection.
+void DiscardBody(Poco::Net::HTTPServerRequest& req, Poco::Net::HTTPServerResponse& resp) {
+  constexpr std::streamsize kMostDiscarded = 64 * 1024;
+  if (!req.getChunkedTransferEncoding() && !req.hasContentLength()) {
+    const std::string& m = req.getMethod();
+    if (m != "GET" && m != "HEAD" && m != "DELETE") resp.setKeepAlive(false);
+    return;
+  }
+  try {
+    std::istream& in = req.stream();
+    char buf[8192];
+    std::streamsize dropped = 0;
+    while (dropped <= kMostDiscarded && in.read(buf, sizeof buf).gcount() > 0) dropped += in.gcount();
+    if (!in.eof()) resp.setKeepAlive(false);
+  } catch (const std::exception&) {
+    resp.setKeepAlive(false);
+  }
+}
+
+// Whether the connection serves another request: its answer keeps it alive (taken from the request, unless the
+// handler said otherwise), the request came within its deadline, and, under TLS, no bytes of a next request were
+// read with it (decrypted bytes cannot go back: a pipelined HTTPS request closes the connection).
+bool StaysOpen(bool answerKeepsAlive, const detail::Connection& c, std::size_t readPast) {
+  if (!answerKeepsAlive || c.io->expired) return false;
+  return !c.secure || (readPast == 0 && c.secure->available() == 0);
+}
+
+}  // namespace
+
+void RunHandler(const RequestHandler& handler, Poco::Net::HTTPServerRequest& req, Poco::Net::HTTPServerResponse& resp) {
+  try {
+    handler(req, resp);
+  } catch (const std::exception& e) {
+    Poco::Logger::get("web").error("request " + req.getURI() + " failed: " + e.what());
+    resp.setKeepAlive(false);
+    if (!resp.sent()) {
+      resp.setStatusAndReason(Poco::Net::HTTPResponse::HTTP_INTERNAL_SERVER_ERROR);
+      resp.setContentType("text/plain; charset=utf-8");
+      resp.send() << "Internal Server Error";
+    }
+  }
+  if (resp.getKeepAlive()) DiscardBody(req, resp);
+}
+
+ServingWait::ServingWait() : pool_(tPool) {
+  tPool = nullptr;  // a wait inside this one changes nothing
+  if (pool_) pool_->StepAside();
+}
+
+ServingWait::~ServingWait() {
+  if (!pool_) return;
+  pool_->StepBack();
+  tPool = pool_;
+}
+
+void HttpService::Impl::Offer() {
+  if (stopping || !Runnable()) return;
+  if (static_cast<int>(requests.size()) > idleWorkers && running + idleWorkers < poolSize &&
+      static_cast<int>(workers.size()) < std::max(poolSize, options.MaxConnections)) {
+    const auto self = workers.emplace(workers.end());
+    ++idleWorkers;
+    *self = std::thread([this, self] { RunWorker(self); });  // it starts once the lock is released
+  } else {
+    work.notify_one();
+  }
+}
+
+void HttpService::Impl::Dispatch(std::unique_ptr<detail::Connection> c) {
+  std::lock_guard g(lock);
+  requests.push_back(std::move(c));
+  Offer();
+}
+
+void HttpService::Impl::StepAside() {
+  std::lock_guard g(lock);
+  --running;
+  Offer();
+}
+
+void HttpService::Impl::StepBack() {
+  std::lock_guard g(lock);
+  ++running;
+}
+
+void HttpService::Impl::JoinRetired() {
+  std::list<std::thread> ended;
+  {
+    std::lock_guard g(lock);
+    ended.swap(retired);
+  }
+  for (auto& t : ended) t.join();
+}
+
+void HttpService::Impl::RunWorker(std::list<std::thread>::iterator self) {
+  pthread_setname_np(pthread_self(), "kr-serve");
+  tPool = this;
+  std::unique_lock l(lock);
+  while (true) {
+    const bool woken = work.wait_for(l, idleTime, [&] { return stopping || Runnable(); });
+    if (stopping) break;
+    if (!woken) {
+      if (static_cast<int>(workers.size()) <= kKeptThreads) continue;
+      retired.splice(retired.end(), workers, self);
+      break;
+    }
+    --idleWorkers;
+    auto c = std::move(requests.front());
+    requests.pop_front();
+    ++running;
+    serving.insert(c->io);
+    l.unlock();
+    const bool keep = Serve(*c);
+    l.lock();
+    serving.erase(c->io);
+    if (keep && !stopping) {
+      c->io->NextRequest(Clock::now());
+      returned.push_back(std::move(c));
+      Wake();
+    } else {
+      l.unlock();
+      Close(std::move(c));
+      l.lock();
+    }
+    --running;  // only now: until here no other thread is started in its place
+    ++idleWorkers;
+  }
+  --idleWorkers;
+}
+
+bool HttpService::Impl::Serve(detail::Connection& c) {
+  bool keep = false;
+  bool answerKeepsAlive = false;  // the request's wish, as its handler left it
+  try {
+    if (tls && !c.secure) {
+      auto* secure = new SecureConnectionSocket(c.io, tls);
+      c.secure.emplace(secure);
+      if (!secure->Handshake()) {
+        c.io->expired = true;
+        return false;
+      }
+    }
+    Poco::Net::HTTPServerSession session(c.secure ? *c.secure : c.socket, params);
+    {
+      Poco::Net::HTTPServerResponseImpl response(session);
+      Poco::Net::HTTPServerRequestImpl request(response, session, params.get());
+      response.setDate(Poco::Timestamp());
+      response.setVersion(request.getVersion());
+      response.setKeepAlive(request.getKeepAlive());
+      response.set("Server", params->getServerName());
+      if (request.getExpectContinue() && response.getStatus() == Poco::Net::HTTPResponse::HTTP_OK)
+        response.sendContinue();
+      RunHandler(handler, request, response);
+      answerKeepsAlive = response.getKeepAlive();
+    }
+    // What the session read past this request belongs to the next one.
+    Poco::Buffer<char> rest(0);
+    session.drainBuffer(rest);
+    session.detachSocket();
+    keep = StaysOpen(answerKeepsAlive, c, rest.size());
+    if (keep) c.io->pending.insert(0, rest.begin(), rest.size());
+  } catch (const Poco::Net::NoMessageException&) {
+  } catch (const Poco::Net::MessageException&) {
+    c.io->Refuse(400);
+  } catch (const std::exception& e) {
+    if (!c.io->expired) Poco::Logger::get("web").information(std::string("connection dropped: ") + e.what());
+  }
+  return keep;
+}
+
+void HttpService::Impl::Stop() {
+  stopping = true;
+  Wake();
+  if (heads.joinable()) heads.join();
+  std::list<std::thread> all;
+  {
+    std::lock_guard g(lock);
+    // Running requests stop waiting for their clients; they finish and close.
+    for (ConnectionSocket* s : serving) ::shutdown(s->sockfd(), SHUT_RD);
+    work.notify_all();
+    all.swap(workers);
+    all.splice(all.end(), retired);
+  }
+  for (auto& t : all) t.join();
+  for (auto& c : returned) Close(std::move(c));
+  returned.clear();
+  for (auto& c : requests) Close(std::move(c));
+  requests.clear();
+  listener.close();
+}
+
+}  // namespace web
