@@ -227,13 +227,15 @@ double Quantile(std::vector<double> v, double q) {
 }
 
 void WireBytes(int port, const char* what, const std::string& user, int tab, const std::string& timer) {
-  for (bool gzip : {false, true}) {
+  // The first load builds the tree and writes its view cache; the next two show it from the cache.
+  int n = 0;
+  for (bool gzip : {false, false, true}) {
     Browser b(port, gzip);
     const Answer doc = b.SignIn(user);
     const Answer load = b.OpenTab(tab, timer);
-    std::printf("%-10s %-8s %-9s load answer %10zu bytes on the wire (%s, %zu decoded), %7.0f ms; login page %zu\n",
-                what, user.c_str(), gzip ? "gzip" : "identity", load.wire, load.gzip ? "gzip" : "identity",
-                load.body.size(), load.ms, doc.wire);
+    std::printf("%-10s %-8s %-9s %-10s load answer %10zu bytes on the wire (%s, %zu decoded), %7.0f ms; login page %zu\n",
+                what, user.c_str(), gzip ? "gzip" : "identity", n++ == 0 ? "built" : "from cache", load.wire,
+                load.gzip ? "gzip" : "identity", load.body.size(), load.ms, doc.wire);
     b.Close();
   }
 }
