@@ -226,7 +226,25 @@ double Quantile(std::vector<double> v, double q) {
   return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1))];
 }
 
-void WireBytes(int port, const char* what, const std::string& user, int tab, const std::string& timer) {
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+
+// The opening of the first node whose children the load answer did not carry, as the browser asks for it.
+void OpenFirstLazy(Browser& b, const Answer& load, const std::string& tree, const char* what, bool gzip) {
+  const std::string node = Find(load.body, R"(kr-lazy\\" data-i=\\"(\d+))");
+  const std::string version = Find(load.body, R"(data-v=\\"(\d+))");
+  if (node.empty() || version.empty()) throw std::runtime_error(std::string("no collapsed node in the ") + what);
+  const Answer open = b.Event(tree, "expand", "{\"node\":\"" + node + "\",\"v\":\"" + version + "\"}");
+  std::printf("%-10s %-8s %-9s %-10s open node %s: %10zu bytes on the wire (%s, %zu decoded, %zu rows), %7.1f ms\n",
+              what, "", gzip ? "gzip" : "identity", "", node.c_str(), open.wire, open.gzip ? "gzip" : "identity",
+              open.body.size(), Occurrences(open.body, "kr-node"), open.ms);
+}
+
+void WireBytes(int port, const char* what, const std::string& user, int tab, const std::string& timer,
+               const std::string& tree) {
   // The first load builds the tree and writes its view cache; the next two show it from the cache.
   int n = 0;
   for (bool gzip : {false, false, true}) {
@@ -236,6 +254,7 @@ void WireBytes(int port, const char* what, const std::string& user, int tab, con
     std::printf("%-10s %-8s %-9s %-10s load answer %10zu bytes on the wire (%s, %zu decoded), %7.0f ms; login page %zu\n",
                 what, user.c_str(), gzip ? "gzip" : "identity", n++ == 0 ? "built" : "from cache", load.wire,
                 load.gzip ? "gzip" : "identity", load.body.size(), load.ms, doc.wire);
+    if (n > 1) OpenFirstLazy(b, load, tree, what, gzip);
     b.Close();
   }
 }
@@ -255,8 +274,8 @@ int main(int argc, char** argv) {
     Service service(program, org);
     std::printf("kr_service %s, port %d, RSS at start %.0f MiB\n", program.c_str(), service.Port(), service.RssMiB());
 
-    WireBytes(service.Port(), "functions", functionsUser, 2, "LoadFunctionsTimer");
-    WireBytes(service.Port(), "documents", documentsUser, 3, "LoadDocumentsTimer");
+    WireBytes(service.Port(), "functions", functionsUser, 2, "LoadFunctionsTimer", "MyFunctionsTree");
+    WireBytes(service.Port(), "documents", documentsUser, 3, "LoadDocumentsTimer", "MyDocumentsTree");
 
     // Another session's small events (a switch between two loaded tabs) beside the loads.
     Browser probe(service.Port(), gzip);
