@@ -1,6 +1,7 @@
-// The own-work tree tabs over real HTTP against a real kr_service: the bytes on the wire of a tab's load answer
-// with and without gzip, the server's resident memory with many sessions on the functions tab and after they end,
-// and the answer times of another session's small events beside those loads.
+// The own-work tree tabs over real HTTP against a real kr_service: the bytes on the wire and the time of a tab's
+// load answer (built, then from its view cache) and of a node's opening, with and without gzip, the server's
+// resident memory with many sessions on the functions tab and after they end, and the answer times of another
+// session's small events beside those loads.
 //
 //   web_tabs_bench --org /tmp/org10k.sqlite [--service build/portal/kr_service] [--sessions 20]
 //                  [--functions-user user189] [--documents-user user1] [--probe-user user2] [--burst 200]
@@ -251,7 +252,8 @@ void WireBytes(int port, const char* what, const std::string& user, int tab, con
     Browser b(port, gzip);
     const Answer doc = b.SignIn(user);
     const Answer load = b.OpenTab(tab, timer);
-    std::printf("%-10s %-8s %-9s %-10s load answer %10zu bytes on the wire (%s, %zu decoded), %7.0f ms; login page %zu\n",
+    std::printf("%-10s %-8s %-9s %-10s load answer %10zu bytes on the wire (%s, %zu decoded), %7.0f ms; "
+                "login page %zu\n",
                 what, user.c_str(), gzip ? "gzip" : "identity", n++ == 0 ? "built" : "from cache", load.wire,
                 load.gzip ? "gzip" : "identity", load.body.size(), load.ms, doc.wire);
     if (n > 1) OpenFirstLazy(b, load, tree, what, gzip);
