@@ -1,6 +1,7 @@
-// The own-work tree tabs over real HTTP against a real kr_service: the bytes on the wire of a tab's load answer
-// with and without gzip, the server's resident memory with many sessions on the functions tab and after they end,
-// and the answer times of another session's small events beside those loads.
+// The own-work tree tabs over real HTTP against a real kr_service: the bytes on the wire and the time of a tab's
+// load answer (built, then from its view cache) and of a node's opening, with and without gzip, the server's
+// resident memory with many sessions on the functions tab and after they end, and the answer times of another
+// session's small events beside those loads.
 //
 //   web_tabs_bench --org /tmp/org10k.sqlite [--service build/portal/kr_service] [--sessions 20]
 //                  [--functions-user user189] [--documents-user user1] [--probe-user user2] [--burst 200]
@@ -226,14 +227,36 @@ double Quantile(std::vector<double> v, double q) {
   return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1))];
 }
 
-void WireBytes(int port, const char* what, const std::string& user, int tab, const std::string& timer) {
-  for (bool gzip : {false, true}) {
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+
+// The opening of the first node whose children the load answer did not carry, as the browser asks for it.
+void OpenFirstLazy(Browser& b, const Answer& load, const std::string& tree, const char* what, bool gzip) {
+  const std::string node = Find(load.body, R"(kr-lazy\\" data-i=\\"(\d+))");
+  const std::string version = Find(load.body, R"(data-v=\\"(\d+))");
+  if (node.empty() || version.empty()) throw std::runtime_error(std::string("no collapsed node in the ") + what);
+  const Answer open = b.Event(tree, "expand", "{\"node\":\"" + node + "\",\"v\":\"" + version + "\"}");
+  std::printf("%-10s %-8s %-9s %-10s open node %s: %10zu bytes on the wire (%s, %zu decoded, %zu rows), %7.1f ms\n",
+              what, "", gzip ? "gzip" : "identity", "", node.c_str(), open.wire, open.gzip ? "gzip" : "identity",
+              open.body.size(), Occurrences(open.body, "kr-node"), open.ms);
+}
+
+void WireBytes(int port, const char* what, const std::string& user, int tab, const std::string& timer,
+               const std::string& tree) {
+  // The first load builds the tree and writes its view cache; the next two show it from the cache.
+  int n = 0;
+  for (bool gzip : {false, false, true}) {
     Browser b(port, gzip);
     const Answer doc = b.SignIn(user);
     const Answer load = b.OpenTab(tab, timer);
-    std::printf("%-10s %-8s %-9s load answer %10zu bytes on the wire (%s, %zu decoded), %7.0f ms; login page %zu\n",
-                what, user.c_str(), gzip ? "gzip" : "identity", load.wire, load.gzip ? "gzip" : "identity",
-                load.body.size(), load.ms, doc.wire);
+    std::printf("%-10s %-8s %-9s %-10s load answer %10zu bytes on the wire (%s, %zu decoded), %7.0f ms; "
+                "login page %zu\n",
+                what, user.c_str(), gzip ? "gzip" : "identity", n++ == 0 ? "built" : "from cache", load.wire,
+                load.gzip ? "gzip" : "identity", load.body.size(), load.ms, doc.wire);
+    if (n > 1) OpenFirstLazy(b, load, tree, what, gzip);
     b.Close();
   }
 }
@@ -253,8 +276,8 @@ int main(int argc, char** argv) {
     Service service(program, org);
     std::printf("kr_service %s, port %d, RSS at start %.0f MiB\n", program.c_str(), service.Port(), service.RssMiB());
 
-    WireBytes(service.Port(), "functions", functionsUser, 2, "LoadFunctionsTimer");
-    WireBytes(service.Port(), "documents", documentsUser, 3, "LoadDocumentsTimer");
+    WireBytes(service.Port(), "functions", functionsUser, 2, "LoadFunctionsTimer", "MyFunctionsTree");
+    WireBytes(service.Port(), "documents", documentsUser, 3, "LoadDocumentsTimer", "MyDocumentsTree");
 
     // Another session's small events (a switch between two loaded tabs) beside the loads.
     Browser probe(service.Port(), gzip);
