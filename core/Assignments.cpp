@@ -7,6 +7,7 @@
 #include "core/CatalogueEntities.h"
 #include "core/NameLookups.h"
 #include "core/OrgEntities.h"
+#include "core/ReportObjectCodes.h"
 #include "core/Responsibility.h"
 
 std::vector<TAssignment> ReadAssignments(const TSessionDatabase& database, int WorkerId) {
@@ -32,7 +33,7 @@ std::vector<TAssignment> ReadAssignments(const TSessionDatabase& database, int W
   const std::unordered_set<int> held(posts.begin(), posts.end());
   std::unordered_set<int> headed;
   for (const auto& e : m.Find<TLiteOrgTree>()
-                           .Where(In("ElementParentID", subdivisions) && Eq("ElementType", 0))
+                           .Where(In("ElementParentID", subdivisions) && Eq("ElementType", Code(TOrgElementType::Post)))
                            .Select({"ElementParentID"})
                            .List())
     if (held.contains(e.Id)) headed.insert(e.ElementParentID);

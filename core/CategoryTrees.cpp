@@ -96,7 +96,7 @@ CatalogueRows UserReferenceCatalogue(orm::TObjectManager& m, bool categories, in
 
 struct KindInfo {
   TCategoryTreeKind Kind;
-  int Code;
+  int Code;  // -1 for the user reference, whose code is its Id + UserReferenceBase
   bool OwnCategory;                   // the item's CategoryId names its category (no link rows)
   std::optional<TAccessKind> Access;  // none for the user reference, whose elements fold its own level
   CatalogueRows (*Read)(orm::TObjectManager&, bool categories, int referenceId);
@@ -104,65 +104,67 @@ struct KindInfo {
 
 // One row per kind, in the order of TCategoryTreeKind.
 const KindInfo kKinds[] = {
-    {TCategoryTreeKind::Documents, 5, false, TAccessKind::Document,
+    {TCategoryTreeKind::Documents, Code(TReportObjectCode::Document), false, TAccessKind::Document,
      [](orm::TObjectManager& m, bool c, int) {
        return LinkedCatalogue<TLiteDocCategories, TLiteDocument, TLiteDocumentCategory>(
            m, c, &TLiteDocument::DocumentName, &TLiteDocumentCategory::DocumentId);
      }},
-    {TCategoryTreeKind::Subjects, 6, false, TAccessKind::Subject,
+    {TCategoryTreeKind::Subjects, Code(TReportObjectCode::Subject), false, TAccessKind::Subject,
      [](orm::TObjectManager& m, bool c, int) {
        return LinkedCatalogue<TLiteSubjectCategories, TLiteSubjects, TLiteSubjectCategory>(
            m, c, &TLiteSubjects::SubjectName, &TLiteSubjectCategory::SubjectId);
      }},
-    {TCategoryTreeKind::Soft, 7, false, TAccessKind::Soft,
+    {TCategoryTreeKind::Soft, Code(TReportObjectCode::SoftDB), false, TAccessKind::Soft,
      [](orm::TObjectManager& m, bool c, int) {
        return LinkedCatalogue<TLiteSoftCategories, TLiteSoft, TLiteSoftCategory>(m, c, &TLiteSoft::SoftName,
                                                                                  &TLiteSoftCategory::SoftId);
      }},
-    {TCategoryTreeKind::Resources, 8, false, TAccessKind::Resource,
+    {TCategoryTreeKind::Resources, Code(TReportObjectCode::Resource), false, TAccessKind::Resource,
      [](orm::TObjectManager& m, bool c, int) {
        return LinkedCatalogue<TLiteResourceCategories, TLiteResources, TLiteResourcesCategory>(
            m, c, &TLiteResources::ResourceName, &TLiteResourcesCategory::ResourceId);
      }},
-    {TCategoryTreeKind::Competencies, 11, false, TAccessKind::Competence,
+    {TCategoryTreeKind::Competencies, Code(TReportObjectCode::Competence), false, TAccessKind::Competence,
      [](orm::TObjectManager& m, bool c, int) {
        return LinkedCatalogue<TLiteCompetenceCategories, TLiteCompetencies, TLiteCompetenceCategory>(
            m, c, &TLiteCompetencies::CompetenceName, &TLiteCompetenceCategory::CompetenceID);
      }},
-    {TCategoryTreeKind::Professions, 12, false, TAccessKind::Profession,
+    {TCategoryTreeKind::Professions, Code(TReportObjectCode::Profession), false, TAccessKind::Profession,
      [](orm::TObjectManager& m, bool c, int) {
        return LinkedCatalogue<TLiteProfessionCategories, TLiteProfessions, TLiteProfessionCategory>(
            m, c, &TLiteProfessions::ProfessionName, &TLiteProfessionCategory::ProfessionID);
      }},
-    {TCategoryTreeKind::PersonalQualities, 13, false, TAccessKind::PersonalQuality,
+    {TCategoryTreeKind::PersonalQualities, Code(TReportObjectCode::PersonalQuality), false,
+     TAccessKind::PersonalQuality,
      [](orm::TObjectManager& m, bool c, int) {
        return LinkedCatalogue<TLitePersonalQualityCategories, TLitePersonalQualities, TLitePersonalQualityCategory>(
            m, c, &TLitePersonalQualities::PersonalQualityName, &TLitePersonalQualityCategory::PersonalQualityID);
      }},
-    {TCategoryTreeKind::Infos, 14, false, TAccessKind::Info,
+    {TCategoryTreeKind::Infos, Code(TReportObjectCode::Info), false, TAccessKind::Info,
      [](orm::TObjectManager& m, bool c, int) {
        return LinkedCatalogue<TLiteInfoCategories, TLiteInfo, TLiteInfoCategory>(m, c, &TLiteInfo::InfoName,
                                                                                  &TLiteInfoCategory::InfoId);
      }},
-    {TCategoryTreeKind::Environments, 15, false, TAccessKind::Environment,
+    {TCategoryTreeKind::Environments, Code(TReportObjectCode::Environment), false, TAccessKind::Environment,
      [](orm::TObjectManager& m, bool c, int) {
        return LinkedCatalogue<TLiteEnvironmentCategories, TLiteEnvironments, TLiteEnvironmentCategory>(
            m, c, &TLiteEnvironments::EnvironmentName, &TLiteEnvironmentCategory::EnvironmentId);
      }},
-    {TCategoryTreeKind::ResponsibleGroups, 16, false, TAccessKind::ResponsibleGroup,
+    {TCategoryTreeKind::ResponsibleGroups, Code(TReportObjectCode::ResponsibleGroup), false,
+     TAccessKind::ResponsibleGroup,
      [](orm::TObjectManager& m, bool c, int) {
        return LinkedCatalogue<TLiteResponsibleGroupCategories, TLiteResponsibleGroups, TLiteResponsibleGroupCategory>(
            m, c, &TLiteResponsibleGroups::ResponsibleGroupName, &TLiteResponsibleGroupCategory::ResponsibleGroupId);
      }},
-    {TCategoryTreeKind::Interactions, 17, true, TAccessKind::Interaction,
+    {TCategoryTreeKind::Interactions, Code(TReportObjectCode::Interaction), true, TAccessKind::Interaction,
      [](orm::TObjectManager& m, bool c, int) {
        return SchemeCatalogue<TLiteInteractionCategories, TLiteInteractions>(m, c, &TLiteInteractions::InteractionName);
      }},
-    {TCategoryTreeKind::Movements, 18, true, TAccessKind::Movement,
+    {TCategoryTreeKind::Movements, Code(TReportObjectCode::Movement), true, TAccessKind::Movement,
      [](orm::TObjectManager& m, bool c, int) {
        return SchemeCatalogue<TLiteMovementCategories, TLiteMovements>(m, c, &TLiteMovements::MovementName);
      }},
-    {TCategoryTreeKind::OrgCharts, 19, true, TAccessKind::OrgChart,
+    {TCategoryTreeKind::OrgCharts, Code(TReportObjectCode::OrgChart), true, TAccessKind::OrgChart,
      [](orm::TObjectManager& m, bool c, int) {
        return SchemeCatalogue<TLiteOrgChartCategories, TLiteOrgCharts>(m, c, &TLiteOrgCharts::OrgChartName);
      }},
@@ -176,7 +178,8 @@ const KindInfo& InfoOf(TCategoryTreeKind kind) { return kKinds[static_cast<std::
 void AddFolders(TTreeNodes& nodes, std::vector<CategoryRow>&& categories) {
   std::vector<TForestRow> rows;
   rows.reserve(categories.size());
-  for (CategoryRow& c : categories) rows.push_back({c.Id, c.ParentId, std::move(c.Name), CategoryFolderImage});
+  for (CategoryRow& c : categories)
+    rows.push_back({c.Id, c.ParentId, std::move(c.Name), Code(TReportObjectCode::CategoryFolderImage)});
   AppendForest(nodes, std::move(rows));
 }
 
@@ -209,9 +212,9 @@ TTreeNodes LoadCategoryTree(const TAccessRights& rights, const TCategoryTreeRequ
 
   const bool folders = !userReference || r.BuildFolders;
   const bool items = !userReference || r.PlaceItems;
-  if (!items && !folders) return {{-1, r.NoCategoryText, NoCategoryImage, -1}};
+  if (!items && !folders) return {{-1, r.NoCategoryText, Code(TReportObjectCode::NoCategoryImage), -1}};
   CatalogueRows rows = kind.Read(m, true, r.ReferenceId);
-  nodes.push_back({-1, r.NoCategoryText, NoCategoryImage, -1});
+  nodes.push_back({-1, r.NoCategoryText, Code(TReportObjectCode::NoCategoryImage), -1});
   if (folders) AddFolders(nodes, std::move(rows.Categories));
 
   if (items) {

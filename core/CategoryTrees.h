@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/AccessRights.h"
-#include "core/TreeImages.h"
+#include "core/ReportObjectCodes.h"
 #include "core/TreeNodes.h"
 
 enum class TCategoryTreeKind {
@@ -45,7 +45,7 @@ struct TCategoryTreeRequest {
   // User reference: the reference's Id, the picture of its elements (its menu node's), and whether folders are
   // built and items placed at all.
   int ReferenceId = -1;
-  int ReferenceImage = 21;
+  int ReferenceImage = Code(TReportObjectCode::UserReferenceBase);
   bool BuildFolders = true;
   bool PlaceItems = true;
 };

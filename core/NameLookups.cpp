@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "core/Entities.h"
+#include "core/ReportObjectCodes.h"
 
 namespace {
 
@@ -207,8 +208,8 @@ int TNameLookups::GetPostSubdivisionId(int OrgElementId) const {
   for (int id = OrgElementId; visited.insert(id).second;) {
     const auto e = RowById<TLiteOrgTree>(m, id, {"ElementParentID", "ElementType"});
     if (!e) return -1;
-    if (e->ElementType == 1) return e->Id;
-    if (e->ElementType != 0) return -1;
+    if (e->ElementType == Code(TOrgElementType::Subdivision)) return e->Id;
+    if (e->ElementType != Code(TOrgElementType::Post)) return -1;
     id = e->ElementParentID;
   }
   return -1;
@@ -220,7 +221,7 @@ int TNameLookups::GetPostOrSubdivisionCompanyId(int OrgElementId) const {
   for (int id = OrgElementId; visited.insert(id).second;) {
     const auto e = RowById<TLiteOrgTree>(m, id, {"ElementParentID", "ElementType"});
     if (!e) return -1;
-    if (e->ElementType == 2) return e->Id;
+    if (e->ElementType == Code(TOrgElementType::Company)) return e->Id;
     id = e->ElementParentID;
   }
   return -1;
@@ -343,8 +344,8 @@ int TOrgTreeSnapshot::GetPostSubdivisionId(int OrgElementId) const {
   for (int id = OrgElementId; visited.insert(id).second;) {
     const Element* e = Find(id);
     if (!e) return -1;
-    if (e->Type == 1) return id;
-    if (e->Type != 0) return -1;
+    if (e->Type == Code(TOrgElementType::Subdivision)) return id;
+    if (e->Type != Code(TOrgElementType::Post)) return -1;
     id = e->ParentId;
   }
   return -1;
@@ -355,7 +356,7 @@ int TOrgTreeSnapshot::GetPostOrSubdivisionCompanyId(int OrgElementId) const {
   for (int id = OrgElementId; visited.insert(id).second;) {
     const Element* e = Find(id);
     if (!e) return -1;
-    if (e->Type == 2) return id;
+    if (e->Type == Code(TOrgElementType::Company)) return id;
     id = e->ParentId;
   }
   return -1;

@@ -8,8 +8,6 @@
 
 namespace {
 
-inline constexpr int RoleImage = 9;
-
 // Org elements of one type (every type when -1) by name, ties by Id.
 std::vector<TLiteOrgTree> OrgByName(const TSessionDatabase& database, int type) {
   auto m = database.Manager();
@@ -41,7 +39,7 @@ std::vector<TTemplateRow> ReadNoElementTemplates(const TAccessRights& rights) {
   TAccessSnapshot access(rights);
   std::vector<TTemplateRow> out;
   for (auto& t : m.Find<TLiteTemplates>()
-                     .Where(orm::Eq(&TLiteTemplates::TemplateObject, 0))
+                     .Where(orm::Eq(&TLiteTemplates::TemplateObject, Code(TReportObjectCode::NoLink)))
                      .Select({"TemplateName"})
                      .OrderBy("TemplateName")
                      .OrderBy("Id")
@@ -54,7 +52,7 @@ TTreeNodes LoadPostsTree(const TAccessRights& rights, const std::string& search,
   TAccessSnapshot access(rights);
   TTreeNodes nodes;
   if (!search.empty()) {
-    for (const auto& e : OrgByName(rights.Database(), 0))
+    for (const auto& e : OrgByName(rights.Database(), Code(TOrgElementType::Post)))
       if (Find(e.ElementName, search, strict) != 0)
         nodes.push_back({-1, e.ElementName, e.ElementType, e.Id, access.GetFullOrgAccess(e.Id) >= 0});
     return nodes;
@@ -76,15 +74,20 @@ TTreeNodes LoadRolesTree(const TAccessRights& rights) {
   auto m = rights.Database().Manager();
   std::vector<TForestRow> rows;
   for (auto& r : m.Find<TLiteRoles>().Select({"ParentId", "RoleType", "RoleName"}).OrderBy("RoleOrder").OrderBy("Id").List())
-    rows.push_back({r.Id, r.ParentId, std::move(r.RoleName), r.RoleType == 0 ? RoleGroupImage : RoleImage,
+    rows.push_back({r.Id, r.ParentId, std::move(r.RoleName),
+                    Code(r.RoleType == 0 ? TReportObjectCode::RoleGroupImage : TReportObjectCode::Role),
                     access.GetFullRoleAccess(r.Id) >= 0});
   TTreeNodes nodes;
   AppendForest(nodes, std::move(rows));
   return nodes;
 }
 
-std::vector<TOrgRow> ReadSubdivisionRows(const TAccessRights& rights) { return AccessibleOrgRows(rights, 1, true); }
-std::vector<TOrgRow> ReadCompanyRows(const TAccessRights& rights) { return AccessibleOrgRows(rights, 2, false); }
+std::vector<TOrgRow> ReadSubdivisionRows(const TAccessRights& rights) {
+  return AccessibleOrgRows(rights, Code(TOrgElementType::Subdivision), true);
+}
+std::vector<TOrgRow> ReadCompanyRows(const TAccessRights& rights) {
+  return AccessibleOrgRows(rights, Code(TOrgElementType::Company), false);
+}
 
 std::vector<TFilterEntry> ReadSubdivisionFilter(const TSessionDatabase& database, const std::string& allText) {
   const std::vector<TLiteOrgTree> all = OrgByName(database, -1);
@@ -92,7 +95,7 @@ std::vector<TFilterEntry> ReadSubdivisionFilter(const TSessionDatabase& database
   for (const auto& e : all) names.emplace(e.Id, &e.ElementName);
   std::vector<TFilterEntry> out{{-1, allText}};
   for (const auto& e : all) {
-    if (e.ElementType != 1) continue;
+    if (e.ElementType != Code(TOrgElementType::Subdivision)) continue;
     const auto company = names.find(e.ElementCompanyID);
     if (company != names.end() && !company->second->empty())
       out.push_back({e.Id, e.ElementName + " (" + *company->second + ")"});

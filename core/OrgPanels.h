@@ -20,7 +20,7 @@ std::vector<TTemplateRow> ReadNoElementTemplates(const TAccessRights& rights);
 // alone whose names match, by name, as roots. A node is enabled when the user's inherited access is 0 or more.
 TTreeNodes LoadPostsTree(const TAccessRights& rights, const std::string& search, bool strict);
 
-// The role tree by RoleOrder: image 9, a role group (RoleType 0) RoleGroupImage; enabled by inherited access.
+// The role tree by RoleOrder: image Role, a role group (RoleType 0) RoleGroupImage; enabled by inherited access.
 TTreeNodes LoadRolesTree(const TAccessRights& rights);
 
 // Subdivisions (with the name of their stored company) or companies that the user may see, by name.

@@ -10,7 +10,7 @@
 #include "core/ProcessTreeRows.h"
 #include "core/Responsibility.h"
 #include "core/TextSearch.h"
-#include "core/TreeImages.h"
+#include "core/ReportObjectCodes.h"
 
 namespace {
 
@@ -38,7 +38,8 @@ template <class Category>
 void AddFolders(TTreeNodes& nodes, const std::vector<Category>& categories, bool enabled) {
   std::vector<TForestRow> rows;
   rows.reserve(categories.size());
-  for (const Category& c : categories) rows.push_back({c.Id, c.ParentId, c.Name, CategoryFolderImage, enabled});
+  for (const Category& c : categories)
+    rows.push_back({c.Id, c.ParentId, c.Name, Code(TReportObjectCode::CategoryFolderImage), enabled});
   AppendForest(nodes, std::move(rows));
 }
 
@@ -48,7 +49,7 @@ void BuildOwnFunctionsTree(const TSessionDatabase& database, int WorkerId, const
                            TTreeNodes& nodes) {
   const bool searching = !r.Search.empty();
   nodes.clear();
-  nodes.push_back({-1, r.NoCategory, NoCategoryImage, -1, false});
+  nodes.push_back({-1, r.NoCategory, Code(TReportObjectCode::NoCategoryImage), -1, false});
   const TProcessTreeRows rows = ReadProcessTreeRows(database);
   AddFolders(nodes, rows.Categories, false);
 
@@ -56,7 +57,7 @@ void BuildOwnFunctionsTree(const TSessionDatabase& database, int WorkerId, const
   for (std::size_t i = nodes.size(); i-- > 0;)
     for (const TProcessTreeRows::Process* p : rows.ProcessesIn(nodes[i].SelectedIndex)) {
       if (searching && !r.InFunctions && !Find(p->Name, r.Search, r.Strict)) continue;
-      nodes.push_back({static_cast<int>(i), p->Name, ProcessImage, p->Id, false});
+      nodes.push_back({static_cast<int>(i), p->Name, Code(TReportObjectCode::Process), p->Id, false});
     }
 
   // Functions, from the last process back; the nodes from `placed` on are functions, each with its block's
@@ -64,7 +65,7 @@ void BuildOwnFunctionsTree(const TSessionDatabase& database, int WorkerId, const
   const std::size_t placed = nodes.size();
   std::vector<const std::optional<std::string>*> functionIds;
   for (std::size_t i = placed; i-- > 0;) {
-    if (nodes[i].ImageIndex != ProcessImage) continue;
+    if (nodes[i].ImageIndex != Code(TReportObjectCode::Process)) continue;
     const auto blocks = rows.BlocksOfProcess.find(nodes[i].SelectedIndex);
     if (blocks == rows.BlocksOfProcess.end()) continue;
     for (const TProcessTreeRows::Block& b : blocks->second) {
@@ -72,7 +73,7 @@ void BuildOwnFunctionsTree(const TSessionDatabase& database, int WorkerId, const
       std::string name = NormalizeText(*b.FunctionName);
       if (searching && r.InFunctions && !Find(name, r.Search, r.Strict)) continue;
       if (name.capacity() > std::max(name.size(), std::string().capacity())) name = Suffixed(name, {}, 0);
-      nodes.push_back({static_cast<int>(i), std::move(name), FunctionImage, b.Id, true});
+      nodes.push_back({static_cast<int>(i), std::move(name), Code(TReportObjectCode::Function), b.Id, true});
       functionIds.push_back(&b.FunctionID);
     }
   }
@@ -95,10 +96,10 @@ void BuildOwnFunctionsTree(const TSessionDatabase& database, int WorkerId, const
   // Folders and processes.
   for (TTreeNode& n : nodes) {
     bool responsible = false;
-    if (n.ImageIndex == CategoryFolderImage) {
+    if (n.ImageIndex == Code(TReportObjectCode::CategoryFolderImage)) {
       const TProcessTreeRows::Category* c = rows.FindCategory(n.SelectedIndex);
       responsible = c && worker.IsResponsible(c->Responsible, c->ResponsibleType);
-    } else if (n.ImageIndex == ProcessImage) {
+    } else if (n.ImageIndex == Code(TReportObjectCode::Process)) {
       const TProcessTreeRows::Process* p = rows.FindProcess(n.SelectedIndex);
       responsible = p && worker.IsResponsible(p->Responsible, p->ResponsibleType);
     } else {
@@ -112,14 +113,15 @@ void BuildOwnFunctionsTree(const TSessionDatabase& database, int WorkerId, const
   // every childless one; children are asked first, so a chain left empty goes whole.
   Prune(nodes, [&](std::size_t i, bool hasChildren) {
     const TTreeNode& n = nodes[i];
-    return unmarked[i] || (n.ImageIndex != FunctionImage && !hasChildren && (searching || !n.Enabled));
+    return unmarked[i] ||
+           (n.ImageIndex != Code(TReportObjectCode::Function) && !hasChildren && (searching || !n.Enabled));
   });
 }
 
 void BuildOwnDocumentsTree(const TAccessRights& rights, int WorkerId, const TOwnDocumentsRequest& r,
                            TTreeNodes& nodes) {
   nodes.clear();
-  nodes.push_back({-1, r.NoCategory, NoCategoryImage, -1, true});
+  nodes.push_back({-1, r.NoCategory, Code(TReportObjectCode::NoCategoryImage), -1, true});
   const TOwnDocuments rows = ReadOwnDocuments(rights, WorkerId);
   AddFolders(nodes, rows.Categories, true);
 
@@ -131,8 +133,8 @@ void BuildOwnDocumentsTree(const TAccessRights& rights, int WorkerId, const TOwn
       const TOwnDocuments::Marks marks = rows.MarksOf(d->Id);
       if (marks.Responsible == 0 && !marks.Uses) continue;
       std::string text = Suffixed(d->Name, r.Responsible3, marks.Responsible, marks.Uses ? &r.Uses : nullptr);
-      nodes.push_back({static_cast<int>(i), std::move(text), DocumentImage, d->Id, true});
+      nodes.push_back({static_cast<int>(i), std::move(text), Code(TReportObjectCode::Document), d->Id, true});
     }
   // Every childless folder goes, a chain left empty going whole, and the no-category node when empty.
-  PruneChildless(nodes, DocumentImage);
+  PruneChildless(nodes, Code(TReportObjectCode::Document));
 }

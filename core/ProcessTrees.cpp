@@ -53,8 +53,9 @@ TTreeNodes PlaceProcesses(orm::TObjectManager& m, TAccessSnapshot& access,
                      .OrderBy("ElementOrder")
                      .OrderBy("Id")
                      .List())
-    folders.push_back({c.Id, c.CategoryParentID, std::move(c.CategoryName), CategoryFolderImage});
-  TTreeNodes nodes{{-1, noCategoryText, NoCategoryImage, -1}};
+    folders.push_back(
+        {c.Id, c.CategoryParentID, std::move(c.CategoryName), Code(TReportObjectCode::CategoryFolderImage)});
+  TTreeNodes nodes{{-1, noCategoryText, Code(TReportObjectCode::NoCategoryImage), -1}};
   AppendForest(nodes, std::move(folders));
 
   std::unordered_map<int, std::vector<ProcessRow>> byCategory;
@@ -63,7 +64,8 @@ TTreeNodes PlaceProcesses(orm::TObjectManager& m, TAccessSnapshot& access,
   for (std::size_t n = 0; n < folderNodes; ++n) {
     const auto it = byCategory.find(nodes[n].SelectedIndex);
     if (it == byCategory.end()) continue;
-    for (const ProcessRow& p : it->second) nodes.push_back({static_cast<int>(n), p.Name, ProcessImage, p.Id});
+    for (const ProcessRow& p : it->second)
+      nodes.push_back({static_cast<int>(n), p.Name, Code(TReportObjectCode::Process), p.Id});
   }
   return nodes;
 }
@@ -98,7 +100,7 @@ TTreeNodes LoadProcessesTree(const TAccessRights& rights, const TProcessTreeRequ
 
   TTreeNodes nodes;
   for (std::size_t i = 0; i < processes.size(); ++i)
-    if (matched[i]) nodes.push_back({-1, processes[i].Name, ProcessImage, processes[i].Id});
+    if (matched[i]) nodes.push_back({-1, processes[i].Name, Code(TReportObjectCode::Process), processes[i].Id});
   return nodes;
 }
 
@@ -109,14 +111,15 @@ TTreeNodes LoadFunctionsTree(const TAccessRights& rights, const TProcessTreeRequ
   const auto blocks = NamedBlocks(m);
   const std::size_t placed = nodes.size();
   for (std::size_t n = 0; n < placed; ++n) {
-    if (nodes[n].ImageIndex != ProcessImage) continue;
+    if (nodes[n].ImageIndex != Code(TReportObjectCode::Process)) continue;
     const auto it = blocks.find(nodes[n].SelectedIndex);
     if (it == blocks.end()) continue;
     for (const auto& b : it->second) {
       std::string name = NormalizeText(b.Name);
-      if (Find(name, r.Search, r.Strict) != 0) nodes.push_back({static_cast<int>(n), std::move(name), FunctionImage, b.Id});
+      if (Find(name, r.Search, r.Strict) != 0)
+        nodes.push_back({static_cast<int>(n), std::move(name), Code(TReportObjectCode::Function), b.Id});
     }
   }
-  if (!r.Search.empty()) PruneChildless(nodes, FunctionImage);
+  if (!r.Search.empty()) PruneChildless(nodes, Code(TReportObjectCode::Function));
   return nodes;
 }

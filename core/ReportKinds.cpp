@@ -12,6 +12,8 @@ std::optional<TReportKind> ReportKindOf(std::string_view text) {
       return TReportKind{k.Code, k.StoredKind, k.EveryTemplate, k.OwnRule, k.GroupRules};
   int value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size() || text.empty() || value <= 20) return std::nullopt;
+  if (ec != std::errc() || end != text.data() + text.size() || text.empty() ||
+      value < Code(TReportObjectCode::UserReferenceBase))
+    return std::nullopt;
   return TReportKind{value, value, true, -1, {}};
 }

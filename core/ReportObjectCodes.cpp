@@ -58,5 +58,5 @@ std::optional<TReportObjectKind> FixedReportObjectKind(int code) {
 }
 
 int UserReferenceImageIndex(int IconType) {
-  return UserReferenceCodeBase + (IconType >= 0 && IconType <= 20 ? IconType : 0);
+  return Code(TReportObjectCode::UserReferenceBase) + (IconType >= 0 && IconType <= 20 ? IconType : 0);
 }

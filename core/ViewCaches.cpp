@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/TreeImages.h"
+#include "core/ReportObjectCodes.h"
 #include "platform/ini/AtomicFile.h"
 #include "platform/ini/IniText.h"
 
@@ -308,7 +308,7 @@ std::string DocumentsCacheText(const TTreeNodes& nodes) {
   auto parent = [&](std::string& o, const TTreeNode& n) { AppendInt(o, ParentIndex(nodes, n)); };
   auto selected = [](std::string& o, const TTreeNode& n) { AppendInt(o, n.SelectedIndex); };
   auto categories = [&] {
-    auto takes = [](const TTreeNode& n) { return n.ImageIndex != DocumentImage; };
+    auto takes = [](const TTreeNode& n) { return n.ImageIndex != Code(TReportObjectCode::Document); };
     AppendSection(out, "CategoryName", nodes, takes, quoted);
     AppendSection(out, "CategoryIndex", nodes, takes, selected);
     AppendSection(out, "CategoryImage", nodes, takes,
@@ -316,13 +316,13 @@ std::string DocumentsCacheText(const TTreeNodes& nodes) {
     AppendSection(out, "CategoryParent", nodes, takes, parent);
   };
   auto documents = [&] {
-    auto takes = [](const TTreeNode& n) { return n.ImageIndex == DocumentImage; };
+    auto takes = [](const TTreeNode& n) { return n.ImageIndex == Code(TReportObjectCode::Document); };
     AppendSection(out, "DocName", nodes, takes, quoted);
     AppendSection(out, "DocIndex", nodes, takes, selected);
     AppendSection(out, "DocCategory", nodes, takes, parent);
   };
   // The sections in the order their first entries come.
-  if (!nodes.empty() && nodes.front().ImageIndex == DocumentImage) {
+  if (!nodes.empty() && nodes.front().ImageIndex == Code(TReportObjectCode::Document)) {
     documents();
     categories();
   } else {
@@ -377,15 +377,15 @@ std::optional<TTreeNodes> RestoreFunctionsCache(const fs::path& file) {
       int parent = -1;
       if (e.parent != -1)
         parent = first.Find(FirstNode::Of(parentImage, e.parent));
-      else if (image == ProcessImage)
-        parent = first.Find(FirstNode::Of(NoCategoryImage, -1));
+      else if (image == Code(TReportObjectCode::Process))
+        parent = first.Find(FirstNode::Of(Code(TReportObjectCode::NoCategoryImage), -1));
       const int node = first.Find(FirstNode::Of(image, e.selected));
       if (node != -1 && parent != -1) forest.Attach(node, parent);
     }
   };
-  pass(CategoryFolderImage, CategoryFolderImage, false);
-  pass(ProcessImage, CategoryFolderImage, false);
-  pass(FunctionImage, ProcessImage, true);
+  pass(Code(TReportObjectCode::CategoryFolderImage), Code(TReportObjectCode::CategoryFolderImage), false);
+  pass(Code(TReportObjectCode::Process), Code(TReportObjectCode::CategoryFolderImage), false);
+  pass(Code(TReportObjectCode::Function), Code(TReportObjectCode::Process), true);
 
   std::vector<int> placeOf;
   return std::move(forest).Take(placeOf);
@@ -407,7 +407,8 @@ std::optional<TTreeNodes> RestoreDocumentsCache(const fs::path& file) {
   FirstNode any(stored.size()), folder(stored.size());
   for (size_t i = 0; i < stored.size(); ++i) {
     any.Add(stored[i].SelectedIndex, static_cast<int>(i));
-    if (stored[i].ImageIndex != DocumentImage) folder.Add(stored[i].SelectedIndex, static_cast<int>(i));
+    if (stored[i].ImageIndex != Code(TReportObjectCode::Document))
+      folder.Add(stored[i].SelectedIndex, static_cast<int>(i));
   }
   Restored forest(std::move(stored));
   for (size_t i = 0; i < keys.size(); ++i) {
@@ -424,7 +425,7 @@ std::optional<TTreeNodes> RestoreDocumentsCache(const fs::path& file) {
   for (const CacheIndex::Key& k : documents) {
     const int parent = folder.Find(CacheIndex::Int(docCategory, k));
     nodes.push_back({parent == -1 ? -1 : placeOf[static_cast<size_t>(parent)], CacheIndex::Text(docName, k),
-                     DocumentImage, CacheIndex::Int(docIndex, k), true});
+                     Code(TReportObjectCode::Document), CacheIndex::Int(docIndex, k), true});
   }
   return nodes;
 }

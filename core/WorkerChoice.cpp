@@ -1,9 +1,11 @@
 #include "core/WorkerChoice.h"
 
+#include "core/ReportObjectCodes.h"
+
 std::vector<TLiteOrgTree> ReadSubdivisions(const TSessionDatabase& db) {
   orm::TObjectManager om = db.Manager();
   return om.Find<TLiteOrgTree>()
-      .Where(orm::Eq("ElementType", 1))
+      .Where(orm::Eq("ElementType", Code(TOrgElementType::Subdivision)))
       .Select({"ElementName"})
       .OrderBy("ElementName")
       .OrderBy("Id")

@@ -5,6 +5,7 @@
 #include "core/MainModule.h"
 #include "core/ReportJob.h"
 #include "core/ReportKinds.h"
+#include "core/ReportObjectCodes.h"
 #include "core/ScratchFiles.h"
 #include "pages/CardReports.h"
 #include "pages/WindowFit.h"
@@ -15,10 +16,6 @@ void OpenDocumentCard(int docId) {
   TDocumentForm& card = DocumentForm();
   card.DocId.SetText(std::to_string(docId));
   card.ShowModal();
-}
-
-namespace {
-constexpr const char* DocumentKind = "5";
 }
 
 TDocumentForm::TDocumentForm() {
@@ -82,8 +79,8 @@ void TDocumentForm::LoadTimerTimer() {
     FilesListIds.push_back(file.Id);
   }
   FilesList.Items.Assign(std::move(names));
-  FillReportsList(ReportsList, ReportsListIds,
-                  TReportTemplates(m.Rights()).ApplicableTemplates(*ReportKindOf(DocumentKind), id));
+  const TReportKind kind = *ReportKindOf(CodeText(TReportObjectCode::Document));
+  FillReportsList(ReportsList, ReportsListIds, TReportTemplates(m.Rights()).ApplicableTemplates(kind, id));
 }
 
 void TDocumentForm::FilesListDblClick() {
@@ -97,7 +94,7 @@ void TDocumentForm::FilesListDblClick() {
 }
 
 void TDocumentForm::ReportsListDblClick() {
-  RunSelectedReport(ReportsList, ReportsListIds, DocumentKind, DocId.Text());
+  RunSelectedReport(ReportsList, ReportsListIds, CodeText(TReportObjectCode::Document), DocId.Text());
 }
 
 void TDocumentForm::Button_CloseClick() { Close(); }

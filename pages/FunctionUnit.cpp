@@ -5,6 +5,7 @@
 #include "core/MainModule.h"
 #include "core/ReportJob.h"
 #include "core/ReportKinds.h"
+#include "core/ReportObjectCodes.h"
 #include "core/ScratchFiles.h"
 #include "pages/CardReports.h"
 #include "pages/WindowFit.h"
@@ -93,7 +94,7 @@ void TFunctionForm::LoadTimerTimer() {
   if (!FileId.Text().empty())
     if (auto name = FunctionFileName(db, ParseReportInput("FileID", FileId.Text()))) FileName.SetText(*name);
   FillReportsList(ReportsList, ReportsListIds,
-                  TReportTemplates(m.Rights()).OfferedTemplates(ReportKindOf("20")->StoredKind));
+                  TReportTemplates(m.Rights()).OfferedTemplates(ReportKindOf(CodeText(TReportObjectCode::Function))->StoredKind));
 }
 
 void TFunctionForm::Button_OpenPictureClick() {

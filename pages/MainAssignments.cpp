@@ -1,13 +1,13 @@
 // The assignments tab: the posts, subdivisions and roles of the user's worker, in one flat list.
 #include "core/Assignments.h"
 #include "core/MainModule.h"
+#include "core/ReportObjectCodes.h"
 #include "pages/Main.h"
 #include "pages/ReportsMenuUnit.h"
 
 namespace {
 
-// Image indices of TemplatesTreeImages: the element kinds' report codes.
-constexpr int PostImage = 1, SubdivisionImage = 2, RoleImage = 9;
+using C = TReportObjectCode;
 
 }  // namespace
 
@@ -31,7 +31,7 @@ void TMainForm::LoadAssignmentsData() {
                                 : a.Kind == K::Member ? m.Lng_WorkerStatus3
                                                       : m.Lng_WorkerStatus4;
     web::TUniTreeNode* node = items.AddChild(nullptr, a.Name + " [" + status + "]");
-    node->SetImageIndex(a.Kind == K::Post ? PostImage : a.Kind == K::Role ? RoleImage : SubdivisionImage);
+    node->SetImageIndex(Code(a.Kind == K::Post ? C::Post : a.Kind == K::Role ? C::Role : C::Subdivision));
     node->SetSelectedIndex(a.Id);
   }
   items.EndUpdate();
@@ -46,9 +46,10 @@ std::optional<TMainForm::TReportsMenuInputs> TMainForm::ReportsMenuInputsOf(cons
   TUniMainModule& m = CurrentMainModule();
   const int id = node.SelectedIndex();
   switch (node.ImageIndex()) {
-    case PostImage: return TReportsMenuInputs{m.GetOrgNameByID(id), "1", std::to_string(id)};
-    case RoleImage: return TReportsMenuInputs{m.GetRoleNameByID(id), "9", std::to_string(id)};
-    case SubdivisionImage: return TReportsMenuInputs{m.GetOrgNameByID(id), "2", std::to_string(id)};
+    case Code(C::Post): return TReportsMenuInputs{m.GetOrgNameByID(id), CodeText(C::Post), std::to_string(id)};
+    case Code(C::Role): return TReportsMenuInputs{m.GetRoleNameByID(id), CodeText(C::Role), std::to_string(id)};
+    case Code(C::Subdivision):
+      return TReportsMenuInputs{m.GetOrgNameByID(id), CodeText(C::Subdivision), std::to_string(id)};
   }
   return std::nullopt;
 }

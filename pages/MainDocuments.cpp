@@ -1,7 +1,7 @@
 // The documents tab: the documents the user's worker is responsible for or uses, in their categories.
 #include "core/MainModule.h"
 #include "core/OwnWorkTrees.h"
-#include "core/TreeImages.h"
+#include "core/ReportObjectCodes.h"
 #include "pages/DocumentUnit.h"
 #include "pages/FillTree.h"
 #include "pages/Main.h"
@@ -53,7 +53,7 @@ void TMainForm::SearchDocumentsKeyUp(int Key, web::TShiftState /*Shift*/) {
 }
 
 std::optional<int> TMainForm::DocumentCardOf(const web::TUniTreeNode& node) const {
-  if (node.ImageIndex() != DocumentImage) return std::nullopt;
+  if (node.ImageIndex() != Code(TReportObjectCode::Document)) return std::nullopt;
   // A restored tree may list a document whose access was taken away since; the card checks nothing itself.
   if (CurrentMainModule().Rights().GetDocAccess(node.SelectedIndex()) < 0) return std::nullopt;
   return node.SelectedIndex();

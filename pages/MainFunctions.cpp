@@ -1,7 +1,7 @@
 // The functions tab: the process categories, processes and functions in which the user's worker takes part.
 #include "core/MainModule.h"
 #include "core/OwnWorkTrees.h"
-#include "core/TreeImages.h"
+#include "core/ReportObjectCodes.h"
 #include "pages/FillTree.h"
 #include "pages/FunctionUnit.h"
 #include "pages/Main.h"
@@ -58,11 +58,11 @@ void TMainForm::SearchFunctionsKeyUp(int Key, web::TShiftState /*Shift*/) {
 std::optional<TMainForm::TFunctionsTreeCard> TMainForm::FunctionsTreeCardOf(const web::TUniTreeNode& node) const {
   using K = TFunctionsTreeCard::TKind;
   switch (node.ImageIndex()) {
-    case FunctionImage: return TFunctionsTreeCard{K::Function, node.SelectedIndex()};
-    case ProcessImage:
+    case Code(TReportObjectCode::Function): return TFunctionsTreeCard{K::Function, node.SelectedIndex()};
+    case Code(TReportObjectCode::Process):
       if (node.Enabled()) return TFunctionsTreeCard{K::Process, node.SelectedIndex()};
       break;
-    case CategoryFolderImage:
+    case Code(TReportObjectCode::CategoryFolderImage):
       if (node.Enabled()) return TFunctionsTreeCard{K::Category, node.SelectedIndex()};
       break;
   }

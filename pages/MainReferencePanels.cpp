@@ -54,9 +54,9 @@ void TMainForm::LoadCategoryPanel(TCategoryTreeKind kind) {
   } else if (kind == TCategoryTreeKind::UserReference) {
     const web::TUniTreeNode* menu = TemplatesTree.Selected();
     request.PlaceItems = menu != nullptr;
-    request.BuildFolders = menu && menu->ImageIndex() >= UserReferenceCodeBase;
-    request.ReferenceId = menu ? menu->SelectedIndex() - UserReferenceCodeBase : -1;
-    request.ReferenceImage = menu ? menu->ImageIndex() : UserReferenceCodeBase;
+    request.BuildFolders = menu && menu->ImageIndex() >= Code(TReportObjectCode::UserReferenceBase);
+    request.ReferenceId = menu ? menu->SelectedIndex() - Code(TReportObjectCode::UserReferenceBase) : -1;
+    request.ReferenceImage = menu ? menu->ImageIndex() : Code(TReportObjectCode::UserReferenceBase);
   }
   FillTree(tree, LoadCategoryTree(m.Rights(), request));
   tree.Items.EndUpdate();

@@ -32,31 +32,34 @@ constexpr Launch GridRow(web::TUniStringGrid TMainForm::*grid, int code, void (T
 }
 
 using M = TMainForm;
+using C = TReportObjectCode;
 constexpr Launch Launches[] = {
-    TreeRow(&M::PostsTree, false, 0, 1, &M::PostsTreeDblClick),
-    GridRow(&M::SubdivisionsList, 2, &M::SubdivisionsListDblClick),
-    GridRow(&M::CompaniesList, 3, &M::CompaniesListDblClick),
-    GridRow(&M::WorkersList, 4, &M::WorkersListDblClick),
-    TreeRow(&M::DocumentsTree, true, 5, 5, &M::DocumentsTreeClick),
-    TreeRow(&M::SubjectsTree, true, 6, 6, &M::SubjectsTreeClick),
-    TreeRow(&M::SoftTree, true, 7, 7, &M::SoftTreeClick),
-    TreeRow(&M::ResourcesTree, true, 8, 8, &M::ResourcesTreeClick),
-    TreeRow(&M::RolesTree, false, 9, 9, &M::RolesTreeDblClick),
-    TreeRow(&M::ProcessesTree, false, 10, 10, &M::ProcessesTreeDblClick),
-    TreeRow(&M::CompetenciesTree, false, 11, 11, &M::CompetenciesTreeDblClick),
-    TreeRow(&M::ProfessionsTree, false, 12, 12, &M::ProfessionsTreeDblClick),
-    TreeRow(&M::PersonalQualitiesTree, false, 13, 13, &M::PersonalQualitiesTreeDblClick),
-    TreeRow(&M::InfosTree, false, 14, 14, &M::InfosTreeDblClick),
-    TreeRow(&M::EnvironmentsTree, false, 15, 15, &M::EnvironmentsTreeDblClick),
-    TreeRow(&M::ResponsibleGroupsTree, false, 16, 16, &M::ResponsibleGroupsTreeDblClick),
-    TreeRow(&M::InteractionsTree, false, 17, 17, &M::InteractionsTreeDblClick),
-    TreeRow(&M::MovementsTree, false, 18, 18, &M::MovementsTreeDblClick),
-    TreeRow(&M::OrgChartsTree, false, 19, 19, &M::OrgChartsTreeDblClick),
-    TreeRow(&M::FunctionsTree, false, 20, 20, &M::FunctionsTreeDblClick),
+    TreeRow(&M::PostsTree, false, Code(TOrgElementType::Post), Code(C::Post), &M::PostsTreeDblClick),
+    GridRow(&M::SubdivisionsList, Code(C::Subdivision), &M::SubdivisionsListDblClick),
+    GridRow(&M::CompaniesList, Code(C::Company), &M::CompaniesListDblClick),
+    GridRow(&M::WorkersList, Code(C::Worker), &M::WorkersListDblClick),
+    TreeRow(&M::DocumentsTree, true, Code(C::Document), Code(C::Document), &M::DocumentsTreeClick),
+    TreeRow(&M::SubjectsTree, true, Code(C::Subject), Code(C::Subject), &M::SubjectsTreeClick),
+    TreeRow(&M::SoftTree, true, Code(C::SoftDB), Code(C::SoftDB), &M::SoftTreeClick),
+    TreeRow(&M::ResourcesTree, true, Code(C::Resource), Code(C::Resource), &M::ResourcesTreeClick),
+    TreeRow(&M::RolesTree, false, Code(C::Role), Code(C::Role), &M::RolesTreeDblClick),
+    TreeRow(&M::ProcessesTree, false, Code(C::Process), Code(C::Process), &M::ProcessesTreeDblClick),
+    TreeRow(&M::CompetenciesTree, false, Code(C::Competence), Code(C::Competence), &M::CompetenciesTreeDblClick),
+    TreeRow(&M::ProfessionsTree, false, Code(C::Profession), Code(C::Profession), &M::ProfessionsTreeDblClick),
+    TreeRow(&M::PersonalQualitiesTree, false, Code(C::PersonalQuality), Code(C::PersonalQuality),
+            &M::PersonalQualitiesTreeDblClick),
+    TreeRow(&M::InfosTree, false, Code(C::Info), Code(C::Info), &M::InfosTreeDblClick),
+    TreeRow(&M::EnvironmentsTree, false, Code(C::Environment), Code(C::Environment), &M::EnvironmentsTreeDblClick),
+    TreeRow(&M::ResponsibleGroupsTree, false, Code(C::ResponsibleGroup), Code(C::ResponsibleGroup),
+            &M::ResponsibleGroupsTreeDblClick),
+    TreeRow(&M::InteractionsTree, false, Code(C::Interaction), Code(C::Interaction), &M::InteractionsTreeDblClick),
+    TreeRow(&M::MovementsTree, false, Code(C::Movement), Code(C::Movement), &M::MovementsTreeDblClick),
+    TreeRow(&M::OrgChartsTree, false, Code(C::OrgChart), Code(C::OrgChart), &M::OrgChartsTreeDblClick),
+    TreeRow(&M::FunctionsTree, false, Code(C::Function), Code(C::Function), &M::FunctionsTreeDblClick),
     TreeRow(&M::UserReferenceTree, false, AnyReferenceImage, MenuNodeCode, &M::UserReferenceTreeDblClick),
-    GridRow(&M::NoLinkList, 0, &M::NoLinkListDblClick),
+    GridRow(&M::NoLinkList, Code(C::NoLink), &M::NoLinkListDblClick),
 };
-static_assert(std::size(Launches) == 22);
+static_assert(std::size(Launches) == FixedReportObjectCodes + 1);
 
 constexpr int RowOf(void (TMainForm::*handler)()) {
   for (int i = 0; i < static_cast<int>(std::size(Launches)); ++i)
@@ -65,7 +68,8 @@ constexpr int RowOf(void (TMainForm::*handler)()) {
 }
 
 bool ImageLaunches(int image, int wanted) {
-  if (wanted == AnyReferenceImage) return image >= UserReferenceCodeBase && image < NoCategoryImage;
+  if (wanted == AnyReferenceImage)
+    return image >= Code(TReportObjectCode::UserReferenceBase) && image < Code(TReportObjectCode::NoCategoryImage);
   return image == wanted;
 }
 
@@ -90,8 +94,8 @@ void TMainForm::LaunchFromPanel(int row) {
     const web::TUniStringGrid& grid = this->*l.Grid;
     const int current = grid.Row();
     if (current < 0 || current >= grid.RowCount()) return;
-    if (l.Code == 0) {
-      OpenReport(grid.Cells(1, current), "0", "-1", grid.Cells(0, current));
+    if (l.Code == Code(C::NoLink)) {
+      OpenReport(grid.Cells(1, current), CodeText(C::NoLink), "-1", grid.Cells(0, current));
     } else {
       OpenReportsMenu({grid.Cells(1, current), std::to_string(l.Code), grid.Cells(0, current)});
     }

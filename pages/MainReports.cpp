@@ -114,7 +114,7 @@ void TMainForm::Button_ReReadReferencesClick() {
     for (const TLiteUserReferences& ref : ReadUserReferencesForMenu(m.Database())) {
       web::TUniTreeNode* node = TemplatesTree.Items.Add(nullptr, ref.ReferenceName);
       node->SetImageIndex(UserReferenceImageIndex(ref.IconType));
-      node->SetSelectedIndex(ref.Id + UserReferenceCodeBase);
+      node->SetSelectedIndex(ref.Id + Code(TReportObjectCode::UserReferenceBase));
     }
   }
   TemplatesTree.Items.EndUpdate();
@@ -130,9 +130,9 @@ void TMainForm::TemplatesTreeClick() {
   if (image >= 0 && image < FixedReportObjectCodes) {
     const ReportPanel& p = ReportPanels[image];
     (this->*p.Panel).SetVisible(true);
-    if (image == 4) FillSubdivisionsFilter();
+    if (image == Code(TReportObjectCode::Worker)) FillSubdivisionsFilter();
     (this->*p.Loader)();
-  } else if (image >= UserReferenceCodeBase) {
+  } else if (image >= Code(TReportObjectCode::UserReferenceBase)) {
     Panel_UserReference.SetVisible(true);
     Panel_UserReference.SetTitle(node->Text());
     Button_ReReadUserReferenceClick();

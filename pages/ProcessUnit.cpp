@@ -5,14 +5,11 @@
 #include "core/MainModule.h"
 #include "core/ReportJob.h"
 #include "core/ReportKinds.h"
+#include "core/ReportObjectCodes.h"
 #include "pages/CardReports.h"
 #include "pages/WindowFit.h"
 
 TProcessForm& ProcessForm() { return SessionForm<TProcessForm>(); }
-
-namespace {
-constexpr const char* ProcessKind = "10";
-}
 
 TProcessForm::TProcessForm() {
   OnCreate = [this] { UniFormCreate(); };
@@ -59,11 +56,11 @@ void TProcessForm::LoadTimerTimer() {
     ProcessImage.SetURL(DiagramPictureUrl("process-" + std::to_string(id) + ".dgr", process->Data));
   }
   FillReportsList(ReportsList, ReportsListIds,
-                  TReportTemplates(m.Rights()).ApplicableTemplates(*ReportKindOf(ProcessKind), id));
+                  TReportTemplates(m.Rights()).ApplicableTemplates(*ReportKindOf(CodeText(TReportObjectCode::Process)), id));
 }
 
 void TProcessForm::ReportsListDblClick() {
-  RunSelectedReport(ReportsList, ReportsListIds, ProcessKind, ProcessId.Text());
+  RunSelectedReport(ReportsList, ReportsListIds, CodeText(TReportObjectCode::Process), ProcessId.Text());
 }
 
 void TProcessForm::Button_CloseClick() { Close(); }

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "core/ReportObjectCodes.h"
+
 namespace {
 
 std::string Icon(const char* colour, const std::string& shapes) {
@@ -70,7 +72,7 @@ constexpr const char* FolderShape = R"(<path d="M1.5 3.5h4.5l1.5 1.5h7v8.5h-13z"
 }  // namespace
 
 void AddTemplatesTreeImages(web::TUniImageList& list) {
-  for (int code = 0; code < 21; ++code) list.Add(Icon(KindColours[code], KindShapes[code]));
+  for (int code = 0; code < FixedReportObjectCodes; ++code) list.Add(Icon(KindColours[code], KindShapes[code]));
   for (int iconType = 0; iconType <= 20; ++iconType) list.Add(ReferenceIcon(iconType));
   list.Add(Icon("#8a8f96", R"(<path d="M1.5 3.5h4.5l1.5 1.5h7v8.5h-13z" stroke-dasharray="2 1.5"/>)"));
   list.Add(Icon("#b08a2a", FolderShape));
@@ -78,5 +80,7 @@ void AddTemplatesTreeImages(web::TUniImageList& list) {
 }
 
 void AddPostsImages(web::TUniImageList& list) {
-  for (int code : {1, 2, 3}) list.Add(Icon(KindColours[code], KindShapes[code]));
+  using C = TReportObjectCode;
+  for (int code : {Code(C::Post), Code(C::Subdivision), Code(C::Company)})
+    list.Add(Icon(KindColours[code], KindShapes[code]));
 }

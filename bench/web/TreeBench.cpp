@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "bench/sessions/BenchPortal.h"
+#include "core/ReportObjectCodes.h"
 #include "core/UserAccounts.h"
 #include "platform/db/Connection.h"
 #include "tools/OrganisationDatabase.h"
@@ -70,7 +71,7 @@ struct TThousandForm : web::TUniForm {
       web::TUniTreeNode* wide = Tree.Items.AddChild(nullptr, "Folder of a thousand processes [Takes part]");
       for (int i = 0; i < 1000; ++i) {
         auto* p = Tree.Items.AddChild(wide, "Process number " + std::to_string(i) + " of the organisation [Takes part]");
-        p->SetImageIndex(10);
+        p->SetImageIndex(Code(TReportObjectCode::Process));
         p->SetSelectedIndex(i);
         for (int f = 0; f < 55; ++f) Tree.Items.AddChild(p, "Function " + std::to_string(f) + " of a process [Executes]");
       }

@@ -46,8 +46,8 @@ TEST_P(CategoryTreesDb, OrdersAreTheDatabasesAndRowsDecideAtLevelZero) {
   const auto all = Load(TCategoryTreeKind::Resources, 4);
   std::vector<int> folders, placed;
   for (const auto& n : all) {
-    if (n.ImageIndex == NoCategoryImage) continue;
-    (n.ImageIndex == CategoryFolderImage ? folders : placed).push_back(n.SelectedIndex);
+    if (n.ImageIndex == Code(TReportObjectCode::NoCategoryImage)) continue;
+    (n.ImageIndex == Code(TReportObjectCode::CategoryFolderImage) ? folders : placed).push_back(n.SelectedIndex);
   }
   EXPECT_EQ(folders, folderOrder);
   EXPECT_EQ(placed, itemOrder);
