@@ -1,38 +1,34 @@
 #include "core/CardViews.h"
 
-#include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <stdexcept>
+#include <system_error>
 
 #include "core/MainModule.h"
 #include "core/ScratchFiles.h"
+#include "platform/text/NoCase.h"
+#include "platform/text/WholeFile.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 std::string ReadText(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read the file " + file.filename().string());
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  std::optional<std::string> bytes;
+  try {
+    bytes = text::ReadWholeFile(file);
+  } catch (const std::system_error&) {
+  }
+  if (!bytes) throw std::runtime_error("cannot read the file " + file.filename().string());
+  return std::move(*bytes);
 }
 
 }  // namespace
 
 std::string PointSourcesAt(std::string html, const std::string& prefix) {
   static constexpr std::string_view src = "src=\"";
-  for (std::size_t at = 0; at + src.size() <= html.size();) {
-    bool match = true;
-    for (std::size_t i = 0; i < src.size() && match; ++i)
-      match = std::tolower(static_cast<unsigned char>(html[at + i])) == src[i];
-    if (!match) {
-      ++at;
-      continue;
-    }
+  for (std::size_t at = 0; (at = text::FindNoCase(html, src, at)) != std::string::npos;) {
     html.insert(at + src.size(), prefix);
     at += src.size() + prefix.size();
   }

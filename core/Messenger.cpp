@@ -4,64 +4,7 @@
 #include <cstdint>
 
 #include "platform/db/Connection.h"
-
-namespace {
-
-constexpr char32_t Replacement = 0xFFFD;
-
-// The next character of a UTF-8 text at `at`, moving `at` past it; a byte that does not start a well-formed
-// sequence (overlong forms, surrogates and values above U+10FFFF included) is one U+FFFD.
-char32_t NextChar(std::string_view s, std::size_t& at) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-  const unsigned char b0 = byte(at);
-  if (b0 < 0x80) {
-    ++at;
-    return b0;
-  }
-  std::size_t len = 0;
-  char32_t c = 0, min = 0;
-  if ((b0 & 0xE0) == 0xC0) { len = 2; c = b0 & 0x1F; min = 0x80; }
-  else if ((b0 & 0xF0) == 0xE0) { len = 3; c = b0 & 0x0F; min = 0x800; }
-  else if ((b0 & 0xF8) == 0xF0) { len = 4; c = b0 & 0x07; min = 0x10000; }
-  if (len == 0 || at + len > s.size()) {
-    ++at;
-    return Replacement;
-  }
-  for (std::size_t k = 1; k < len; ++k) {
-    const unsigned char b = byte(at + k);
-    if ((b & 0xC0) != 0x80) {
-      ++at;
-      return Replacement;
-    }
-    c = (c << 6) | (b & 0x3F);
-  }
-  if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-    ++at;
-    return Replacement;
-  }
-  at += len;
-  return c;
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-}  // namespace
+#include "platform/text/Utf8.h"
 
 TUserStatus UserStatusOf(const TLiteUsersList& user, datetime::TDateTime databaseNow) {
   if (datetime::SecondsBetween(databaseNow, user.ActionDateTime) > 30) return usOffline;
@@ -70,7 +13,7 @@ TUserStatus UserStatusOf(const TLiteUsersList& user, datetime::TDateTime databas
 
 std::size_t Utf16Length(std::string_view utf8) {
   std::size_t units = 0;
-  for (std::size_t at = 0; at < utf8.size();) units += NextChar(utf8, at) >= 0x10000 ? 2 : 1;
+  for (std::size_t at = 0; at < utf8.size();) units += text::NextCodePoint(utf8, at) >= 0x10000 ? 2 : 1;
   return units;
 }
 
@@ -80,14 +23,14 @@ std::vector<std::string> SplitMessage(std::string_view utf8, std::size_t pieceUn
   std::string piece;
   std::size_t units = 0;
   for (std::size_t at = 0; at < utf8.size();) {
-    const char32_t c = NextChar(utf8, at);
+    const char32_t c = text::NextCodePoint(utf8, at);
     const std::size_t width = c >= 0x10000 ? 2 : 1;
     if (units + width > pieceUnits) {
       pieces.push_back(std::move(piece));
       piece.clear();
       units = 0;
     }
-    AppendUtf8(piece, c);
+    text::AppendUtf8(piece, c);
     units += width;
     if (units == pieceUnits) {
       pieces.push_back(std::move(piece));

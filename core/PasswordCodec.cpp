@@ -8,6 +8,7 @@
 #include "platform/crypto/Base64.h"
 #include "platform/crypto/Blowfish.h"
 #include "platform/crypto/Digest.h"
+#include "platform/text/Utf8.h"
 
 namespace {
 
@@ -17,80 +18,6 @@ struct Wiped {
   S value;
   ~Wiped() { OPENSSL_cleanse(value.data(), value.size() * sizeof(value[0])); }
 };
-
-// Strict UTF-8: no overlong forms, no encoded surrogates, nothing above U+10FFFF. Reserved up front, so the
-// text is never copied by a reallocation.
-bool Utf8ToUtf16(std::string_view in, std::u16string& out) {
-  out.clear();
-  out.reserve(in.size());
-  for (std::size_t i = 0; i < in.size();) {
-    const auto b = static_cast<unsigned char>(in[i]);
-    std::uint32_t cp = 0;
-    std::size_t extra = 0;
-    if (b < 0x80) {
-      cp = b;
-    } else if (b >= 0xC2 && b <= 0xDF) {
-      cp = b & 0x1F;
-      extra = 1;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      cp = b & 0x0F;
-      extra = 2;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      cp = b & 0x07;
-      extra = 3;
-    } else {
-      return false;
-    }
-    if (i + extra >= in.size() && extra > 0) return false;
-    for (std::size_t k = 1; k <= extra; ++k) {
-      const auto c = static_cast<unsigned char>(in[i + k]);
-      if ((c & 0xC0) != 0x80) return false;
-      cp = cp << 6 | (c & 0x3F);
-    }
-    if ((extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-        (cp >= 0xD800 && cp <= 0xDFFF)) {
-      return false;
-    }
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out += static_cast<char16_t>(0xD800 + (cp >> 10));
-      out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-    } else {
-      out += static_cast<char16_t>(cp);
-    }
-    i += extra + 1;
-  }
-  return true;
-}
-
-std::string Utf16ToUtf8(std::u16string_view in) {
-  std::string out;
-  out.reserve(in.size() * 3);
-  for (std::size_t i = 0; i < in.size(); ++i) {
-    std::uint32_t cp = in[i];
-    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < in.size() && in[i + 1] >= 0xDC00 && in[i + 1] <= 0xDFFF) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (in[++i] - 0xDC00);
-    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-      cp = 0xFFFD;
-    }
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | cp >> 6);
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += static_cast<char>(0xE0 | cp >> 12);
-      out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | cp >> 18);
-      out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
-      out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
-  return out;
-}
 
 std::string ToUtf16le(std::u16string_view units) {
   std::string bytes;
@@ -136,7 +63,7 @@ std::string LenientBase64Decode(std::string_view text) {
 
 PasswordCodec::PasswordCodec(std::string_view passPhrase) {
   Wiped<std::u16string> units;
-  if (!Utf8ToUtf16(passPhrase.empty() ? DefaultPassPhrase : passPhrase, units.value)) {
+  if (!text::Utf8ToUtf16(passPhrase.empty() ? DefaultPassPhrase : passPhrase, units.value)) {
     throw PasswordCodecError("the password pass phrase is not valid UTF-8");
   }
   const Wiped<std::string> bytes{ToUtf16le(units.value)};
@@ -153,7 +80,7 @@ std::string PasswordCodec::Key() const {
 
 std::string PasswordCodec::Encode(std::string_view password) const {
   Wiped<std::u16string> units;
-  if (!Utf8ToUtf16(password, units.value)) throw PasswordCodecError("the password is not valid UTF-8");
+  if (!text::Utf8ToUtf16(password, units.value)) throw PasswordCodecError("the password is not valid UTF-8");
   return Encode(std::u16string_view(units.value));
 }
 
@@ -166,7 +93,7 @@ std::string PasswordCodec::Encode(std::u16string_view password) const {
 
 std::string PasswordCodec::Decode(std::string_view stored) const {
   const Wiped<std::u16string> units{DecodeUtf16(stored)};
-  return Utf16ToUtf8(units.value);
+  return text::Utf16ToUtf8(units.value);
 }
 
 std::u16string PasswordCodec::DecodeUtf16(std::string_view stored) const {
@@ -181,7 +108,7 @@ std::u16string PasswordCodec::DecodeUtf16(std::string_view stored) const {
 bool PasswordCodec::CheckPassword(std::string_view stored, std::string_view typed) const {
   if (stored.empty() || typed.empty()) return stored.empty() && typed.empty();
   Wiped<std::u16string> typedUnits;
-  if (!Utf8ToUtf16(typed, typedUnits.value)) return false;
+  if (!text::Utf8ToUtf16(typed, typedUnits.value)) return false;
   const Wiped<std::u16string> decoded{DecodeUtf16(stored)};
   const Wiped<std::string> expected{ToUtf16le(decoded.value)};
   const Wiped<std::string> given{ToUtf16le(typedUnits.value)};

@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -10,33 +9,9 @@
 
 #include "platform/ini/IniFile.h"
 #include "platform/ini/TextEncoding.h"
+#include "platform/text/NoCase.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-bool StartsWithNoCase(std::string_view text, std::size_t at, std::string_view lowerPattern) {
-  if (text.size() - at < lowerPattern.size()) return false;
-  for (std::size_t i = 0; i < lowerPattern.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(text[at + i])) != lowerPattern[i]) return false;
-  return true;
-}
-
-std::string ReplaceNoCase(std::string_view text, std::string_view lowerPattern, std::string_view by) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    if (StartsWithNoCase(text, i, lowerPattern)) {
-      out += by;
-      i += lowerPattern.size();
-    } else {
-      out += text[i++];
-    }
-  }
-  return out;
-}
-
-}  // namespace
 
 int ParseReportInput(std::string_view name, std::string_view text) {
   int value = 0;
@@ -94,7 +69,7 @@ int CountQueuedJobs(const fs::path& queueFolder) {
   std::error_code ec;
   for (fs::directory_iterator it(queueFolder, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (name.size() >= 4 && StartsWithNoCase(name, name.size() - 4, ".ini")) ++count;
+    if (name.size() >= 4 && text::StartsWithNoCase(name, name.size() - 4, ".ini")) ++count;
   }
   return count;
 }
@@ -109,7 +84,7 @@ std::vector<std::string> ReportPictureNames(std::string_view html) {
   constexpr std::string_view pattern = "src=\"images/";
   std::vector<std::string> names;
   for (std::size_t i = 0; i < html.size(); ++i) {
-    if (!StartsWithNoCase(html, i, pattern)) continue;
+    if (!text::StartsWithNoCase(html, i, pattern)) continue;
     const std::size_t from = i + pattern.size();
     const std::size_t quote = html.find('"', from);
     if (quote == std::string_view::npos) break;
@@ -121,6 +96,6 @@ std::vector<std::string> ReportPictureNames(std::string_view html) {
 
 std::string RewriteReportHtml(std::string_view html, std::string_view imagesPath, std::string_view stamp,
                               int number) {
-  const std::string pictures = ReplaceNoCase(html, "src=\"images/", imagesPath);
-  return ReplaceNoCase(pictures, ".jpg", ".jpg?" + std::string(stamp) + "." + std::to_string(number));
+  const std::string pictures = text::ReplaceNoCase(html, "src=\"images/", imagesPath);
+  return text::ReplaceNoCase(pictures, ".jpg", ".jpg?" + std::string(stamp) + "." + std::to_string(number));
 }

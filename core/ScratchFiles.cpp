@@ -10,6 +10,11 @@
 
 namespace fs = std::filesystem;
 
+ScratchFiles::~ScratchFiles() {
+  std::error_code ec;
+  for (const auto& f : files_) fs::remove(f, ec);
+}
+
 std::optional<fs::path> ReplaceScratchFile(const std::string& name, std::string_view bytes) {
   const fs::path file = CurrentMainModule().EnsureSessionTempPath() / name;
   std::error_code ec;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Writes `bytes` as `name` in the current session's scratch folder (created when missing), after deleting an old
 // file of that name (a failure is ignored). The file written; nullopt, writing nothing, when the old file is
@@ -16,3 +17,16 @@ std::optional<std::filesystem::path> ReplaceScratchFile(const std::string& name,
 // copy is that name, or with `rowName` the row's own name with the stored name's extension, so that two rows
 // of the same name opened together keep their own bytes; the browser is offered the stored name either way.
 void OpenStoredFileRow(std::string_view storedName, std::string_view bytes, const std::string& rowName = {});
+
+// Files removed when the owner goes out of scope, whatever happens in between (a failure to remove one is ignored).
+class ScratchFiles {
+ public:
+  ScratchFiles() = default;
+  ScratchFiles(const ScratchFiles&) = delete;
+  ScratchFiles& operator=(const ScratchFiles&) = delete;
+  ~ScratchFiles();
+  void Add(std::filesystem::path file) { files_.push_back(std::move(file)); }
+
+ private:
+  std::vector<std::filesystem::path> files_;
+};

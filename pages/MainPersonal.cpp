@@ -5,6 +5,7 @@
 #include "core/MainModule.h"
 #include "core/PasswordCodec.h"
 #include "core/PersonalAccount.h"
+#include "core/ScratchFiles.h"
 #include "core/ServerSettings.h"
 #include "core/SignInTokens.h"
 #include "core/TextNumbers.h"
@@ -14,6 +15,7 @@
 #include "pages/Main.h"
 #include "pages/SelectWorkerUnit.h"
 #include "pages/WorkerPhotos.h"
+#include "platform/text/WithName.h"
 
 namespace fs = std::filesystem;
 
@@ -21,12 +23,6 @@ namespace {
 
 // A fixed row of stars: it tells that a password is set, never how long it is.
 constexpr const char* PasswordMask = "********";
-
-std::string WithName(std::string text, const std::string& name) {
-  const auto at = text.find("%s");
-  if (at != std::string::npos) text.replace(at, 2, name);
-  return text;
-}
 
 std::string Trimmed(const std::string& s) {
   const auto first = s.find_first_not_of(" \t\r\n");
@@ -143,7 +139,7 @@ void TMainForm::SaveNameAndPassword(const TPersonalAccount& account) {
 void TMainForm::LinkPendingWorker(const TPersonalAccount& account) {
   TUniMainModule& m = CurrentMainModule();
   if (const auto holder = account.LinkWorker(PendingWorkerId()))
-    GetSession().ShowMessage(WithName(m.Lng_WorkerUserWarning, m.GetUserNameByID(*holder)));
+    GetSession().ShowMessage(text::WithName(m.Lng_WorkerUserWarning, m.GetUserNameByID(*holder)));
 }
 
 void TMainForm::Button_ChangePasswordClick() {
@@ -193,14 +189,8 @@ void TMainForm::FileUploadCompleted(web::TUniFileUpload*, const web::TUploadedFi
   if (WorkerId.Text() == "-1" || AStream.FileName.empty()) return;
   TUniMainModule& m = CurrentMainModule();
   // The received file and the scratch thumbnails go when the upload is done, whatever happens.
-  struct ScratchFiles {
-    std::vector<fs::path> Files;
-    ~ScratchFiles() {
-      std::error_code ec;
-      for (const auto& f : Files) fs::remove(f, ec);
-    }
-  } scratch;
-  scratch.Files.push_back(AStream.Path);
+  ScratchFiles scratch;
+  scratch.Add(AStream.Path);
   if (!IsPhotoExtension(AStream.FileName)) {
     GetSession().ShowMessage(m.Lng_ImageWarning);
     return;
@@ -211,7 +201,7 @@ void TMainForm::FileUploadCompleted(web::TUniFileUpload*, const web::TUploadedFi
   const std::pair<int, const std::string*> made[] = {{64, &thumbs.Bmp64}, {96, &thumbs.Bmp96}, {128, &thumbs.Bmp128}};
   for (const auto& [side, data] : made) {
     const fs::path file = folder / ("Photo-" + std::to_string(side) + ".bmp");
-    scratch.Files.push_back(file);
+    scratch.Add(file);
     WriteScratch(file, *data);
   }
 
@@ -257,7 +247,7 @@ void TMainForm::CallBack4(web::TUniForm*, web::TModalResult Res) {
 void TMainForm::Button_DeleteContactClick() {
   const web::TUniTreeNode* node = ContactsList.Selected();
   if (!node) return;
-  GetSession().MessageDlg(WithName(CurrentMainModule().Lng_DeleteItem, node->Text()), web::mtConfirmation,
+  GetSession().MessageDlg(text::WithName(CurrentMainModule().Lng_DeleteItem, node->Text()), web::mtConfirmation,
                           web::mbYesNo, [this](web::TModalResult Res) { CallBack1(Res); });
 }
 

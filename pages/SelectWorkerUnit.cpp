@@ -3,19 +3,10 @@
 #include "core/MainModule.h"
 #include "core/TextNumbers.h"
 #include "core/WorkerChoice.h"
+#include "platform/text/WithName.h"
 #include "platform/web/Strings.h"
 
 TSelectWorkerForm& SelectWorkerForm() { return SessionForm<TSelectWorkerForm>(); }
-
-namespace {
-
-std::string WithName(std::string text, const std::string& name) {
-  const auto at = text.find("%s");
-  if (at != std::string::npos) text.replace(at, 2, name);
-  return text;
-}
-
-}  // namespace
 
 TSelectWorkerForm::TSelectWorkerForm() {
   OnCreate = [this] { UniFormCreate(); };
@@ -138,7 +129,7 @@ void TSelectWorkerForm::Button_ChooseClick() {
   TUniMainModule& m = CurrentMainModule();
   const int id = StrToIntDef(WorkersList.Cells(0, row), -1);
   if (const auto holder = LinkedUserOf(m.Database(), id); holder && *holder != -1) {
-    GetSession().ShowMessage(WithName(m.Lng_WorkerUserWarning, m.GetUserNameByID(*holder)));
+    GetSession().ShowMessage(text::WithName(m.Lng_WorkerUserWarning, m.GetUserNameByID(*holder)));
     return;
   }
   m.SelectedWorkerId = id;

@@ -8,6 +8,9 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <system_error>
+
+#include "platform/text/WholeFile.h"
 
 namespace ini {
 namespace fs = std::filesystem;
@@ -62,27 +65,11 @@ void RemoveLeftovers(const fs::path& file) {
 }  // namespace
 
 std::optional<std::string> ReadWholeFile(const fs::path& file) {
-  Fd f{::open(file.c_str(), O_RDONLY | O_CLOEXEC)};
-  if (f.fd < 0) {
-    if (errno == ENOENT) return std::nullopt;
-    throw IniError("cannot read " + file.string() + ": " + Reason(errno));
+  try {
+    return text::ReadWholeFile(file);
+  } catch (const std::system_error& e) {
+    throw IniError("cannot read " + file.string() + ": " + Reason(e.code().value()));
   }
-  // Read straight into a string of the file's size (a large file is then copied once, not grown in steps).
-  struct stat st {};
-  std::string bytes(::fstat(f.fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0, '\0');
-  size_t used = 0;
-  for (;;) {
-    if (used == bytes.size()) bytes.resize(bytes.size() + 65536);
-    const ssize_t n = ::read(f.fd, bytes.data() + used, bytes.size() - used);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw IniError("cannot read " + file.string() + ": " + Reason(errno));
-    }
-    if (n == 0) break;
-    used += static_cast<size_t>(n);
-  }
-  bytes.resize(used);
-  return bytes;
 }
 
 void ReplaceFileAtomically(const fs::path& requested, std::string_view bytes, unsigned newFileMode) {

@@ -2,9 +2,10 @@
 
 #include <unicode/ucnv.h>
 
-#include <memory>
 #include <stdexcept>
 #include <vector>
+
+#include "platform/text/Converter.h"
 
 namespace ini {
 namespace {
@@ -12,12 +13,6 @@ namespace {
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
 constexpr std::string_view kUtf16BeBom = "\xFE\xFF";
-
-struct ConverterCloser {
-  void operator()(UConverter* c) const { ucnv_close(c); }
-};
-// A converter per call: converters keep state and are not safe to share between threads.
-using Converter = std::unique_ptr<UConverter, ConverterCloser>;
 
 // One ICU conversion between two named charsets; malformed input becomes the target's substitute.
 std::string Convert(const char* to, const char* from, std::string_view bytes) {
@@ -42,42 +37,6 @@ std::string Cp1251ToUtf8(std::string_view bytes) { return Convert("UTF-8", "wind
 
 }  // namespace
 
-bool IsValidUtf8(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    size_t len;
-    uint32_t cp;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if ((c & 0xE0) == 0xC0) {
-      len = 2;
-      cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      len = 3;
-      cp = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-      len = 4;
-      cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + len > s.size()) return false;
-    for (size_t k = 1; k < len; ++k) {
-      const auto cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    // Overlong forms, surrogates and code points past U+10FFFF are not UTF-8.
-    if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) || cp > 0x10FFFF ||
-        (cp >= 0xD800 && cp <= 0xDFFF))
-      return false;
-    i += len;
-  }
-  return true;
-}
-
 DecodedText DecodeText(std::string_view bytes) {
   if (bytes.starts_with(kUtf8Bom)) {
     bytes.remove_prefix(kUtf8Bom.size());
@@ -96,10 +55,11 @@ std::string DecodeUtf8OrCp1251(std::string_view bytes) {
 
 std::string EncodeCp1251(std::string_view utf8) {
   // ICU's substitute for windows-1251 is 0x1A; the files want a visible "?".
+  // A converter per call: converters keep state and are not safe to share between threads.
+  const text::Converter from = text::OpenConverter("UTF-8");
+  const text::Converter to = text::OpenConverter("windows-1251");
+  if (!from || !to) throw std::runtime_error("the windows-1251 converter is not available");
   UErrorCode status = U_ZERO_ERROR;
-  Converter from(ucnv_open("UTF-8", &status));
-  Converter to(ucnv_open("windows-1251", &status));
-  if (U_FAILURE(status)) throw std::runtime_error("the windows-1251 converter is not available");
   ucnv_setSubstChars(to.get(), "?", 1, &status);
   // UTF-16 never takes more units than UTF-8 takes bytes.
   std::vector<UChar> u16(utf8.size() + 1);

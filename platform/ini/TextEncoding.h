@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text/Utf8.h"
+
 namespace ini {
 
 enum class TextEncoding {
@@ -20,7 +22,7 @@ struct DecodedText {
   TextEncoding Encoding = TextEncoding::Utf8;
 };
 
-bool IsValidUtf8(std::string_view bytes);
+using text::IsValidUtf8;
 
 // 8-bit text without a mark: the bytes as they are when they are valid UTF-8, else read as Windows-1251.
 std::string DecodeUtf8OrCp1251(std::string_view bytes);

@@ -3,17 +3,14 @@
 #include <unicode/ucnv.h>
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
-#include <unicode/utf8.h>
 
-#include <memory>
+#include <string>
+
+#include "platform/text/Converter.h"
+#include "platform/text/Utf8.h"
 
 namespace mail {
 namespace {
-
-struct ConverterClose {
-  void operator()(UConverter* c) const { ucnv_close(c); }
-};
-using Converter = std::unique_ptr<UConverter, ConverterClose>;
 
 std::u16string ToUtf16(std::string_view utf8) {
   std::u16string out(utf8.size() + 1, u'\0');
@@ -26,10 +23,10 @@ std::u16string ToUtf16(std::string_view utf8) {
 }
 
 // A converter that fails on a character the set can't hold (ICU would put a substitute in its place).
-Converter OpenStrict(std::string_view charset) {
+text::Converter OpenStrict(std::string_view charset) {
+  text::Converter conv = text::OpenConverter(charset);
+  if (!conv) return nullptr;
   UErrorCode status = U_ZERO_ERROR;
-  Converter conv(ucnv_open(std::string(charset).c_str(), &status));
-  if (U_FAILURE(status)) return nullptr;
   ucnv_setFromUCallBack(conv.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
   return U_FAILURE(status) ? nullptr : std::move(conv);
 }
@@ -63,15 +60,13 @@ std::optional<std::vector<std::string>> EncodeCharacters(std::string_view utf8, 
     for (size_t i = 0; i < text.size();) {
       UChar32 c;
       U16_NEXT(text.data(), i, text.size(), c);
-      if (U_IS_SURROGATE(c)) c = 0xFFFD;
-      char buf[U8_MAX_LENGTH];
-      int32_t n = 0;
-      U8_APPEND_UNSAFE(buf, n, c);
-      chars.emplace_back(buf, static_cast<size_t>(n));
+      std::string bytes;
+      text::AppendUtf8(bytes, static_cast<char32_t>(c));
+      chars.push_back(std::move(bytes));
     }
     return chars;
   }
-  Converter conv = OpenStrict(charset);
+  text::Converter conv = OpenStrict(charset);
   if (!conv) return std::nullopt;
   for (size_t i = 0; i < text.size();) {
     const size_t start = i;
@@ -91,7 +86,7 @@ std::optional<std::string> EncodeText(std::string_view utf8, std::string_view ch
     for (const auto& c : *chars) out += c;
     return out;
   }
-  Converter conv = OpenStrict(charset);
+  text::Converter conv = OpenStrict(charset);
   if (!conv) return std::nullopt;
   return Convert(conv.get(), ToUtf16(utf8));
 }

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "platform/text/Utf8.h"
+
 namespace richtext {
 
 int CodePageOfCharset(int charset) {
@@ -42,8 +44,6 @@ int CodePageOfCharset(int charset) {
   }
 }
 
-void CodePageDecoder::Close::operator()(UConverter* c) const { ucnv_close(c); }
-
 CodePageDecoder::CodePageDecoder() = default;
 CodePageDecoder::~CodePageDecoder() = default;
 
@@ -66,30 +66,23 @@ std::vector<std::string> ConverterNames(int codePage) {
   return {"windows-" + n, "cp" + n, "ibm-" + n};
 }
 
-UConverter* Open(const std::string& name) {
-  UErrorCode status = U_ZERO_ERROR;
-  UConverter* c = ucnv_open(name.c_str(), &status);
-  if (U_FAILURE(status)) return nullptr;
-  return c;
-}
-
 }  // namespace
 
 UConverter* CodePageDecoder::Converter(int codePage) {
   auto it = converters_.find(codePage);
   if (it != converters_.end()) return it->second.get();
-  UConverter* c = nullptr;
+  text::Converter c;
   for (const auto& name : ConverterNames(codePage))
-    if ((c = Open(name))) break;
-  if (!c) c = Open("windows-1252");
-  return converters_.emplace(codePage, std::unique_ptr<UConverter, Close>(c)).first->second.get();
+    if ((c = text::OpenConverter(name))) break;
+  if (!c) c = text::OpenConverter("windows-1252");
+  return converters_.emplace(codePage, std::move(c)).first->second.get();
 }
 
 void CodePageDecoder::AppendUtf8(int codePage, std::string_view bytes, std::string& out) {
   if (bytes.empty()) return;
   UConverter* c = Converter(codePage);
   if (!c) {
-    for (unsigned char b : bytes) AppendCodePoint(b, out);
+    for (unsigned char b : bytes) text::AppendUtf8(out, b);
     return;
   }
   ucnv_reset(c);
@@ -98,35 +91,10 @@ void CodePageDecoder::AppendUtf8(int codePage, std::string_view bytes, std::stri
   const int32_t n = ucnv_toUChars(c, units.data(), static_cast<int32_t>(units.size()), bytes.data(),
                                   static_cast<int32_t>(bytes.size()), &status);
   if (U_FAILURE(status)) {
-    for (size_t i = 0; i < bytes.size(); ++i) AppendCodePoint(0xFFFD, out);
+    for (size_t i = 0; i < bytes.size(); ++i) text::AppendUtf8(out, 0xFFFD);
     return;
   }
-  for (int32_t i = 0; i < n; ++i) {
-    char32_t u = units[static_cast<size_t>(i)];
-    if (u >= 0xD800 && u < 0xDC00 && i + 1 < n && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000) {
-      u = 0x10000 + ((u - 0xD800) << 10) + (units[static_cast<size_t>(++i)] - 0xDC00);
-    }
-    AppendCodePoint(u, out);
-  }
-}
-
-void AppendCodePoint(char32_t cp, std::string& out) {
-  if ((cp >= 0xD800 && cp < 0xE000) || cp > 0x10FFFF) cp = 0xFFFD;
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
+  out += text::Utf16ToUtf8(std::u16string_view(units).substr(0, static_cast<size_t>(n)));
 }
 
 }  // namespace richtext

@@ -1,11 +1,10 @@
 #pragma once
 // 8-bit text of RTF documents: the code page of a font's \fcharset and decoding through ICU.
 #include <map>
-#include <memory>
 #include <string>
 #include <string_view>
 
-struct UConverter;
+#include "platform/text/Converter.h"
 
 namespace richtext {
 
@@ -27,13 +26,7 @@ class CodePageDecoder {
 
  private:
   UConverter* Converter(int codePage);
-  struct Close {
-    void operator()(UConverter* c) const;
-  };
-  std::map<int, std::unique_ptr<UConverter, Close>> converters_;
+  std::map<int, text::Converter> converters_;
 };
-
-// Appends the UTF-8 form of a code point; surrogates and values beyond U+10FFFF become U+FFFD.
-void AppendCodePoint(char32_t cp, std::string& out);
 
 }  // namespace richtext

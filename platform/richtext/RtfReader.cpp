@@ -8,6 +8,7 @@
 
 #include "platform/os/StoredFilePaths.h"
 #include "platform/richtext/CodePages.h"
+#include "platform/text/Utf8.h"
 
 namespace richtext {
 namespace {
@@ -697,16 +698,16 @@ class Reader {
       return;
     }
     if (cp < 0x20 && cp != '\t') return;
-    std::string text;
+    std::string utf8;
     if (cp >= 0xDC00 && cp < 0xE000 && highSurrogate_) {
       cp = 0x10000 + ((highSurrogate_ - 0xD800) << 10) + (cp - 0xDC00);
       highSurrogate_ = 0;
     } else if (highSurrogate_) {
       highSurrogate_ = 0;
-      AppendCodePoint(0xFFFD, text);
+      text::AppendUtf8(utf8, 0xFFFD);
     }
-    AppendCodePoint(cp, text);
-    EmitText(text);
+    text::AppendUtf8(utf8, cp);
+    EmitText(utf8);
   }
 
   void Tab() {

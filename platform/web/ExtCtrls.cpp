@@ -1,24 +1,27 @@
 #include "platform/web/ExtCtrls.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <stdexcept>
+#include <system_error>
 
 #include "platform/web/Application.h"
 #include "platform/web/Form.h"
 #include "platform/web/Html.h"
 #include "platform/web/Json.h"
 #include "platform/web/Session.h"
+#include "platform/text/WholeFile.h"
 
 namespace web {
 
 std::string ReadWholeFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read the picture file " + file.string());
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+  std::optional<std::string> bytes;
+  try {
+    bytes = text::ReadWholeFile(file);
+  } catch (const std::system_error&) {
+  }
+  if (!bytes) throw std::runtime_error("cannot read the picture file " + file.string());
+  return std::move(*bytes);
 }
 
 // Panel
