@@ -1,5 +1,6 @@
 #include "platform/web/Gzip.h"
 
+#include <Poco/String.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -17,11 +18,7 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-bool SameLetters(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
+bool SameLetters(std::string_view a, std::string_view b) { return Poco::icompare(a, b) == 0; }
 
 // A q-value: "0" to "1" with at most three decimals; none when malformed.
 std::optional<double> QValue(std::string_view v) {
