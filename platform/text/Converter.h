@@ -12,7 +12,8 @@ struct ConverterClose {
 };
 using Converter = std::unique_ptr<UConverter, ConverterClose>;
 
-// The converter of the named charset; null when ICU does not know the name.
+// The converter of the named charset, reading a sequence the charset does not map as U+FFFD; null when ICU does
+// not know the name.
 Converter OpenConverter(std::string_view charset);
 
 }  // namespace text
