@@ -1,9 +1,7 @@
 #include "platform/ini/TextEncoding.h"
 
-#include <unicode/ucnv.h>
-
+#include <optional>
 #include <stdexcept>
-#include <vector>
 
 #include "platform/text/Converter.h"
 
@@ -14,23 +12,17 @@ constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
 constexpr std::string_view kUtf16BeBom = "\xFE\xFF";
 
-// One ICU conversion between two named charsets; malformed input becomes the target's substitute.
+// One conversion between UTF-8 and a named charset (`to` or `from` is "UTF-8"); what the source cannot read
+// becomes U+FFFD.
 std::string Convert(const char* to, const char* from, std::string_view bytes) {
   if (bytes.empty()) return {};
-  UErrorCode status = U_ZERO_ERROR;
-  std::vector<char> out(bytes.size() * 4 + 16);
-  int32_t n = ucnv_convert(to, from, out.data(), static_cast<int32_t>(out.size()), bytes.data(),
-                           static_cast<int32_t>(bytes.size()), &status);
-  if (status == U_BUFFER_OVERFLOW_ERROR) {
-    status = U_ZERO_ERROR;
-    out.resize(static_cast<size_t>(n) + 1);
-    n = ucnv_convert(to, from, out.data(), static_cast<int32_t>(out.size()), bytes.data(),
-                     static_cast<int32_t>(bytes.size()), &status);
-  }
-  if (U_FAILURE(status))
+  const bool decoding = std::string_view(to) == "UTF-8";
+  text::Converter converter(decoding ? from : to);
+  std::optional<std::string> out = decoding ? converter.Decode(bytes) : converter.Encode(bytes);
+  if (!out)
     throw std::runtime_error(std::string("text conversion from ") + from + " to " + to + " failed: " +
-                             u_errorName(status));
-  return std::string(out.data(), static_cast<size_t>(n));
+                             std::string(converter.Error()));
+  return *std::move(out);
 }
 
 std::string Cp1251ToUtf8(std::string_view bytes) { return Convert("UTF-8", "windows-1251", bytes); }
@@ -56,20 +48,11 @@ std::string DecodeUtf8OrCp1251(std::string_view bytes) {
 std::string EncodeCp1251(std::string_view utf8) {
   // ICU's substitute for windows-1251 is 0x1A; the files want a visible "?".
   // A converter per call: converters keep state and are not safe to share between threads.
-  const text::Converter from = text::OpenConverter("UTF-8");
-  const text::Converter to = text::OpenConverter("windows-1251");
-  if (!from || !to) throw std::runtime_error("the windows-1251 converter is not available");
-  UErrorCode status = U_ZERO_ERROR;
-  ucnv_setSubstChars(to.get(), "?", 1, &status);
-  // UTF-16 never takes more units than UTF-8 takes bytes.
-  std::vector<UChar> u16(utf8.size() + 1);
-  const int32_t n16 = ucnv_toUChars(from.get(), u16.data(), static_cast<int32_t>(u16.size()), utf8.data(),
-                                    static_cast<int32_t>(utf8.size()), &status);
-  std::string out(static_cast<size_t>(n16) * 2 + 8, '\0');
-  const int32_t n = ucnv_fromUChars(to.get(), out.data(), static_cast<int32_t>(out.size()), u16.data(), n16, &status);
-  if (U_FAILURE(status)) throw std::runtime_error("text conversion to windows-1251 failed");
-  out.resize(static_cast<size_t>(n));
-  return out;
+  text::Converter cp1251("windows-1251");
+  if (!cp1251) throw std::runtime_error("the windows-1251 converter is not available");
+  std::optional<std::string> bytes = cp1251.Encode(utf8, {.substitute = "?"});
+  if (!bytes) throw std::runtime_error("text conversion to windows-1251 failed");
+  return *std::move(bytes);
 }
 
 std::string EncodeText(std::string_view utf8, TextEncoding encoding) {

@@ -1,7 +1,6 @@
 #include "platform/richtext/CodePages.h"
 
-#include <unicode/ucnv.h>
-
+#include <optional>
 #include <vector>
 
 #include "platform/text/Utf8.h"
@@ -68,33 +67,28 @@ std::vector<std::string> ConverterNames(int codePage) {
 
 }  // namespace
 
-UConverter* CodePageDecoder::Converter(int codePage) {
+text::Converter& CodePageDecoder::ConverterFor(int codePage) {
   auto it = converters_.find(codePage);
-  if (it != converters_.end()) return it->second.get();
-  text::Converter c;
-  for (const auto& name : ConverterNames(codePage))
-    if ((c = text::OpenConverter(name))) break;
-  if (!c) c = text::OpenConverter("windows-1252");
-  return converters_.emplace(codePage, std::move(c)).first->second.get();
+  if (it != converters_.end()) return it->second;
+  for (const auto& name : ConverterNames(codePage)) {
+    text::Converter c(name);
+    if (c) return converters_.emplace(codePage, std::move(c)).first->second;
+  }
+  return converters_.emplace(codePage, text::Converter("windows-1252")).first->second;
 }
 
 void CodePageDecoder::AppendUtf8(int codePage, std::string_view bytes, std::string& out) {
   if (bytes.empty()) return;
-  UConverter* c = Converter(codePage);
+  text::Converter& c = ConverterFor(codePage);
   if (!c) {
     for (unsigned char b : bytes) text::AppendUtf8(out, b);
     return;
   }
-  ucnv_reset(c);
-  std::u16string units(bytes.size() * 2 + 4, u'\0');
-  UErrorCode status = U_ZERO_ERROR;
-  const int32_t n = ucnv_toUChars(c, units.data(), static_cast<int32_t>(units.size()), bytes.data(),
-                                  static_cast<int32_t>(bytes.size()), &status);
-  if (U_FAILURE(status)) {
+  if (const std::optional<std::string> utf8 = c.Decode(bytes)) {
+    out += *utf8;
+  } else {
     for (size_t i = 0; i < bytes.size(); ++i) text::AppendUtf8(out, 0xFFFD);
-    return;
   }
-  out += text::Utf16ToUtf8(std::u16string_view(units).substr(0, static_cast<size_t>(n)));
 }
 
 }  // namespace richtext

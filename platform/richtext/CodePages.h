@@ -25,7 +25,7 @@ class CodePageDecoder {
   void AppendUtf8(int codePage, std::string_view bytes, std::string& out);
 
  private:
-  UConverter* Converter(int codePage);
+  text::Converter& ConverterFor(int codePage);
   std::map<int, text::Converter> converters_;
 };
 

@@ -666,7 +666,7 @@ class Reader {
     decoder_.AppendUtf8(bytesCodePage_, bytes_, text);
     // Writers put single-byte bullets in fonts of any charset (OpenSymbol as Shift-JIS): a marker that its code
     // page cannot read is read as Windows-1252.
-    if (state_.dest == Dest::ListText && (text.find('\x1A') != std::string::npos || text.find("\uFFFD") != std::string::npos)) {
+    if (state_.dest == Dest::ListText && text.find("\uFFFD") != std::string::npos) {
       text.clear();
       decoder_.AppendUtf8(1252, bytes_, text);
     }

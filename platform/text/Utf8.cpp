@@ -35,6 +35,20 @@ void AppendUtf8(std::string& out, char32_t cp) {
   out.append(buf, static_cast<size_t>(n));
 }
 
+std::string ReplaceInvalidUtf8(std::string_view s) {
+  std::string out;
+  out.reserve(s.size() * 3);  // each bad byte may take three: as in Utf16ToUtf8, no copy left behind
+  const auto* bytes = reinterpret_cast<const uint8_t*>(s.data());
+  for (size_t i = 0; i < s.size();) {
+    const size_t start = i;
+    UChar32 c;
+    U8_NEXT(bytes, i, s.size(), c);
+    if (c < 0) AppendUtf8(out, 0xFFFD);
+    else out.append(s.substr(start, i - start));
+  }
+  return out;
+}
+
 std::string Utf16ToUtf8(std::u16string_view units) {
   std::string out;
   out.reserve(units.size() * 3);  // the most it takes: no copy of the text is left behind in freed memory

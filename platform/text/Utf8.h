@@ -15,6 +15,10 @@ char32_t NextCodePoint(std::string_view s, std::size_t& at);
 // Appends `cp` as UTF-8; a surrogate or a value past U+10FFFF becomes U+FFFD.
 void AppendUtf8(std::string& out, char32_t cp);
 
+// The text with each ill-formed sequence as one U+FFFD: the longest start of a well-formed sequence, else one byte
+// (a four-byte sequence cut short after three gives one), as ICU's converters read UTF-8.
+std::string ReplaceInvalidUtf8(std::string_view s);
+
 // UTF-16 units as UTF-8; an unpaired surrogate becomes U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view units);
 

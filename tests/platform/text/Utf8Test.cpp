@@ -51,3 +51,22 @@ TEST(Utf8, TurnsToUtf16AndBack) {
   EXPECT_EQ(text::Utf16ToUtf8(std::u16string{u'x', char16_t(0xD800), u'y', char16_t(0xDC00)}),
             "x\xEF\xBF\xBDy\xEF\xBF\xBD");
 }
+
+TEST(Utf8, ReplacesEachIllFormedSequenceOnce) {
+  const struct {
+    std::string bytes, utf8;
+  } cases[] = {
+      {"a\xD0\x94\xF0\x9F\x98\x80", "a\xD0\x94\xF0\x9F\x98\x80"},
+      {"\xE2\x82" "A", "\uFFFDA"},                              // a cut sequence: one for all of it
+      {"\xF0\x9F\x98", "\uFFFD"},                                // cut at the end
+      {"\xC0\xAF", "\uFFFD\uFFFD"},                              // overlong: no byte starts a sequence
+      {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},                    // an encoded surrogate
+      {"\xF4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"},          // past U+10FFFF
+      {"\xFF\x80x", "\uFFFD\uFFFDx"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    EXPECT_EQ(text::ReplaceInvalidUtf8(c.bytes), c.utf8);
+  }
+}
