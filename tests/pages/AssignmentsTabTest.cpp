@@ -2,7 +2,7 @@
 // double click hands to the reports menu.
 #include "pages/ReportsMenuUnit.h"
 #include "tests/pages/MainPageFixture.h"
-#include "tests/pages/ProcessOrganisation.h"
+#include "tests/support/ProcessOrganisation.h"
 
 using namespace pages_test;
 

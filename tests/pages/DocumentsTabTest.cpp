@@ -5,7 +5,7 @@
 #include <csignal>
 
 #include "pages/DocumentUnit.h"
-#include "tests/pages/DocumentOrganisation.h"
+#include "tests/support/DocumentOrganisation.h"
 #include "tests/pages/MainPageFixture.h"
 #include "tests/pages/TreeDump.h"
 

@@ -10,16 +10,16 @@
 #include <sstream>
 #include <string>
 
-#include "core/Entities.h"
-#include "core/LoginFrm.h"
-#include "core/MainModule.h"
-#include "core/PasswordCodec.h"
+#include "core/entities/Entities.h"
+#include "core/session/LoginFrm.h"
+#include "core/session/MainModule.h"
+#include "core/session/PasswordCodec.h"
 #include "pages/Main.h"
 #include "platform/datetime/Clock.h"
 #include "platform/imaging/Bmp.h"
 #include "platform/orm/ObjectManager.h"
 #include "platform/web/TestSession.h"
-#include "tests/pages/SmallOrganisation.h"
+#include "tests/support/SmallOrganisation.h"
 #include "tests/support/TempFolder.h"
 
 namespace pages_test {

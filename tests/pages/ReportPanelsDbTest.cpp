@@ -3,10 +3,10 @@
 // matching nothing.
 #include <gtest/gtest.h>
 
-#include "core/Entities.h"
-#include "core/OrgPanels.h"
-#include "core/ProcessTrees.h"
-#include "tests/pages/ServerOrgFixture.h"
+#include "core/entities/Entities.h"
+#include "core/reports/OrgPanels.h"
+#include "core/reports/ProcessTrees.h"
+#include "tests/support/ServerOrgFixture.h"
 
 namespace {
 
