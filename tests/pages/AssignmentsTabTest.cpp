@@ -4,6 +4,7 @@
 #include "tests/pages/MainPageFixture.h"
 #include "tests/support/ProcessOrganisation.h"
 
+using namespace org_test;
 using namespace pages_test;
 
 namespace {

@@ -7,6 +7,7 @@
 #include "tests/support/ProcessOrganisation.h"
 #include "tests/pages/TreeDump.h"
 
+using namespace org_test;
 using namespace pages_test;
 
 namespace {

@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::filesystem::path root = argv[1];
-  pages_test::WritePortalFolder(root);
+  org_test::WritePortalFolder(root);
   web::ServerOptions o;
   o.Port = 0;
   o.BindAddress = "127.0.0.1";

@@ -5,6 +5,7 @@
 #include "platform/web/Assets.h"
 #include "tests/pages/MainPageFixture.h"
 
+using namespace org_test;
 using namespace pages_test;
 using datetime::EncodeDateTime;
 

@@ -9,6 +9,7 @@
 #include "platform/imaging/Decode.h"
 #include "tests/pages/MainPageFixture.h"
 
+using namespace org_test;
 using namespace pages_test;
 
 namespace {

@@ -10,7 +10,7 @@
 
 namespace {
 
-class ReportPanelsDb : public pages_test::ServerOrgTest {
+class ReportPanelsDb : public org_test::ServerOrgTest {
  protected:
   ReportPanelsDb() : ServerOrgTest("kr_report_panels_test") {}
   TAccessRights Rights(int level) {
@@ -83,6 +83,6 @@ TEST_P(ReportPanelsDb, TheProcessSearchStreamsAndParsesTheDiagrams) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, ReportPanelsDb, testing::Values(db::Provider::PostgreSQL, db::Provider::MySQL),
-                         pages_test::ServerTestName);
+                         org_test::ServerTestName);
 
 }  // namespace

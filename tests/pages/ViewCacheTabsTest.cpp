@@ -5,6 +5,7 @@
 #include "tests/pages/MainPageFixture.h"
 #include "tests/pages/TreeDump.h"
 
+using namespace org_test;
 using namespace pages_test;
 
 namespace {

@@ -21,7 +21,7 @@
 #include "platform/orm/ObjectManager.h"
 #include "tests/support/ProcessOrganisation.h"
 
-namespace pages_test {
+namespace org_test {
 
 struct DocumentOrg {
   int Policies = 0, HR = 0, Forms = 0, Templates = 0, Archive = 0, Old = 0, Zeta = 0, LoopX = 0, LoopY = 0;
@@ -154,4 +154,4 @@ inline DocumentOrg FillDocuments(orm::TObjectManager& m, const Org& o, const Pro
   return d;
 }
 
-}  // namespace pages_test
+}  // namespace org_test

@@ -26,7 +26,7 @@
 #include "platform/orm/ObjectManager.h"
 #include "tests/support/SmallOrganisation.h"
 
-namespace pages_test {
+namespace org_test {
 
 struct ProcessOrg {
   int Helper = 0, Deputy = 0, Consultant = 0;
@@ -218,4 +218,4 @@ inline void DeclareCaseInsensitive(db::Connection& c, const std::string& table, 
   c.Execute("DROP TABLE OLD_" + table);
 }
 
-}  // namespace pages_test
+}  // namespace org_test

@@ -11,7 +11,7 @@
 #include "platform/orm/ObjectManager.h"
 #include "tools/OrganisationDatabase.h"
 
-namespace pages_test {
+namespace org_test {
 
 class ServerOrgTest : public testing::TestWithParam<db::Provider> {
  protected:
@@ -49,4 +49,4 @@ inline std::string ServerTestName(const testing::TestParamInfo<db::Provider>& in
   return info.param == db::Provider::PostgreSQL ? "PostgreSQL" : "MariaDB";
 }
 
-}  // namespace pages_test
+}  // namespace org_test

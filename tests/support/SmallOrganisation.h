@@ -14,7 +14,7 @@
 #include "platform/orm/ObjectManager.h"
 #include "tools/OrganisationDatabase.h"
 
-namespace pages_test {
+namespace org_test {
 
 namespace fs = std::filesystem;
 
@@ -127,4 +127,4 @@ inline Org WritePortalFolder(const fs::path& root) {
   return org;
 }
 
-}  // namespace pages_test
+}  // namespace org_test

@@ -12,7 +12,7 @@ namespace {
 using datetime::EncodeDateTime;
 using datetime::IncSecond;
 
-class MessengerDb : public pages_test::ServerOrgTest {
+class MessengerDb : public org_test::ServerOrgTest {
  protected:
   MessengerDb() : ServerOrgTest("kr_messenger_test") {}
   void SetUp() override {

@@ -6,7 +6,7 @@
 #include "tests/support/DocumentOrganisation.h"
 #include "tests/support/ServerOrgFixture.h"
 
-using namespace pages_test;
+using namespace org_test;
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-class CategoryTreesDb : public pages_test::ServerOrgTest {
+class CategoryTreesDb : public org_test::ServerOrgTest {
  protected:
   CategoryTreesDb() : ServerOrgTest("kr_category_trees_test") {}
   TTreeNodes Load(TCategoryTreeKind kind, int level) {
@@ -61,6 +61,6 @@ TEST_P(CategoryTreesDb, OrdersAreTheDatabasesAndRowsDecideAtLevelZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, CategoryTreesDb, testing::Values(db::Provider::PostgreSQL, db::Provider::MySQL),
-                         pages_test::ServerTestName);
+                         org_test::ServerTestName);
 
 }  // namespace
