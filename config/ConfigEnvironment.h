@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "core/ServerSettings.h"
+#include "core/settings/ServerSettings.h"
 
 class TSendMailForm;
 

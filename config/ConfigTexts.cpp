@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "core/LanguageFile.h"
+#include "core/texts/LanguageFile.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The configuration tool's texts: one field per language-file key, named as the key, with its section, its
 // built-in (Russian) text and how a colon goes with it. The table is the load order; loading follows the language
-// files' load-and-complete rule (core/LanguageFile.h), the same rule the server uses.
+// files' load-and-complete rule (core/texts/LanguageFile.h), the same rule the server uses.
 #include <filesystem>
 #include <span>
 #include <string>

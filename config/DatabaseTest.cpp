@@ -1,6 +1,6 @@
 #include "config/DatabaseTest.h"
 
-#include "core/ConnectionOptions.h"
+#include "core/settings/ConnectionOptions.h"
 
 namespace fs = std::filesystem;
 

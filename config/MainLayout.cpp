@@ -22,8 +22,8 @@
 #include <functional>
 
 #include "config/SendMailUnit.h"
-#include "core/DatabaseKinds.h"
-#include "core/ServerSettingsKeys.h"
+#include "core/settings/DatabaseKinds.h"
+#include "core/settings/ServerSettingsKeys.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "config/ConfigEnvironment.h"
 #include "config/ConfigTexts.h"
-#include "core/ServerSettings.h"
+#include "core/settings/ServerSettings.h"
 #include "platform/db/Connection.h"
 
 class QCheckBox;

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 
-#include "core/ServerSettings.h"
+#include "core/settings/ServerSettings.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "config/TestMail.h"
 
-#include "core/MailSettings.h"
+#include "core/settings/MailSettings.h"
 #include "platform/mail/SmtpClient.h"
 
 void SendTestMail(const ServerSettings::MailSection& mail, const std::string& caFile, const mail::Message& message) {

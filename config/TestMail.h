@@ -3,7 +3,7 @@
 // the same settings mapping as the server's reminder mails.
 #include <string>
 
-#include "core/ServerSettings.h"
+#include "core/settings/ServerSettings.h"
 #include "platform/mail/Message.h"
 
 // Connects with the mail tab's values as they stand in the form (saved or not; a list without a selection is -1),

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "core/MainModule.h"
-#include "core/UploadDialogTexts.h"
+#include "core/session/MainModule.h"
+#include "core/texts/UploadDialogTexts.h"
 #include "platform/os/InternetShortcut.h"
 #include "platform/os/ShellLink.h"
 

@@ -1,6 +1,6 @@
 #include "metrics/MetricBooleanDataUnit.h"
 
-#include "core/MainModule.h"
+#include "core/session/MainModule.h"
 #include "metrics/ValueDialogLayout.h"
 
 TMetricBooleanDataForm::TMetricBooleanDataForm() {

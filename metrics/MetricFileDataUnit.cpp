@@ -5,12 +5,12 @@
 #include <sstream>
 #include <system_error>
 
-#include "core/MainModule.h"
-#include "core/MetricReads.h"
-#include "core/MetricValueStore.h"
-#include "core/TextNumbers.h"
-#include "core/ScratchFiles.h"
-#include "core/StoredFiles.h"
+#include "core/cards/ScratchFiles.h"
+#include "core/cards/StoredFiles.h"
+#include "core/metrics/MetricReads.h"
+#include "core/metrics/MetricValueStore.h"
+#include "core/session/MainModule.h"
+#include "core/texts/TextNumbers.h"
 #include "metrics/AddDataUnit.h"
 #include "metrics/ValueDialogLayout.h"
 #include "platform/os/StoredFilePaths.h"

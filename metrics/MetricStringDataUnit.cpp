@@ -1,6 +1,6 @@
 #include "metrics/MetricStringDataUnit.h"
 
-#include "core/MainModule.h"
+#include "core/session/MainModule.h"
 #include "metrics/ValueDialogLayout.h"
 
 TMetricStringDataForm::TMetricStringDataForm() {

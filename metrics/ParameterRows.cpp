@@ -5,8 +5,8 @@
 #include <set>
 #include <unordered_map>
 
-#include "core/MetricReads.h"
-#include "core/MetricValues.h"
+#include "core/metrics/MetricReads.h"
+#include "core/metrics/MetricValues.h"
 
 std::optional<TNameKind> ElementNameKind(int o) {
   static const TNameKind kinds[] = {

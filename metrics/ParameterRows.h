@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "core/MetricEntities.h"
-#include "core/NameLookups.h"
-#include "core/SessionDatabase.h"
-#include "core/TriggerSchedule.h"
+#include "core/entities/MetricEntities.h"
+#include "core/lookups/NameLookups.h"
+#include "core/metrics/TriggerSchedule.h"
+#include "core/session/SessionDatabase.h"
 #include "platform/datetime/Clock.h"
 #include "platform/datetime/Format.h"
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <functional>
 
-#include "core/MainModule.h"
-#include "core/TextNumbers.h"
-#include "core/MetricReads.h"
-#include "core/MetricValueStore.h"
-#include "core/MetricValues.h"
+#include "core/metrics/MetricReads.h"
+#include "core/metrics/MetricValueStore.h"
+#include "core/metrics/MetricValues.h"
+#include "core/session/MainModule.h"
+#include "core/texts/TextNumbers.h"
 #include "metrics/MetricBooleanDataUnit.h"
 #include "metrics/MetricFileDataUnit.h"
 #include "metrics/MetricRealDataUnit.h"

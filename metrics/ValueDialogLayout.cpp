@@ -1,6 +1,6 @@
 #include "metrics/ValueDialogLayout.h"
 
-#include "core/MainModule.h"
+#include "core/session/MainModule.h"
 
 void SetUpValueDialog(web::TUniForm& form, const TValueDialogParts& p) {
   const TUniMainModule& m = CurrentMainModule();

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ReportTemplates.h"
+#include "core/reports/ReportTemplates.h"
 #include "pages/ReportUnit.h"
 #include "platform/web/StdCtrls.h"
 

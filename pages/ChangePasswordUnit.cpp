@@ -1,8 +1,8 @@
 #include "pages/ChangePasswordUnit.h"
 
-#include "core/MainModule.h"
-#include "core/PasswordCodec.h"
-#include "core/ServerSettings.h"
+#include "core/session/MainModule.h"
+#include "core/session/PasswordCodec.h"
+#include "core/settings/ServerSettings.h"
 
 TChangePasswordForm& ChangePasswordForm() { return SessionForm<TChangePasswordForm>(); }
 

@@ -1,8 +1,8 @@
 #include "pages/ContactUnit.h"
 
-#include "core/MainModule.h"
-#include "core/TextNumbers.h"
-#include "core/WorkerContacts.h"
+#include "core/lookups/WorkerContacts.h"
+#include "core/session/MainModule.h"
+#include "core/texts/TextNumbers.h"
 
 TContactForm& ContactForm() { return SessionForm<TContactForm>(); }
 

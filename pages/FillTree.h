@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <functional>
 
-#include "core/TreeNodes.h"
-#include "core/ViewCaches.h"
+#include "core/trees/TreeNodes.h"
+#include "core/trees/ViewCaches.h"
 #include "platform/web/TreeView.h"
 
 // Empties the tree and adds the nodes in their order, each under its parent, moving their texts into the tree;

@@ -1,12 +1,12 @@
 #include "pages/Main.h"
 
-#include "core/MainModule.h"
-#include "core/ServerSettings.h"
-#include "core/UploadDialogTexts.h"
-#include "platform/web/Application.h"
-#include "core/MainPageCounters.h"
-#include "pages/MessagesUnit.h"
+#include "core/session/MainModule.h"
+#include "core/session/MainPageCounters.h"
+#include "core/settings/ServerSettings.h"
+#include "core/texts/UploadDialogTexts.h"
 #include "metrics/ParametersUnit.h"
+#include "pages/MessagesUnit.h"
+#include "platform/web/Application.h"
 
 namespace {
 

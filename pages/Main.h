@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/CategoryTrees.h"
-#include "core/ViewCaches.h"
+#include "core/reports/CategoryTrees.h"
+#include "core/trees/ViewCaches.h"
 #include "platform/web/ExtCtrls.h"
 #include "platform/web/FileUpload.h"
 #include "platform/web/Form.h"

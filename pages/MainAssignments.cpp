@@ -1,7 +1,7 @@
 // The assignments tab: the posts, subdivisions and roles of the user's worker, in one flat list.
-#include "core/Assignments.h"
-#include "core/MainModule.h"
-#include "core/ReportObjectCodes.h"
+#include "core/lookups/Assignments.h"
+#include "core/reports/ReportObjectCodes.h"
+#include "core/session/MainModule.h"
 #include "pages/Main.h"
 #include "pages/ReportsMenuUnit.h"
 

@@ -1,5 +1,5 @@
 // Every caption of the main page, from the session's interface texts.
-#include "core/MainModule.h"
+#include "core/session/MainModule.h"
 #include "pages/Main.h"
 
 void TMainForm::ApplyCaptions() {

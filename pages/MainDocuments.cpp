@@ -1,7 +1,7 @@
 // The documents tab: the documents the user's worker is responsible for or uses, in their categories.
-#include "core/MainModule.h"
-#include "core/OwnWorkTrees.h"
-#include "core/ReportObjectCodes.h"
+#include "core/ownwork/OwnWorkTrees.h"
+#include "core/reports/ReportObjectCodes.h"
+#include "core/session/MainModule.h"
 #include "pages/DocumentUnit.h"
 #include "pages/FillTree.h"
 #include "pages/Main.h"

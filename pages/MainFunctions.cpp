@@ -1,7 +1,7 @@
 // The functions tab: the process categories, processes and functions in which the user's worker takes part.
-#include "core/MainModule.h"
-#include "core/OwnWorkTrees.h"
-#include "core/ReportObjectCodes.h"
+#include "core/ownwork/OwnWorkTrees.h"
+#include "core/reports/ReportObjectCodes.h"
+#include "core/session/MainModule.h"
 #include "pages/FillTree.h"
 #include "pages/FunctionUnit.h"
 #include "pages/Main.h"

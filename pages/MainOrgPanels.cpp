@@ -1,6 +1,6 @@
 // The reports tab's panels of the org structure, the roles, the workers and the templates without element.
-#include "core/MainModule.h"
-#include "core/OrgPanels.h"
+#include "core/reports/OrgPanels.h"
+#include "core/session/MainModule.h"
 #include "pages/Main.h"
 #include "pages/ReportsTrees.h"
 

@@ -2,14 +2,14 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/MainModule.h"
-#include "core/PasswordCodec.h"
-#include "core/PersonalAccount.h"
-#include "core/ScratchFiles.h"
-#include "core/ServerSettings.h"
-#include "core/SignInTokens.h"
-#include "core/TextNumbers.h"
-#include "core/WorkerContacts.h"
+#include "core/cards/ScratchFiles.h"
+#include "core/lookups/PersonalAccount.h"
+#include "core/lookups/WorkerContacts.h"
+#include "core/session/MainModule.h"
+#include "core/session/PasswordCodec.h"
+#include "core/session/SignInTokens.h"
+#include "core/settings/ServerSettings.h"
+#include "core/texts/TextNumbers.h"
 #include "pages/ChangePasswordUnit.h"
 #include "pages/ContactUnit.h"
 #include "pages/Main.h"

@@ -1,6 +1,6 @@
 // The reports tab's process panels: the processes tree with its search, and the functions tree.
-#include "core/MainModule.h"
-#include "core/ProcessTrees.h"
+#include "core/reports/ProcessTrees.h"
+#include "core/session/MainModule.h"
 #include "pages/Main.h"
 #include "pages/ReportsTrees.h"
 

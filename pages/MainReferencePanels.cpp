@@ -1,6 +1,6 @@
 // The reports tab's category-tree panels: one loader over core's category trees, one handler per panel.
-#include "core/MainModule.h"
-#include "core/ReportObjectCodes.h"
+#include "core/reports/ReportObjectCodes.h"
+#include "core/session/MainModule.h"
 #include "pages/Main.h"
 #include "pages/ReportsTrees.h"
 

@@ -3,8 +3,8 @@
 #include <iterator>
 #include <string>
 
-#include "core/CategoryTrees.h"
-#include "core/ReportObjectCodes.h"
+#include "core/reports/CategoryTrees.h"
+#include "core/reports/ReportObjectCodes.h"
 #include "pages/Main.h"
 #include "pages/ReportUnit.h"
 #include "pages/ReportsMenuUnit.h"

@@ -1,9 +1,9 @@
 // The reports tab: the menu of element kinds and user references, and the switch between the panels.
 #include <iterator>
 
-#include "core/MainModule.h"
-#include "core/ReportObjectCodes.h"
-#include "core/UserReferences.h"
+#include "core/reports/ReportObjectCodes.h"
+#include "core/reports/UserReferences.h"
+#include "core/session/MainModule.h"
 #include "pages/Main.h"
 #include "pages/ReportsImages.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Entities.h"
+#include "core/entities/Entities.h"
 
 struct TChatMessageParts {
   bool Own = false;            // sent by the signed-in user: shaded, the text cell first

@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
-#include "core/MainModule.h"
-#include "core/Messenger.h"
-#include "core/TextNumbers.h"
+#include "core/messenger/Messenger.h"
+#include "core/session/MainModule.h"
+#include "core/texts/TextNumbers.h"
 #include "pages/MessagesHtml.h"
 #include "pages/WorkerPhotos.h"
 #include "platform/datetime/Format.h"

@@ -1,9 +1,9 @@
 #include "pages/ProcessCategoryUnit.h"
 
-#include "core/CardReads.h"
-#include "core/CardViews.h"
-#include "core/MainModule.h"
-#include "core/ReportJob.h"
+#include "core/cards/CardReads.h"
+#include "core/cards/CardViews.h"
+#include "core/reports/ReportJob.h"
+#include "core/session/MainModule.h"
 #include "pages/WindowFit.h"
 
 TProcessCategoryForm& ProcessCategoryForm() { return SessionForm<TProcessCategoryForm>(); }

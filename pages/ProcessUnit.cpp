@@ -1,11 +1,11 @@
 #include "pages/ProcessUnit.h"
 
-#include "core/CardReads.h"
-#include "core/CardViews.h"
-#include "core/MainModule.h"
-#include "core/ReportJob.h"
-#include "core/ReportKinds.h"
-#include "core/ReportObjectCodes.h"
+#include "core/cards/CardReads.h"
+#include "core/cards/CardViews.h"
+#include "core/reports/ReportJob.h"
+#include "core/reports/ReportKinds.h"
+#include "core/reports/ReportObjectCodes.h"
+#include "core/session/MainModule.h"
 #include "pages/CardReports.h"
 #include "pages/WindowFit.h"
 

@@ -3,10 +3,10 @@
 #include <chrono>
 #include <random>
 
-#include "core/Entities.h"
-#include "core/MainModule.h"
-#include "core/ReportJob.h"
-#include "core/ReportKinds.h"
+#include "core/entities/Entities.h"
+#include "core/reports/ReportJob.h"
+#include "core/reports/ReportKinds.h"
+#include "core/session/MainModule.h"
 #include "pages/WindowFit.h"
 #include "platform/os/FileInUse.h"
 #include "platform/web/Session.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "core/ReportObjectCodes.h"
+#include "core/reports/ReportObjectCodes.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "pages/ReportsMenuUnit.h"
 
-#include "core/MainModule.h"
-#include "core/ReportJob.h"
-#include "core/ReportTemplates.h"
+#include "core/reports/ReportJob.h"
+#include "core/reports/ReportTemplates.h"
+#include "core/session/MainModule.h"
 #include "pages/ReportUnit.h"
 #include "pages/WindowFit.h"
 

@@ -1,8 +1,8 @@
 #include "pages/SelectWorkerUnit.h"
 
-#include "core/MainModule.h"
-#include "core/TextNumbers.h"
-#include "core/WorkerChoice.h"
+#include "core/lookups/WorkerChoice.h"
+#include "core/session/MainModule.h"
+#include "core/texts/TextNumbers.h"
 #include "platform/text/WithName.h"
 #include "platform/web/Strings.h"
 

@@ -4,7 +4,7 @@
 #include <iostream>
 #include <string_view>
 
-#include "core/ServerSettings.h"
+#include "core/settings/ServerSettings.h"
 
 int main(int argc, char** argv) {
   if (argc != 3 || std::string_view(argv[1]) != "--home") {

@@ -13,9 +13,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/LoginFrm.h"
-#include "core/MainModule.h"
-#include "core/ServerModule.h"
+#include "core/server/ServerModule.h"
+#include "core/session/LoginFrm.h"
+#include "core/session/MainModule.h"
 #include "pages/Main.h"
 #include "platform/web/Application.h"
 

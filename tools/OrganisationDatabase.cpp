@@ -3,7 +3,7 @@
 #include <system_error>
 #include <vector>
 
-#include "core/Entities.h"
+#include "core/entities/Entities.h"
 #include "platform/orm/ObjectManager.h"
 #include "platform/orm/SchemaGenerator.h"
 

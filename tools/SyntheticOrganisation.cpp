@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/Entities.h"
-#include "core/PasswordCodec.h"
-#include "core/TriggerSchedule.h"
+#include "core/entities/Entities.h"
+#include "core/metrics/TriggerSchedule.h"
+#include "core/session/PasswordCodec.h"
 #include "platform/imaging/Bmp.h"
 #include "platform/orm/ObjectManager.h"
 #include "tools/DemoDocuments.h"

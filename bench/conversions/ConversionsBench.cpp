@@ -24,8 +24,8 @@
 #include <memory>
 #include <thread>
 
-#include "core/Conversions.h"
 #include "bench/support/OrgOption.h"
+#include "core/cards/Conversions.h"
 #include "platform/db/Connection.h"
 #include "platform/diagram/Diagram.h"
 #include "platform/diagram/DiagramPicture.h"

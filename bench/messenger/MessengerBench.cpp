@@ -16,10 +16,10 @@
 #include <memory>
 #include <unordered_map>
 
-#include "core/Entities.h"
 #include "bench/support/OrgOption.h"
-#include "core/MainModule.h"
-#include "core/Messenger.h"
+#include "core/entities/Entities.h"
+#include "core/messenger/Messenger.h"
+#include "core/session/MainModule.h"
 #include "pages/MessagesHtml.h"
 #include "pages/MessagesUnit.h"
 #include "platform/datetime/Clock.h"

@@ -16,8 +16,8 @@
 
 #include <soci/soci.h>
 
-#include "core/Entities.h"
 #include "bench/support/OrgOption.h"
+#include "core/entities/Entities.h"
 #include "metrics/ParameterRows.h"
 #include "platform/datetime/Clock.h"
 #include "platform/datetime/Format.h"

@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "bench/support/OrgOption.h"
-#include "core/MainModule.h"
-#include "core/ViewCaches.h"
+#include "core/session/MainModule.h"
+#include "core/trees/ViewCaches.h"
 #include "pages/Main.h"
 #include "platform/db/Connection.h"
 #include "tests/pages/GeneratedOrgSession.h"

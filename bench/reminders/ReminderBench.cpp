@@ -19,7 +19,7 @@
 #include <string>
 #include <thread>
 
-#include "core/ServerModule.h"
+#include "core/server/ServerModule.h"
 #include "platform/datetime/Clock.h"
 #include "platform/ini/IniFile.h"
 #include "tools/OrganisationDatabase.h"

@@ -9,8 +9,8 @@
 #include <benchmark/benchmark.h>
 
 
-#include "core/CategoryTrees.h"
 #include "bench/reports/ReportsBenchSupport.h"
+#include "core/reports/CategoryTrees.h"
 #include "tests/pages/GeneratedOrgSession.h"
 
 namespace {

@@ -11,9 +11,9 @@
 
 #include <functional>
 
-#include "core/OrgPanels.h"
-#include "core/ProcessTrees.h"
 #include "bench/reports/ReportsBenchSupport.h"
+#include "core/reports/OrgPanels.h"
+#include "core/reports/ProcessTrees.h"
 #include "tests/pages/GeneratedOrgSession.h"
 
 namespace {

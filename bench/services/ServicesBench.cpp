@@ -16,11 +16,11 @@
 
 #include <soci/soci.h>
 
-#include "core/AccessRights.h"
 #include "bench/support/OrgOption.h"
-#include "core/Entities.h"
-#include "core/MetricValues.h"
-#include "core/TriggerSchedule.h"
+#include "core/access/AccessRights.h"
+#include "core/entities/Entities.h"
+#include "core/metrics/MetricValues.h"
+#include "core/metrics/TriggerSchedule.h"
 #include "platform/datetime/Format.h"
 #include "platform/db/Connection.h"
 #include "platform/orm/ObjectManager.h"

@@ -10,8 +10,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/LoginFrm.h"
-#include "core/MainModule.h"
+#include "core/session/LoginFrm.h"
+#include "core/session/MainModule.h"
 #include "pages/Main.h"
 #include "platform/db/TestServers.h"
 #include "platform/orm/ObjectManager.h"

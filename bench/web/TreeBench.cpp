@@ -15,8 +15,8 @@
 #include <sstream>
 
 #include "bench/sessions/BenchPortal.h"
-#include "core/ReportObjectCodes.h"
-#include "core/UserAccounts.h"
+#include "core/reports/ReportObjectCodes.h"
+#include "core/session/UserAccounts.h"
 #include "platform/db/Connection.h"
 #include "tools/OrganisationDatabase.h"
 

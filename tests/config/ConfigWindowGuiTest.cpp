@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "config/SendMailUnit.h"
-#include "core/LanguageFile.h"
+#include "core/texts/LanguageFile.h"
 #include "platform/crypto/ProtectedValue.h"
 #include "platform/ini/IniFile.h"
 #include "platform/os/Autostart.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/MetricValueStore.h"
+#include "core/metrics/MetricValueStore.h"
 #include "metrics/AddDataUnit.h"
 #include "metrics/MetricBooleanDataUnit.h"
 #include "metrics/MetricFileDataUnit.h"

@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "core/Entities.h"
-#include "core/MainModule.h"
+#include "core/entities/Entities.h"
+#include "core/session/MainModule.h"
 #include "metrics/ParametersUnit.h"
 #include "platform/datetime/Clock.h"
 #include "platform/db/Connection.h"

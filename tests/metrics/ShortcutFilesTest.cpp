@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <fstream>
 
-#include "core/LinkPathSettings.h"
-#include "core/StoredFiles.h"
+#include "core/cards/StoredFiles.h"
+#include "core/settings/LinkPathSettings.h"
 #include "metrics/AddDataUnit.h"
 #include "platform/os/InternetShortcut.h"
 #include "platform/os/ShellLink.h"

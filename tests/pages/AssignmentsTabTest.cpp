@@ -2,8 +2,9 @@
 // double click hands to the reports menu.
 #include "pages/ReportsMenuUnit.h"
 #include "tests/pages/MainPageFixture.h"
-#include "tests/pages/ProcessOrganisation.h"
+#include "tests/support/ProcessOrganisation.h"
 
+using namespace org_test;
 using namespace pages_test;
 
 namespace {

@@ -5,10 +5,11 @@
 #include <csignal>
 
 #include "pages/DocumentUnit.h"
-#include "tests/pages/DocumentOrganisation.h"
+#include "tests/support/DocumentOrganisation.h"
 #include "tests/pages/MainPageFixture.h"
 #include "tests/pages/TreeDump.h"
 
+using namespace org_test;
 using namespace pages_test;
 
 namespace {

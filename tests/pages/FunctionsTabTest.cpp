@@ -4,9 +4,10 @@
 #include "pages/ProcessCategoryUnit.h"
 #include "pages/ProcessUnit.h"
 #include "tests/pages/MainPageFixture.h"
-#include "tests/pages/ProcessOrganisation.h"
+#include "tests/support/ProcessOrganisation.h"
 #include "tests/pages/TreeDump.h"
 
+using namespace org_test;
 using namespace pages_test;
 
 namespace {

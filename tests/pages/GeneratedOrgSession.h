@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "core/Entities.h"
-#include "core/MainModule.h"
+#include "core/entities/Entities.h"
+#include "core/session/MainModule.h"
 #include "pages/Main.h"
 #include "platform/datetime/Clock.h"
 #include "platform/orm/ObjectManager.h"

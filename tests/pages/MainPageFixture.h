@@ -10,16 +10,16 @@
 #include <sstream>
 #include <string>
 
-#include "core/Entities.h"
-#include "core/LoginFrm.h"
-#include "core/MainModule.h"
-#include "core/PasswordCodec.h"
+#include "core/entities/Entities.h"
+#include "core/session/LoginFrm.h"
+#include "core/session/MainModule.h"
+#include "core/session/PasswordCodec.h"
 #include "pages/Main.h"
 #include "platform/datetime/Clock.h"
 #include "platform/imaging/Bmp.h"
 #include "platform/orm/ObjectManager.h"
 #include "platform/web/TestSession.h"
-#include "tests/pages/SmallOrganisation.h"
+#include "tests/support/SmallOrganisation.h"
 #include "tests/support/TempFolder.h"
 
 namespace pages_test {
@@ -31,7 +31,7 @@ class MainPageFixture : public ::testing::Test {
   void SetUp() override {
     temp_ = std::make_unique<TempFolder>("kr-pages");
     root_ = temp_->path();
-    org = WritePortalFolder(root_);
+    org = org_test::WritePortalFolder(root_);
   }
   void TearDown() override {
     t.reset();
@@ -102,7 +102,7 @@ class MainPageFixture : public ::testing::Test {
     return p ? p->Bytes : std::string();
   }
   std::string DefaultPhoto(const std::string& kind, int side) const {
-    return ReadFile(root_ / "Icons" / "Photos" / (kind + "-" + std::to_string(side) + ".bmp"));
+    return org_test::ReadFile(root_ / "Icons" / "Photos" / (kind + "-" + std::to_string(side) + ".bmp"));
   }
 
   const fs::path& Root() const { return root_; }
@@ -111,7 +111,7 @@ class MainPageFixture : public ::testing::Test {
       std::make_shared<datetime::FixedClock>(datetime::EncodeDateTime(2026, 3, 7, 10, 30));
   // The database server's clock when a test sets one apart from the machine's (SQLite has none of its own).
   std::shared_ptr<datetime::FixedClock> DatabaseClock;
-  Org org;
+  org_test::Org org;
   std::unique_ptr<web::TestSession> t;
 
  private:

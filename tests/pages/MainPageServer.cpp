@@ -4,12 +4,12 @@
 #include <iostream>
 #include <string>
 
-#include "core/LoginFrm.h"
-#include "core/MainModule.h"
+#include "core/session/LoginFrm.h"
+#include "core/session/MainModule.h"
 #include "pages/Main.h"
 #include "platform/web/Application.h"
 #include "platform/web/HttpServer.h"
-#include "tests/pages/SmallOrganisation.h"
+#include "tests/support/SmallOrganisation.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::filesystem::path root = argv[1];
-  pages_test::WritePortalFolder(root);
+  org_test::WritePortalFolder(root);
   web::ServerOptions o;
   o.Port = 0;
   o.BindAddress = "127.0.0.1";

@@ -1,10 +1,11 @@
 // The main page's frame: captions, layout, lazy tabs, the heartbeat and the two counters.
+#include "core/session/MainPageCounters.h"
 #include "metrics/ParametersUnit.h"
-#include "core/MainPageCounters.h"
 #include "pages/MessagesUnit.h"
 #include "platform/web/Assets.h"
 #include "tests/pages/MainPageFixture.h"
 
+using namespace org_test;
 using namespace pages_test;
 using datetime::EncodeDateTime;
 

@@ -1,7 +1,7 @@
 // The chat view's lines for every kind of message, and the pieces a text is stored in.
 #include <gtest/gtest.h>
 
-#include "core/Messenger.h"
+#include "core/messenger/Messenger.h"
 #include "pages/MessagesHtml.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The messenger through the test driver: two signed-in sessions on one SQLite database, clocks frozen.
 #include "MessengerFixture.h"
-#include "core/Messenger.h"
+#include "core/messenger/Messenger.h"
 
 namespace messenger_test {
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Entities.h"
-#include "core/MainModule.h"
+#include "core/entities/Entities.h"
+#include "core/session/MainModule.h"
 #include "pages/MessagesUnit.h"
 #include "platform/datetime/Clock.h"
 #include "platform/datetime/Format.h"
@@ -19,8 +19,8 @@
 #include "platform/imaging/Bmp.h"
 #include "platform/orm/ObjectManager.h"
 #include "platform/web/TestSession.h"
-#include "tools/OrganisationDatabase.h"
 #include "tests/support/TempFolder.h"
+#include "tools/OrganisationDatabase.h"
 
 namespace messenger_test {
 

@@ -1,7 +1,7 @@
 // The personal tab: loading the card, saving the account, the photo upload and the contacts.
 #include <cstring>
 
-#include "core/SignInTokens.h"
+#include "core/session/SignInTokens.h"
 #include "pages/ChangePasswordUnit.h"
 #include "pages/ContactUnit.h"
 #include "pages/SelectWorkerUnit.h"
@@ -9,6 +9,7 @@
 #include "platform/imaging/Decode.h"
 #include "tests/pages/MainPageFixture.h"
 
+using namespace org_test;
 using namespace pages_test;
 
 namespace {

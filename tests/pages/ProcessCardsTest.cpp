@@ -5,6 +5,7 @@
 #include "tests/pages/CardsFixture.h"
 
 namespace pages_test {
+using namespace org_test;
 namespace {
 
 using Names = std::vector<std::string>;

@@ -3,14 +3,14 @@
 // matching nothing.
 #include <gtest/gtest.h>
 
-#include "core/Entities.h"
-#include "core/OrgPanels.h"
-#include "core/ProcessTrees.h"
-#include "tests/pages/ServerOrgFixture.h"
+#include "core/entities/Entities.h"
+#include "core/reports/OrgPanels.h"
+#include "core/reports/ProcessTrees.h"
+#include "tests/support/ServerOrgFixture.h"
 
 namespace {
 
-class ReportPanelsDb : public pages_test::ServerOrgTest {
+class ReportPanelsDb : public org_test::ServerOrgTest {
  protected:
   ReportPanelsDb() : ServerOrgTest("kr_report_panels_test") {}
   TAccessRights Rights(int level) {
@@ -83,6 +83,6 @@ TEST_P(ReportPanelsDb, TheProcessSearchStreamsAndParsesTheDiagrams) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, ReportPanelsDb, testing::Values(db::Provider::PostgreSQL, db::Provider::MySQL),
-                         pages_test::ServerTestName);
+                         org_test::ServerTestName);
 
 }  // namespace

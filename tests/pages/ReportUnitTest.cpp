@@ -8,6 +8,7 @@
 #include "tests/pages/ReportsFixture.h"
 
 namespace pages_test {
+using namespace org_test;
 namespace {
 
 class ReportViewer : public ReportsFixture {

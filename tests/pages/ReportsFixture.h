@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Entities.h"
+#include "core/entities/Entities.h"
 #include "pages/ReportUnit.h"
 #include "pages/ReportsMenuUnit.h"
 #include "tests/pages/MainPageFixture.h"

@@ -3,7 +3,7 @@
 #include <functional>
 #include <optional>
 
-#include "core/Entities.h"
+#include "core/entities/Entities.h"
 #include "pages/ReportUnit.h"
 #include "pages/ReportsMenuUnit.h"
 #include "tests/pages/ReportsTabFixture.h"

@@ -1,6 +1,6 @@
 // The reports tab's process panels: the processes tree with its search over names, function names and the
 // hints of the stored diagrams, and the functions tree with its prune. The user is at module level 0.
-#include "core/Entities.h"
+#include "core/entities/Entities.h"
 #include "tests/pages/ReportsTabFixture.h"
 
 using namespace pages_test;

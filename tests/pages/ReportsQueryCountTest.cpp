@@ -7,8 +7,8 @@
 #include <iostream>
 #include <map>
 
-#include "core/CategoryTrees.h"
-#include "core/ProcessDiagramSearch.h"
+#include "core/reports/CategoryTrees.h"
+#include "core/reports/ProcessDiagramSearch.h"
 #include "tests/pages/GeneratedOrgSession.h"
 #include "tests/support/TempFolder.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ReportObjectCodes.h"
+#include "core/reports/ReportObjectCodes.h"
 #include "tests/pages/MainPageFixture.h"
 
 namespace pages_test {

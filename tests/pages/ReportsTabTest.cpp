@@ -1,7 +1,7 @@
 // The reports tab: the menu by module levels, the switch between the panels and the category-tree panels.
 #include <regex>
 
-#include "core/CategoryTrees.h"
+#include "core/reports/CategoryTrees.h"
 #include "tests/pages/ReportsTabFixture.h"
 
 using namespace pages_test;

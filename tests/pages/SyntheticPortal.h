@@ -5,9 +5,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "core/Entities.h"
+#include "core/entities/Entities.h"
 #include "platform/orm/ObjectManager.h"
-#include "tests/pages/SmallOrganisation.h"
+#include "tests/support/SmallOrganisation.h"
 #include "tools/OrganisationDatabase.h"
 #include "tools/SyntheticOrganisation.h"
 

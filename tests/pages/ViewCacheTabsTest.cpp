@@ -1,10 +1,11 @@
 // The view cache files the two tabs write for the document organisation (names with quotes, backslashes and a
 // line break included), byte for byte against the files in tests/pages/golden/; and the functions tab's use of
 // its file.
-#include "tests/pages/DocumentOrganisation.h"
+#include "tests/support/DocumentOrganisation.h"
 #include "tests/pages/MainPageFixture.h"
 #include "tests/pages/TreeDump.h"
 
+using namespace org_test;
 using namespace pages_test;
 
 namespace {

@@ -1,5 +1,5 @@
 # Fails when docs/ARCHITECTURE.md, or the repository map of README.md, names in backticks a repository path that
-# does not exist. A path is a word whose first part is a folder of the repository (`core/ServerModule.h`,
+# does not exist. A path is a word whose first part is a folder of the repository (`core/server/ServerModule.h`,
 # `scripts/test`) or a Markdown file at the top; a "*" in it must match at least one file.
 # Run: cmake -DROOT=<checkout> -P DocsNameExistingPaths.cmake
 cmake_policy(SET CMP0057 NEW)

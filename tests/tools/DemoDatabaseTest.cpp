@@ -6,14 +6,14 @@
 #include <filesystem>
 #include <set>
 
-#include "core/PasswordCodec.h"
+#include "core/session/PasswordCodec.h"
 #include "platform/datetime/DateTime.h"
 #include "platform/imaging/Decode.h"
 #include "platform/orm/ObjectManager.h"
+#include "tests/support/TempFolder.h"
 #include "tests/tools/OrganisationChecks.h"
 #include "tools/DemoOrganisation.h"
 #include "tools/OrganisationDatabase.h"
-#include "tests/support/TempFolder.h"
 
 #include <memory>
 

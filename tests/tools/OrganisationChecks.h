@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/Entities.h"
+#include "core/entities/Entities.h"
 #include "platform/db/Connection.h"
 
 namespace orgchecks {

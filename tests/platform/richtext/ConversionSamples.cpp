@@ -5,8 +5,8 @@
 #include <fstream>
 #include <iostream>
 
-#include "core/Conversions.h"
-#include "core/ProcessEntities.h"
+#include "core/cards/Conversions.h"
+#include "core/entities/ProcessEntities.h"
 #include "platform/orm/ObjectManager.h"
 #include "tools/DemoOrganisation.h"
 #include "tools/OrganisationDatabase.h"

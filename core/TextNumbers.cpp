@@ -1,5 +1,0 @@
-#include "core/TextNumbers.h"
-
-#include "platform/text/WholeNumber.h"
-
-int StrToIntDef(std::string_view text, int def) { return text::WholeNumberOf<int>(text).value_or(def); }

@@ -1,0 +1,71 @@
+// The remembered sign-in store: validity, binding to the stored password, purging and damaged files.
+#include "core/session/SignInTokens.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "tests/core/session/PortalFixture.h"
+
+using namespace session_test;
+
+namespace {
+
+TEST(SignInTokens, ValidOnlyForItsUserItsPasswordAndBeforeItsExpiry) {
+  PortalFolder folder;
+  datetime::FixedClock clock(datetime::EncodeDateTime(2026, 3, 7, 12));
+  TSignInTokens store(SignInTokensPath(folder.Root()), clock);
+  const auto expires = datetime::EncodeDate(2026, 3, 10);
+  const std::string token = store.Issue(7, "stored", expires);
+  EXPECT_TRUE(store.IsValid(token, 7, "stored"));
+  EXPECT_FALSE(store.IsValid(token, 8, "stored"));
+  EXPECT_FALSE(store.IsValid(token, 7, "other"));
+  EXPECT_FALSE(store.IsValid(token, 7, std::nullopt));
+  std::string tampered = token;
+  tampered[10] = tampered[10] == 'a' ? 'b' : 'a';
+  EXPECT_FALSE(store.IsValid(tampered, 7, "stored"));
+  EXPECT_FALSE(store.IsValid(std::string(token).append("0"), 7, "stored"));
+  // No password (Null) and the empty text are the same.
+  const std::string none = store.Issue(9, std::nullopt, expires);
+  EXPECT_TRUE(store.IsValid(none, 9, ""));
+  clock.Set(expires);
+  EXPECT_FALSE(store.IsValid(token, 7, "stored"));
+}
+
+TEST(SignInTokens, WritesPurgeExpiredEntriesAndRemoveByUser) {
+  PortalFolder folder;
+  datetime::FixedClock clock(datetime::EncodeDate(2026, 3, 7));
+  TSignInTokens store(SignInTokensPath(folder.Root()), clock);
+  const std::string old = store.Issue(1, "a", datetime::EncodeDate(2026, 3, 8));
+  const std::string keep = store.Issue(2, "b", datetime::EncodeDate(2027, 1, 1));
+  const std::string other = store.Issue(2, "b", datetime::EncodeDate(2027, 1, 1));
+  auto lines = [&] {
+    const std::string text = ReadFile(store.File());
+    return std::count(text.begin(), text.end(), '\n');
+  };
+  EXPECT_EQ(lines(), 3);
+  clock.Set(datetime::EncodeDate(2026, 4, 1));
+  store.Remove(other);
+  EXPECT_EQ(lines(), 1);  // the removed one and the expired one
+  EXPECT_TRUE(store.IsValid(keep, 2, "b"));
+  store.RemoveAllForUser(2);
+  EXPECT_EQ(lines(), 0);
+  EXPECT_FALSE(store.IsValid(keep, 2, "b"));
+  struct stat st {};
+  ASSERT_EQ(stat(store.File().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(ReadFile(store.File()).find(old), std::string::npos);
+}
+
+TEST(SignInTokens, DamagedLinesHoldNoTokenAndGoAtTheNextWrite) {
+  PortalFolder folder;
+  datetime::FixedClock clock(datetime::EncodeDate(2026, 3, 7));
+  TSignInTokens store(SignInTokensPath(folder.Root()), clock);
+  WriteFile(store.File(), "garbage\n" + std::string(64, 'a') + " 1 x " + std::string(64, 'b') + "\n");
+  EXPECT_FALSE(store.IsValid(std::string(64, 'a'), 1, ""));
+  const std::string token = store.Issue(3, "", datetime::EncodeDate(2027, 1, 1));
+  EXPECT_TRUE(store.IsValid(token, 3, std::nullopt));
+  EXPECT_EQ(ReadFile(store.File()).find("garbage"), std::string::npos);
+}
+
+}  // namespace

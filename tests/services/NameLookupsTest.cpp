@@ -1,3 +1,0 @@
-#include "tests/services/LookupCases.h"
-
-INSTANTIATE_TEST_SUITE_P(Db, ServicesLookups, ::testing::Values(db::Provider::SQLite), ProviderTestName);

@@ -1,8 +1,0 @@
-// The fixture cases of the read services on the PostgreSQL test server.
-#include "tests/services/AccessCases.h"
-#include "tests/services/LookupCases.h"
-#include "tests/services/MetricValueCases.h"
-
-INSTANTIATE_TEST_SUITE_P(Db, ServicesLookups, ::testing::Values(db::Provider::PostgreSQL), ProviderTestName);
-INSTANTIATE_TEST_SUITE_P(Db, ServicesAccess, ::testing::Values(db::Provider::PostgreSQL), ProviderTestName);
-INSTANTIATE_TEST_SUITE_P(Db, ServicesMetricValues, ::testing::Values(db::Provider::PostgreSQL), ProviderTestName);
