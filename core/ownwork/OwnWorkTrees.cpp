@@ -51,6 +51,11 @@ void BuildOwnFunctionsTree(const TSessionDatabase& database, int WorkerId, const
   nodes.clear();
   nodes.push_back({-1, r.NoCategory, Code(TReportObjectCode::NoCategoryImage), -1, false});
   const TProcessTreeRows rows = ReadProcessTreeRows(database);
+  // Room for every row at once: grown step by step, a list of tens of thousands of nodes is moved at each
+  // growth, onto memory touched afresh.
+  std::size_t blocks = 0;
+  for (const auto& [process, of] : rows.BlocksOfProcess) blocks += of.size();
+  nodes.reserve(1 + rows.Categories.size() + rows.Processes.size() + blocks);
   AddFolders(nodes, rows.Categories, false);
 
   // Processes, from the last folder back to the no-category node.

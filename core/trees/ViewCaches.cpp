@@ -79,6 +79,18 @@ void AppendSection(std::string& out, std::string_view name, const TTreeNodes& no
   }
 }
 
+// At least the size of a file in which each node has `lines` lines, its text quoted on one of them: composed
+// without it, the text of a large tree (megabytes) is copied at each growth, onto memory touched afresh.
+std::size_t TextBound(const TTreeNodes& nodes, std::size_t lines) {
+  const std::size_t line = std::to_string(nodes.size()).size() + 1 + 11 + 1;  // key, '=', an int, '\n'
+  std::size_t bound = 256 + nodes.size() * lines * line;                      // 256: the sections' heads
+  for (const TTreeNode& n : nodes)
+    bound += n.Text.size() + 2 +
+             static_cast<std::size_t>(std::count_if(n.Text.begin(), n.Text.end(),
+                                                    [](char c) { return c == '\\' || c == '\r' || c == '\n'; }));
+  return bound;
+}
+
 // ---- Reading: the file parsed once; section and key names ignore ASCII case, the first entry of a key wins.
 // Keys that are node positions (canonical decimals below the number of lines) are found by number, so a
 // restore costs no lookup by text. Only the sections that list the nodes keep their keys' order ----
@@ -289,6 +301,7 @@ void DeleteViewCache(const fs::path& file) {
 
 std::string FunctionsCacheText(const TTreeNodes& nodes) {
   std::string out;
+  out.reserve(TextBound(nodes, 5));
   auto all = [](const TTreeNode&) { return true; };
   auto number = [](int TTreeNode::*field) {
     return [field](std::string& o, const TTreeNode& n) { AppendInt(o, n.*field); };
@@ -304,6 +317,7 @@ std::string FunctionsCacheText(const TTreeNodes& nodes) {
 
 std::string DocumentsCacheText(const TTreeNodes& nodes) {
   std::string out;
+  out.reserve(TextBound(nodes, 4));
   auto quoted = [](std::string& o, const TTreeNode& n) { AppendQuoted(o, n.Text); };
   auto parent = [&](std::string& o, const TTreeNode& n) { AppendInt(o, ParentIndex(nodes, n)); };
   auto selected = [](std::string& o, const TTreeNode& n) { AppendInt(o, n.SelectedIndex); };
