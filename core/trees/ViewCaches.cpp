@@ -18,17 +18,32 @@ namespace {
 
 // ---- Values ----
 
+// How a quoted text writes a character that needs a backslash; empty for any other.
+std::string_view EscapeOf(char c) {
+  switch (c) {
+    case '\\': return "\\\\";
+    case '\r': return "\\r";
+    case '\n': return "\\n";
+    default: return {};
+  }
+}
+
 void AppendQuoted(std::string& out, std::string_view text) {
   out += '"';
   for (char c : text) {
-    switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\r': out += "\\r"; break;
-      case '\n': out += "\\n"; break;
-      default: out += c;
-    }
+    const std::string_view escape = EscapeOf(c);
+    if (escape.empty()) out += c;
+    else out += escape;
   }
   out += '"';
+}
+
+// The bytes AppendQuoted writes for `text`.
+std::size_t QuotedSize(std::string_view text) {
+  std::size_t size = text.size() + 2;
+  for (char c : text)
+    if (const std::string_view escape = EscapeOf(c); !escape.empty()) size += escape.size() - 1;
+  return size;
 }
 
 std::string Unescaped(std::string_view v) {
@@ -84,10 +99,7 @@ void AppendSection(std::string& out, std::string_view name, const TTreeNodes& no
 std::size_t TextBound(const TTreeNodes& nodes, std::size_t lines) {
   const std::size_t line = std::to_string(nodes.size()).size() + 1 + 11 + 1;  // key, '=', an int, '\n'
   std::size_t bound = 256 + nodes.size() * lines * line;                      // 256: the sections' heads
-  for (const TTreeNode& n : nodes)
-    bound += n.Text.size() + 2 +
-             static_cast<std::size_t>(std::count_if(n.Text.begin(), n.Text.end(),
-                                                    [](char c) { return c == '\\' || c == '\r' || c == '\n'; }));
+  for (const TTreeNode& n : nodes) bound += QuotedSize(n.Text);
   return bound;
 }
 

@@ -32,8 +32,8 @@ std::string Cp1251ToUtf8(std::string_view bytes) { return Convert("UTF-8", "wind
 DecodedText DecodeText(std::string_view bytes) {
   if (bytes.starts_with(kUtf8Bom)) {
     bytes.remove_prefix(kUtf8Bom.size());
-    // A marked file with broken bytes is still read as UTF-8; ICU replaces what it cannot read.
-    return {IsValidUtf8(bytes) ? std::string(bytes) : Convert("UTF-8", "UTF-8", bytes), TextEncoding::Utf8Bom};
+    // A marked file with broken bytes is still read as UTF-8, each broken sequence as U+FFFD.
+    return {IsValidUtf8(bytes) ? std::string(bytes) : text::ReplaceInvalidUtf8(bytes), TextEncoding::Utf8Bom};
   }
   if (bytes.starts_with(kUtf16LeBom)) return {Convert("UTF-8", "UTF-16LE", bytes.substr(2)), TextEncoding::Utf16LE};
   if (bytes.starts_with(kUtf16BeBom)) return {Convert("UTF-8", "UTF-16BE", bytes.substr(2)), TextEncoding::Utf16BE};
