@@ -326,7 +326,7 @@ struct Route {
       resp.set("Content-Disposition", "attachment; filename*=UTF-8''" + encoded);
     }
     // HTML and SVG files come from documents and reports: shown, never run.
-    if (active) resp.set("Content-Security-Policy", "sandbox allow-same-origin; script-src 'none'");
+    if (active) resp.set("Content-Security-Policy", "sandbox allow-same-origin; script-src 'none'; frame-ancestors 'self'");
     resp.set("Cache-Control", "private, no-cache");
     try {
       resp.sendFile(full.string(), type);

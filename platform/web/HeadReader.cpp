@@ -40,16 +40,13 @@ void HttpService::Impl::Advance(std::map<int, std::unique_ptr<detail::Connection
     return Dispatch(std::move(c));
   }
   const bool alive = io.ReadAvailable(now);
-  if (io.HeadComplete()) {
+  // A head that is complete, or too large to be one, goes to a serving thread, which answers or refuses it.
+  if (io.HeadComplete() || io.pending.size() > kMostHeadBytes) {
     ::epoll_ctl(epoll, EPOLL_CTL_DEL, fd, nullptr);
     auto c = std::move(it->second);
     waiting.erase(it);
     Dispatch(std::move(c));
   } else if (!alive) {
-    Close(std::move(it->second));
-    waiting.erase(it);
-  } else if (io.pending.size() > kMostHeadBytes) {
-    io.Refuse(431);
     Close(std::move(it->second));
     waiting.erase(it);
   }
@@ -72,8 +69,13 @@ void HttpService::Impl::Sweep(std::map<int, std::unique_ptr<detail::Connection>>
   for (auto it = waiting.begin(); it != waiting.end();) {
     ConnectionSocket& io = *it->second->io;
     if (io.Late(now)) {
-      io.Refuse(408);
-    } else if (io.first || now - io.idleSince <= idle) {
+      // A serving thread refuses it with 408 and closes it so that the client reads the refusal.
+      ::epoll_ctl(epoll, EPOLL_CTL_DEL, it->first, nullptr);
+      Dispatch(std::move(it->second));
+      it = waiting.erase(it);
+      continue;
+    }
+    if (io.first || now - io.idleSince <= idle) {
       ++it;
       continue;
     }

@@ -49,8 +49,8 @@ class ServingWait {
   ServingPool* pool_;
 };
 
-// Runs the handler; answers 500 when it throws before answering, then drops what is left of the request
-// body (or marks the connection for closing).
+// Runs the handler; answers 500 when it throws before answering (the status of a body that breaks its framing,
+// and the connection closes).
 void RunHandler(const RequestHandler& handler, Poco::Net::HTTPServerRequest& req, Poco::Net::HTTPServerResponse& resp);
 
 }  // namespace web

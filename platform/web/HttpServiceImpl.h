@@ -19,6 +19,7 @@
 
 #include "platform/web/DeadlineSockets.h"
 #include "platform/web/HttpService.h"
+#include "platform/web/RequestHead.h"
 
 namespace web {
 
@@ -85,8 +86,11 @@ struct HttpService::Impl final : ServingPool {
   void JoinRetired();
   // Counted idle from its start (Offer), so that a burst starts no more threads than may run.
   void RunWorker(std::list<std::thread>::iterator self);
-  // One request of the connection; true when the connection stays open for the next.
+  // One request of the connection; true when the connection stays open for the next. A head that is refused
+  // gets its status and the connection closes.
   bool Serve(detail::Connection& c);
+  // The request whose head passed, through the handler.
+  bool Answer(detail::Connection& c, Poco::Net::StreamSocket& wire, std::string bytes, const detail::RequestHead& head);
 
   void Stop();
 };

@@ -8,12 +8,17 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <optional>
+#include <string>
+
 #include "platform/web/HttpServiceImpl.h"
+#include "platform/web/RequestSocket.h"
 
 namespace web {
 
 using detail::Clock;
 using detail::ConnectionSocket;
+using detail::kMostHeadBytes;
 using detail::SecureConnectionSocket;
 
 namespace {
@@ -24,12 +29,14 @@ constexpr int kKeptThreads = 2;
 thread_local ServingPool* tPool = nullptr;
 
 // A request body that its handler left unread would be parsed as the next request of a kept-alive connection.
-// A short rest is read and dropped; a longer one, or a body without a length, closes the connection.
-void DiscardBody(Poco::Net::HTTPServerRequest& req, Poco::Net::HTTPServerResponse& resp) {
+// A short rest is read and dropped. The connection closes without waiting for a rest that has not arrived when
+// the answer refused the request, or when the client waits for a "100 Continue" that never came; a longer rest,
+// or one that breaks its framing, closes it too. The answer has gone out already.
+void DiscardBody(Poco::Net::HTTPServerRequest& req, Poco::Net::HTTPServerResponse& resp,
+                 const detail::RequestSocket& framed) {
   constexpr std::streamsize kMostDiscarded = 64 * 1024;
-  if (!req.getChunkedTransferEncoding() && !req.hasContentLength()) {
-    const std::string& m = req.getMethod();
-    if (m != "GET" && m != "HEAD" && m != "DELETE") resp.setKeepAlive(false);
+  if (!framed.BodyArrived() && (framed.ContinueWithheld() || resp.getStatus() >= 400)) {
+    resp.setKeepAlive(false);
     return;
   }
   try {
@@ -40,6 +47,17 @@ void DiscardBody(Poco::Net::HTTPServerRequest& req, Poco::Net::HTTPServerRespons
     if (!in.eof()) resp.setKeepAlive(false);
   } catch (const std::exception&) {
     resp.setKeepAlive(false);
+  }
+}
+
+// The head of the connection's next request, read up to its end; nullopt when the client closed first.
+std::optional<detail::RequestHead> ReadHead(Poco::Net::StreamSocket& wire, std::string& bytes) {
+  while (true) {
+    if (auto head = detail::ReadRequestHead(bytes, kMostHeadBytes)) return head;
+    char buf[8192];
+    const int n = wire.receiveBytes(buf, sizeof buf);
+    if (n <= 0) return std::nullopt;
+    bytes.append(buf, static_cast<std::size_t>(n));
   }
 }
 
@@ -56,6 +74,13 @@ bool StaysOpen(bool answerKeepsAlive, const detail::Connection& c, std::size_t r
 void RunHandler(const RequestHandler& handler, Poco::Net::HTTPServerRequest& req, Poco::Net::HTTPServerResponse& resp) {
   try {
     handler(req, resp);
+  } catch (const detail::BadRequestBody& e) {
+    resp.setKeepAlive(false);
+    if (!resp.sent()) {
+      resp.setStatusAndReason(static_cast<Poco::Net::HTTPResponse::HTTPStatus>(e.status));
+      resp.setContentLength(0);
+      resp.send();
+    }
   } catch (const std::exception& e) {
     Poco::Logger::get("web").error("request " + req.getURI() + " failed: " + e.what());
     resp.setKeepAlive(false);
@@ -65,7 +90,6 @@ void RunHandler(const RequestHandler& handler, Poco::Net::HTTPServerRequest& req
       resp.send() << "Internal Server Error";
     }
   }
-  if (resp.getKeepAlive()) DiscardBody(req, resp);
 }
 
 ServingWait::ServingWait() : pool_(tPool) {
@@ -154,8 +178,8 @@ void HttpService::Impl::RunWorker(std::list<std::thread>::iterator self) {
 }
 
 bool HttpService::Impl::Serve(detail::Connection& c) {
-  bool keep = false;
-  bool answerKeepsAlive = false;  // the request's wish, as its handler left it
+  std::string bytes;
+  std::optional<detail::RequestHead> head;
   try {
     if (tls && !c.secure) {
       auto* secure = new SecureConnectionSocket(c.io, tls);
@@ -165,31 +189,77 @@ bool HttpService::Impl::Serve(detail::Connection& c) {
         return false;
       }
     }
-    Poco::Net::HTTPServerSession session(c.secure ? *c.secure : c.socket, params);
+    bytes = std::move(c.io->pending);
+    c.io->pending.clear();
+    head = ReadHead(c.secure ? *c.secure : c.socket, bytes);
+  } catch (const Poco::TimeoutException&) {
+    if (!bytes.empty()) head = detail::RequestHead{.status = 408};
+  } catch (const std::exception& e) {
+    Poco::Logger::get("web").information(std::string("connection dropped: ") + e.what());
+    return false;
+  }
+  if (!head) return false;
+  Poco::Net::StreamSocket& wire = c.secure ? *c.secure : c.socket;
+  if (head->status) {
+    detail::RefuseAndClose(wire, head->status, c.secure.has_value());
+    return false;
+  }
+  bytes.erase(0, head->skipped);
+  if (head->framing == detail::Framing::Chunked) {
+    // A chunked body that is already here and breaks its framing is refused before the route sees it.
+    detail::ChunkedBody ahead;
+    ahead.Take(std::string_view(bytes).substr(head->size));
+    if (ahead.Status()) {
+      detail::RefuseAndClose(wire, ahead.Status(), c.secure.has_value());
+      return false;
+    }
+  }
+  return Answer(c, wire, std::move(bytes), *head);
+}
+
+bool HttpService::Impl::Answer(detail::Connection& c, Poco::Net::StreamSocket& wire, std::string bytes,
+                               const detail::RequestHead& head) {
+  const bool secure = c.secure.has_value();
+  auto* framed = new detail::RequestSocket(wire, std::move(bytes), head);
+  Poco::Net::StreamSocket socket(framed);
+  bool keep = false, linger = false;
+  int refusal = 0;
+  try {
+    Poco::Net::HTTPServerSession session(socket, params);
+    bool answerKeepsAlive = false;  // the request's wish, as its handler left it
     {
-      Poco::Net::HTTPServerResponseImpl response(session);
+      detail::ServedResponse response(session);
       Poco::Net::HTTPServerRequestImpl request(response, session, params.get());
+      // HTTP/1.2 and the like are taken as 1.1 (its keep-alive rule included) and answered as 1.1.
+      request.setVersion(head.minor == 0 ? Poco::Net::HTTPMessage::HTTP_1_0 : Poco::Net::HTTPMessage::HTTP_1_1);
       response.setDate(Poco::Timestamp());
       response.setVersion(request.getVersion());
       response.setKeepAlive(request.getKeepAlive());
       response.set("Server", params->getServerName());
-      if (request.getExpectContinue() && response.getStatus() == Poco::Net::HTTPResponse::HTTP_OK)
-        response.sendContinue();
+      detail::SetSafetyHeaders(response, secure);
+      // A chunked body that breaks its framing ends the handler's read with BadRequestBody.
+      if (head.framing == detail::Framing::Chunked) request.stream().exceptions(std::ios::badbit);
       RunHandler(handler, request, response);
-      answerKeepsAlive = response.getKeepAlive();
+      response.Flush();
+      if (response.getKeepAlive()) DiscardBody(request, response, *framed);
+      answerKeepsAlive = response.getKeepAlive() && !framed->BodyStatus();
+      linger = !answerKeepsAlive && !framed->BodyArrived();
     }
-    // What the session read past this request belongs to the next one.
+    // What was read past this request belongs to the next one.
     Poco::Buffer<char> rest(0);
     session.drainBuffer(rest);
     session.detachSocket();
-    keep = StaysOpen(answerKeepsAlive, c, rest.size());
-    if (keep) c.io->pending.insert(0, rest.begin(), rest.size());
-  } catch (const Poco::Net::NoMessageException&) {
+    std::string unread(rest.begin(), rest.size());
+    unread += framed->TakeUnread();
+    keep = StaysOpen(answerKeepsAlive, c, unread.size());
+    if (keep) c.io->pending.insert(0, unread);
   } catch (const Poco::Net::MessageException&) {
-    c.io->Refuse(400);
+    if (!framed->Answered()) refusal = 400;
   } catch (const std::exception& e) {
     if (!c.io->expired) Poco::Logger::get("web").information(std::string("connection dropped: ") + e.what());
   }
+  if (refusal) detail::RefuseAndClose(wire, refusal, secure);
+  else if (linger && !c.io->expired) detail::LingeringClose(wire, secure);
   return keep;
 }
 

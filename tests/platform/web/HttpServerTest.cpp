@@ -20,6 +20,7 @@
 
 #include "platform/web/HttpServer.h"
 #include "platform/web/ServerError.h"
+#include "tests/platform/web/RawClient.h"
 #include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -28,22 +29,7 @@ using namespace web;
 namespace {
 
 
-// A self-signed certificate for localhost/127.0.0.1 with a key encrypted under "s3cret".
-struct Certificate {
-  TempFolder dir{"kr-web"};
-  fs::path cert = dir.path() / "cert.pem", key = dir.path() / "key.pem";
-  Certificate() {
-    const std::string cmd = "openssl req -x509 -newkey rsa:2048 -sha256 -days 30 -subj /CN=localhost "
-                            "-addext subjectAltName=DNS:localhost,IP:127.0.0.1 -keyout '" + key.string() +
-                            "' -out '" + cert.string() + "' -passout pass:s3cret >/dev/null 2>&1";
-    if (std::system(cmd.c_str()) != 0) throw std::runtime_error("openssl req failed");
-  }
-};
-
-const Certificate& SharedCertificate() {
-  static Certificate c;
-  return c;
-}
+using webtest::SharedCertificate;
 
 ServerOptions Loopback() {
   ServerOptions o;
