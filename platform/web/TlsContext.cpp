@@ -2,7 +2,9 @@
 
 #include <Poco/Crypto/X509Certificate.h>
 #include <Poco/Net/SSLManager.h>
+#include <openssl/core_names.h>
 #include <openssl/err.h>
+#include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 
@@ -71,6 +73,29 @@ std::unique_ptr<EVP_PKEY, PkeyFree> ReadKey(const std::string& keyFile, const st
   return key;
 }
 
+// TLS 1.2 as Mozilla's "intermediate" server configuration has it: forward secrecy and AEAD only, in the
+// server's order. TLS 1.3 keeps OpenSSL's suites.
+constexpr const char* kTls12Suites =
+    "ECDHE-ECDSA-AES128-GCM-SHA256:ECDHE-RSA-AES128-GCM-SHA256:ECDHE-ECDSA-AES256-GCM-SHA384:"
+    "ECDHE-RSA-AES256-GCM-SHA384:ECDHE-ECDSA-CHACHA20-POLY1305:ECDHE-RSA-CHACHA20-POLY1305:"
+    "DHE-RSA-AES128-GCM-SHA256:DHE-RSA-AES256-GCM-SHA384:DHE-RSA-CHACHA20-POLY1305";
+
+// DHE on the RFC 7919 group ffdhe2048 in place of the fixed prime POCO sets.
+void UseFfdhe2048(SSL_CTX* ssl) {
+  std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> ctx(EVP_PKEY_CTX_new_from_name(nullptr, "DH", nullptr),
+                                                                 EVP_PKEY_CTX_free);
+  char group[] = "ffdhe2048";
+  OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_PKEY_PARAM_GROUP_NAME, group, 0), OSSL_PARAM_END};
+  EVP_PKEY* dh = nullptr;
+  if (!ctx || EVP_PKEY_fromdata_init(ctx.get()) != 1 ||
+      EVP_PKEY_fromdata(ctx.get(), &dh, EVP_PKEY_KEY_PARAMETERS, params) != 1)
+    throw ServerError("[SSL]: cannot make the DH group ffdhe2048: " + OpenSslErrors());
+  if (SSL_CTX_set0_tmp_dh_pkey(ssl, dh) != 1) {
+    EVP_PKEY_free(dh);
+    throw ServerError("[SSL]: cannot use the DH group ffdhe2048: " + OpenSslErrors());
+  }
+}
+
 }  // namespace
 
 Poco::Net::Context::Ptr MakeServerTlsContext(const ServerOptions& options) {
@@ -87,9 +112,12 @@ Poco::Net::Context::Ptr MakeServerTlsContext(const ServerOptions& options) {
   params.verificationDepth = 0;
   // POCO's default 1024-bit DH parameters are refused by OpenSSL 3 and leave a misleading error behind.
   params.dhUse2048Bits = true;
-  params.cipherList = "HIGH:!aNULL:!eNULL:!MD5:!RC4:!3DES";
+  params.cipherList = kTls12Suites;
   Poco::Net::Context::Ptr ctx = new Poco::Net::Context(Poco::Net::Context::TLS_SERVER_USE, params);
   ctx->requireMinimumProtocol(Poco::Net::Context::PROTO_TLSV1_2);
+  SSL_CTX* ssl = ctx->sslContext();
+  SSL_CTX_set_options(ssl, SSL_OP_CIPHER_SERVER_PREFERENCE);
+  UseFfdhe2048(ssl);
 
   try {
     ctx->useCertificate(Poco::Crypto::X509Certificate(options.CertFile));
@@ -105,7 +133,6 @@ Poco::Net::Context::Ptr MakeServerTlsContext(const ServerOptions& options) {
     }
   }
   auto key = ReadKey(options.KeyFile, options.KeyPassword);
-  SSL_CTX* ssl = ctx->sslContext();
   if (SSL_CTX_use_PrivateKey(ssl, key.get()) != 1 || SSL_CTX_check_private_key(ssl) != 1)
     throw ServerError("[SSL] KeyFile: the key in " + options.KeyFile + " does not belong to the certificate " +
                       options.CertFile + ": " + OpenSslErrors());
