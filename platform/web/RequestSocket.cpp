@@ -96,16 +96,19 @@ void LingeringClose(Poco::Net::StreamSocket& wire, bool secure) {
     }
   }
   ::shutdown(fd, SHUT_WR);
-  // Closing with unread bytes would reset the connection, and the client could lose the answer to the reset.
+  // Closing with unread bytes would reset the connection, and the client could lose the answer to the reset. A
+  // client that sends on and on past its answer is not reading it: a second or 16 MiB is all it gets.
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  constexpr std::size_t kMostDropped = 16 * 1024 * 1024;
   char scratch[16384];
   ServingWait waiting;
-  while (true) {
+  for (std::size_t dropped = 0; dropped < kMostDropped;) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
     pollfd p{fd, POLLIN, 0};
     if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) return;
     const ssize_t n = ::recv(fd, scratch, sizeof scratch, MSG_DONTWAIT);
     if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return;
+    if (n > 0) dropped += static_cast<std::size_t>(n);
   }
 }
 

@@ -76,7 +76,7 @@ class ServedResponse final : public Poco::Net::HTTPServerResponseImpl {
 };
 
 // Sends the refusal `status` with no body and ends the connection so that the client reads it: the sending side
-// is shut, and what the client still sends is read and dropped for at most a second.
+// is shut, and what the client still sends is read and dropped for at most a second (and 16 MiB).
 void RefuseAndClose(Poco::Net::StreamSocket& wire, int status, bool secure);
 // Ends the connection after an answer when the client may still be sending.
 void LingeringClose(Poco::Net::StreamSocket& wire, bool secure);
