@@ -1,6 +1,7 @@
 #include "platform/web/RequestSocket.h"
 
 #include <Poco/Net/HTTPResponse.h>
+#include <Poco/Net/NetException.h>
 #include <Poco/Net/SecureStreamSocketImpl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -58,6 +59,7 @@ int RequestSocket::receiveBytes(void* buffer, int length, int flags) {
     n = static_cast<int>(take);
     if (head) return n;
   } else {
+    Flush();
     if (continueOwed_ && !answered_) {
       static constexpr char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
       wire_.sendBytes(kContinue, static_cast<int>(sizeof kContinue - 1));
@@ -75,9 +77,22 @@ int RequestSocket::receiveBytes(void* buffer, int length, int flags) {
   return n;
 }
 
-int RequestSocket::sendBytes(const void* buffer, int length, int flags) {
+int RequestSocket::sendBytes(const void* buffer, int length, int) {
   answered_ = true;
-  return wire_.sendBytes(buffer, length, flags);
+  if (length <= 0) return 0;
+  if (held_.empty()) held_.reserve(kMostHeld + 4096);  // the library's pieces are 4 KiB: no growing copies
+  held_.append(static_cast<const char*>(buffer), static_cast<std::size_t>(length));
+  if (held_.size() >= kMostHeld) Flush();
+  return length;
+}
+
+void RequestSocket::Flush() {
+  for (std::size_t sent = 0; sent < held_.size();) {
+    const int n = wire_.sendBytes(held_.data() + sent, static_cast<int>(std::min<std::size_t>(held_.size() - sent, kMostHeld)));
+    if (n <= 0) throw Poco::Net::NetException("the client does not take the answer");
+    sent += static_cast<std::size_t>(n);
+  }
+  held_.clear();
 }
 
 std::string RequestSocket::TakeUnread() {

@@ -34,9 +34,19 @@ class RequestSocket final : public Poco::Net::StreamSocketImpl {
   void close() override { reset(); }  // the library closes its session's socket; the connection stays
   // An answer without a length ends with the connection: under TLS, with its closing alert.
   void shutdownReceive() override { wire_.impl()->shutdownReceive(); }
-  void shutdownSend() override { wire_.impl()->shutdownSend(); }
-  void shutdown() override { wire_.impl()->shutdown(); }
+  void shutdownSend() override {
+    Flush();
+    wire_.impl()->shutdownSend();
+  }
+  void shutdown() override {
+    Flush();
+    wire_.impl()->shutdown();
+  }
   bool secure() const override { return wire_.secure(); }
+
+  // The library writes an answer in pieces of 4 KiB; they go out together, up to kMostHeld bytes at a time, and
+  // at the latest here (called once the answer is written, and before any read of the client).
+  void Flush();
 
   bool Answered() const { return answered_; }
   int BodyStatus() const { return chunks_ ? chunks_->Status() : 0; }
@@ -57,6 +67,8 @@ class RequestSocket final : public Poco::Net::StreamSocketImpl {
   std::uint64_t bodyGiven_ = 0;
   bool continueOwed_;
   bool answered_ = false;
+  std::string held_;  // answer bytes not sent yet
+  static constexpr std::size_t kMostHeld = 64 * 1024;
 };
 
 // A response whose body can be pushed out before the request's rest is dealt with.

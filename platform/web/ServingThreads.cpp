@@ -241,10 +241,12 @@ bool HttpService::Impl::Answer(detail::Connection& c, Poco::Net::StreamSocket& w
       if (head.framing == detail::Framing::Chunked) request.stream().exceptions(std::ios::badbit);
       RunHandler(handler, request, response);
       response.Flush();
+      framed->Flush();  // the answer goes out before the rest of the request is dealt with
       if (response.getKeepAlive()) DiscardBody(request, response, *framed);
       answerKeepsAlive = response.getKeepAlive() && !framed->BodyStatus();
       linger = !answerKeepsAlive && !framed->BodyArrived();
     }
+    framed->Flush();
     // What was read past this request belongs to the next one.
     Poco::Buffer<char> rest(0);
     session.drainBuffer(rest);
