@@ -20,11 +20,13 @@
 #include <thread>
 
 #include "tests/platform/web/HttpFixture.h"
+#include "tests/platform/web/RawClient.h"
 #include "tests/platform/web/demo/DemoPages.h"
 
 using namespace web;
 using webtest::Browser;
 using webtest::Reply;
+using webtest::Statuses;
 namespace fs = std::filesystem;
 
 namespace {
@@ -74,15 +76,6 @@ std::string Exchange(int port, const std::string& raw) {
   } catch (const Poco::Exception&) {
     // reset or time-out: what came so far is the answer
   }
-  return out;
-}
-
-// The status codes of the answers in a stream of answers, in order.
-std::vector<int> Statuses(const std::string& answers) {
-  std::vector<int> out;
-  const std::regex line("HTTP/1\\.[01] (\\d{3}) ");
-  for (auto it = std::sregex_iterator(answers.begin(), answers.end(), line); it != std::sregex_iterator(); ++it)
-    out.push_back(std::stoi((*it)[1]));
   return out;
 }
 
