@@ -1,0 +1,91 @@
+#include "platform/db/StatementBound.h"
+
+#include <algorithm>
+#include <string>
+#include <thread>
+
+#include <soci/soci.h>
+#include <soci/sqlite3/soci-sqlite3.h>  // SQLite's own header, inside namespace sqlite_api
+
+#include "platform/db/ConnectionImpl.h"
+
+namespace db {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool PastDeadline(const Link& link) { return link.bound.count() > 0 && Clock::now() >= link.started + link.bound; }
+
+// SQLite: a lock held by another connection is waited for in short sleeps until the statement's deadline.
+int BusyUntilDeadline(void* data, int count) {
+  const Link& link = *static_cast<const Link*>(data);
+  const auto left = link.started + link.bound - Clock::now();
+  if (left <= Clock::duration::zero()) return 0;
+  const auto step = std::chrono::milliseconds(std::min(1 << std::min(count, 4), 20));
+  std::this_thread::sleep_for(std::min<Clock::duration>(step, left));
+  return 1;
+}
+
+// SQLite: a statement still running at its deadline is interrupted (and its changes undone).
+int StopAtDeadline(void* data) { return PastDeadline(*static_cast<const Link*>(data)) ? 1 : 0; }
+
+using sqlite_api::sqlite3;
+
+sqlite3* SqliteHandle(soci::session& s) { return static_cast<soci::sqlite3_session_backend*>(s.get_backend())->conn_; }
+
+}  // namespace
+
+void StartStatementClock(Link& link) { link.started = Clock::now(); }
+
+bool RanPastBound(const Link& link) {
+  return link.bound.count() > 0 && Clock::now() + std::chrono::milliseconds(50) >= link.started + link.bound;
+}
+
+void ApplyStatementBound(Link& link, Provider kind, std::chrono::milliseconds bound) {
+  soci::session& s = *link.session;
+  const long long ms = std::max<long long>(bound.count(), 0);
+  const std::string seconds = std::to_string(std::max<long long>((ms + 999) / 1000, 1));
+  switch (kind) {
+    case Provider::PostgreSQL:
+      s << "SET statement_timeout = " + std::to_string(ms);
+      s << "SET lock_timeout = " + std::to_string(ms);
+      break;
+    case Provider::MySQL: {
+      if (link.mariaDb < 0) {
+        std::string version;
+        s << "SELECT VERSION()", soci::into(version);
+        link.mariaDb = version.find("MariaDB") != std::string::npos ? 1 : 0;
+      }
+      if (link.mariaDb == 1)
+        s << (ms ? "SET SESSION max_statement_time = " + std::to_string(ms / 1000.0)
+                 : std::string("SET SESSION max_statement_time = DEFAULT"));
+      else
+        s << (ms ? "SET SESSION max_execution_time = " + std::to_string(ms)
+                 : std::string("SET SESSION max_execution_time = DEFAULT"));
+      s << (ms ? "SET SESSION innodb_lock_wait_timeout = " + seconds
+               : std::string("SET SESSION innodb_lock_wait_timeout = DEFAULT"));
+      break;
+    }
+    case Provider::SQLite: {
+      sqlite3* db = SqliteHandle(s);
+      if (link.savedBusyMs < 0) {
+        int busy = 0;
+        s << "PRAGMA busy_timeout", soci::into(busy);
+        link.savedBusyMs = busy;
+      }
+      if (ms) {
+        sqlite_api::sqlite3_busy_handler(db, BusyUntilDeadline, &link);
+        sqlite_api::sqlite3_progress_handler(db, 1000, StopAtDeadline, &link);
+      } else {
+        sqlite_api::sqlite3_progress_handler(db, 0, nullptr, nullptr);
+        sqlite_api::sqlite3_busy_timeout(db, link.savedBusyMs);
+      }
+      break;
+    }
+    default:
+      break;  // the ODBC kinds and Firebird: no bound of their own here
+  }
+  link.bound = bound;
+}
+
+}  // namespace db
