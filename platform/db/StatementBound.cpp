@@ -16,10 +16,12 @@ using Clock = std::chrono::steady_clock;
 
 bool PastDeadline(const Link& link) { return link.bound.count() > 0 && Clock::now() >= link.started + link.bound; }
 
-// SQLite: a lock held by another connection is waited for in short sleeps until the statement's deadline.
+// SQLite: a lock held by another connection is waited for in short sleeps as long as the connection's own busy
+// timeout says (BusyTimeout; none: not at all), and never past the statement's deadline.
 int BusyUntilDeadline(void* data, int count) {
   const Link& link = *static_cast<const Link*>(data);
-  const auto left = link.started + link.bound - Clock::now();
+  const auto wait = std::min<Clock::duration>(link.bound, std::chrono::milliseconds(link.savedBusyMs));
+  const auto left = link.started + wait - Clock::now();
   if (left <= Clock::duration::zero()) return 0;
   const auto step = std::chrono::milliseconds(std::min(1 << std::min(count, 4), 20));
   std::this_thread::sleep_for(std::min<Clock::duration>(step, left));

@@ -11,8 +11,8 @@ namespace db {
 struct Link;
 
 // Sets `bound` on the physical connection: PostgreSQL statement_timeout and lock_timeout; MySQL
-// max_execution_time (MariaDB max_statement_time) and innodb_lock_wait_timeout; SQLite a busy handler and a
-// progress handler that stop the statement at its deadline. 0 takes the bound off. Must run outside a
+// max_execution_time (MariaDB max_statement_time) and innodb_lock_wait_timeout; SQLite a busy handler that waits
+// as its busy timeout says but not past the deadline, and a progress handler that stops the statement there. 0 takes the bound off. Must run outside a
 // transaction (PostgreSQL would undo the setting with it). Throws what the backend throws.
 void ApplyStatementBound(Link& link, Provider kind, std::chrono::milliseconds bound);
 

@@ -262,7 +262,9 @@ TEST_P(ConnectionDbTest, AStatementBoundStopsAWaitForAnotherProgramsLock) {
   else locker.Execute("UPDATE T_LOCKED SET N = 9 WHERE ID = 1");  // SQLite: the file's write lock; MySQL: the row
 
   db::ConnectionPool pool;
-  auto c = pool.Acquire(params_);
+  db::ConnectionParams session = params_;
+  session.Options["BusyTimeout"] = "5000";  // SQLite: as the sessions' Connection.ini has it; the bound is shorter
+  auto c = pool.Acquire(session);
   c.ShareReads(true);  // as a session's connection
   const auto bound = milliseconds(300);
   c.SetStatementBound(bound);
@@ -294,7 +296,7 @@ TEST_P(ConnectionDbTest, AStatementBoundStopsAWaitForAnotherProgramsLock) {
   }
 
   // Another request, not touching the table, is answered at once and finds nothing half-written.
-  auto other = pool.Acquire(params_);
+  auto other = pool.Acquire(session);
   other.SetStatementBound(bound);
   start = steady_clock::now();
   EXPECT_EQ(db::AsInt64(*other.QueryValue("SELECT N FROM T_FREE WHERE ID = 1")), 0);
