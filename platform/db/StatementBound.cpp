@@ -33,7 +33,22 @@ int StopAtDeadline(void* data) { return PastDeadline(*static_cast<const Link*>(d
 
 using sqlite_api::sqlite3;
 
-sqlite3* SqliteHandle(soci::session& s) { return static_cast<soci::sqlite3_session_backend*>(s.get_backend())->conn_; }
+// The backend's class is in its plugin, loaded at run time: the sanitizer's type check of the cast has no type
+// information to check against here.
+__attribute__((no_sanitize("vptr"))) sqlite3* SqliteHandle(soci::session& s) {
+  return static_cast<soci::sqlite3_session_backend*>(s.get_backend())->conn_;
+}
+
+// SQLite's busy timeout as the connection was opened with (PRAGMA busy_timeout), read through SQLite itself.
+int BusyTimeoutOf(sqlite3* db) {
+  sqlite_api::sqlite3_stmt* st = nullptr;
+  int ms = 0;
+  if (sqlite_api::sqlite3_prepare_v2(db, "PRAGMA busy_timeout", -1, &st, nullptr) == SQLITE_OK &&
+      sqlite_api::sqlite3_step(st) == SQLITE_ROW)
+    ms = sqlite_api::sqlite3_column_int(st, 0);
+  sqlite_api::sqlite3_finalize(st);
+  return ms;
+}
 
 }  // namespace
 
@@ -53,28 +68,29 @@ void ApplyStatementBound(Link& link, Provider kind, std::chrono::milliseconds bo
       s << "SET lock_timeout = " + std::to_string(ms);
       break;
     case Provider::MySQL: {
+      const std::string maria = ms ? "SET SESSION max_statement_time = " + std::to_string(ms / 1000.0)
+                                   : std::string("SET SESSION max_statement_time = DEFAULT");
+      const std::string mysql = ms ? "SET SESSION max_execution_time = " + std::to_string(ms)
+                                   : std::string("SET SESSION max_execution_time = DEFAULT");
+      // MariaDB's variable first: MySQL does not know it.
       if (link.mariaDb < 0) {
-        std::string version;
-        s << "SELECT VERSION()", soci::into(version);
-        link.mariaDb = version.find("MariaDB") != std::string::npos ? 1 : 0;
+        try {
+          s << maria;
+          link.mariaDb = 1;
+        } catch (const soci::soci_error&) {
+          link.mariaDb = 0;
+        }
+      } else {
+        s << (link.mariaDb == 1 ? maria : mysql);
       }
-      if (link.mariaDb == 1)
-        s << (ms ? "SET SESSION max_statement_time = " + std::to_string(ms / 1000.0)
-                 : std::string("SET SESSION max_statement_time = DEFAULT"));
-      else
-        s << (ms ? "SET SESSION max_execution_time = " + std::to_string(ms)
-                 : std::string("SET SESSION max_execution_time = DEFAULT"));
+      if (link.mariaDb == 0) s << mysql;
       s << (ms ? "SET SESSION innodb_lock_wait_timeout = " + seconds
                : std::string("SET SESSION innodb_lock_wait_timeout = DEFAULT"));
       break;
     }
     case Provider::SQLite: {
       sqlite3* db = SqliteHandle(s);
-      if (link.savedBusyMs < 0) {
-        int busy = 0;
-        s << "PRAGMA busy_timeout", soci::into(busy);
-        link.savedBusyMs = busy;
-      }
+      if (link.savedBusyMs < 0) link.savedBusyMs = BusyTimeoutOf(db);
       if (ms) {
         sqlite_api::sqlite3_busy_handler(db, BusyUntilDeadline, &link);
         sqlite_api::sqlite3_progress_handler(db, 1000, StopAtDeadline, &link);
