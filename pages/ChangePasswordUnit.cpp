@@ -2,6 +2,7 @@
 
 #include "core/session/MainModule.h"
 #include "core/session/PasswordCodec.h"
+#include "core/session/SignInThrottle.h"
 #include "core/settings/ServerSettings.h"
 
 TChangePasswordForm& ChangePasswordForm() { return SessionForm<TChangePasswordForm>(); }
@@ -37,7 +38,14 @@ void TChangePasswordForm::Button_SaveClick() {
   TUniMainModule& m = CurrentMainModule();
   if (!OldPasswordCheck.empty()) {
     const PasswordCodec codec(ReadServerSettings(m.StartPath).Settings.PasswordPassPhrase);
-    if (!codec.CheckPassword(OldPasswordCheck, OldPassword.Text())) {
+    const TThrottledCheck check =
+        CheckPasswordThrottled(SignInThrottle(), m.CurrentUserId, m.CurrentUserName, GetSession().RemoteAddress(),
+                               [&] { return codec.CheckPassword(OldPasswordCheck, OldPassword.Text()); });
+    if (check.SecondsToWait > 0) {
+      GetSession().ShowMessage(FillText(m.Lng_TryAgainIn, {std::to_string(check.SecondsToWait)}));
+      return;
+    }
+    if (!check.Accepted) {
       GetSession().ShowMessage(m.Lng_WrongPassword);
       return;
     }

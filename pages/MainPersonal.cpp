@@ -1,6 +1,5 @@
 // The personal tab of the main page: the user's card, the account save, the photo upload and the contacts.
 #include <filesystem>
-#include <fstream>
 
 #include "core/cards/ScratchFiles.h"
 #include "core/lookups/PersonalAccount.h"
@@ -15,6 +14,7 @@
 #include "pages/Main.h"
 #include "pages/SelectWorkerUnit.h"
 #include "pages/WorkerPhotos.h"
+#include "platform/text/OwnFile.h"
 #include "platform/text/WithName.h"
 
 namespace fs = std::filesystem;
@@ -35,12 +35,6 @@ fs::path DefaultPhoto(const TUniMainModule& m, std::string_view kind, int side) 
 }
 
 TPersonalAccount AccountOf(TUniMainModule& m) { return TPersonalAccount(m.Database(), m.CurrentUserId); }
-
-void WriteScratch(const fs::path& file, const std::string& bytes) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out.flush()) throw std::runtime_error("cannot write " + file.string());
-}
 
 }  // namespace
 
@@ -202,7 +196,7 @@ void TMainForm::FileUploadCompleted(web::TUniFileUpload*, const web::TUploadedFi
   for (const auto& [side, data] : made) {
     const fs::path file = folder / ("Photo-" + std::to_string(side) + ".bmp");
     scratch.Add(file);
-    WriteScratch(file, *data);
+    text::WriteOwnFile(file, *data);
   }
 
   const int workerId = PendingWorkerId();

@@ -1,12 +1,12 @@
 #include "core/cards/ScratchFiles.h"
 
-#include <fstream>
 #include <stdexcept>
 #include <system_error>
 
 #include "core/cards/StoredFiles.h"
 #include "core/session/MainModule.h"
 #include "platform/os/StoredFilePaths.h"
+#include "platform/text/OwnFile.h"
 
 namespace fs = std::filesystem;
 
@@ -20,10 +20,11 @@ std::optional<fs::path> ReplaceScratchFile(const std::string& name, std::string_
   std::error_code ec;
   fs::remove(file, ec);
   if (fs::exists(fs::symlink_status(file, ec))) return std::nullopt;
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) throw std::runtime_error("cannot write the file " + name + " into the session's folder");
+  try {
+    text::WriteOwnFile(file, bytes);
+  } catch (const text::OwnFileError&) {
+    throw std::runtime_error("cannot write the file " + name + " into the session's folder");
+  }
   return file;
 }
 

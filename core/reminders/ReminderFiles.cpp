@@ -10,6 +10,7 @@
 
 #include "platform/ini/AtomicFile.h"
 #include "platform/ini/IniText.h"
+#include "platform/text/OwnFile.h"
 #include "platform/web/Html.h"
 
 namespace fs = std::filesystem;
@@ -87,19 +88,22 @@ TDailyLog::TDailyLog(fs::path file) : file_(std::move(file)) {
   }
   try {
     if (!bytes) {
-      ini::ReplaceFileAtomically(file_, kBom);
+      ini::ReplaceFileAtomically(file_, kBom, 0666, ini::FileKind::ServerOwn);
     } else if (!IsCanonicalLog(*bytes)) {
       std::string_view text = *bytes;
       if (text.substr(0, kBom.size()) == kBom) text.remove_prefix(kBom.size());
       std::string canonical(kBom);
       for (std::string_view line : SplitLines(text)) (canonical += line) += "\r\n";
-      ini::ReplaceFileAtomically(file_, canonical);
+      ini::ReplaceFileAtomically(file_, canonical, 0666, ini::FileKind::ServerOwn);
     }
   } catch (const ini::IniError& e) {
     throw DailyLogError(e.what());
   }
-  fd_ = ::open(file_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-  if (fd_ < 0) throw DailyLogError("cannot open the log file " + file_.string() + ": " + std::strerror(errno));
+  try {
+    fd_ = text::OwnFile(file_, O_WRONLY | O_APPEND).Release();
+  } catch (const text::OwnFileError& e) {
+    throw DailyLogError(e.what());
+  }
 }
 
 TDailyLog::~TDailyLog() {
@@ -188,20 +192,13 @@ bool TRemindersFile::IsRecorded(std::string_view section, std::string_view key) 
 }
 
 void TRemindersFile::Append(const std::string& text) {
-  const int fd = ::open(file_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) throw ini::IniError("cannot write " + file_.string() + ": " + std::strerror(errno));
-  std::string_view rest = text;
-  while (!rest.empty()) {
-    const ssize_t n = ::write(fd, rest.data(), rest.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const std::string why = std::strerror(errno);
-      ::close(fd);
-      throw ini::IniError("cannot write " + file_.string() + ": " + why);
-    }
-    rest.remove_prefix(static_cast<std::size_t>(n));
+  try {
+    ::text::OwnFile file(file_, O_WRONLY | O_APPEND | O_CREAT, 0666);
+    file.Write(text);
+    file.Close();
+  } catch (const ::text::OwnFileError& e) {
+    throw ini::IniError(e.what());
   }
-  if (::close(fd) != 0) throw ini::IniError("cannot write " + file_.string() + ": " + std::strerror(errno));
   exists_ = true;
 }
 
@@ -209,7 +206,7 @@ void TRemindersFile::Rewrite() {
   std::string text;
   for (const std::string& line : lines_) (text += line) += eol_;
   if (encoding_ != ini::TextEncoding::Utf8Bom) encoding_ = ini::TextEncoding::Utf8;
-  ini::ReplaceFileAtomically(file_, ini::EncodeText(text, encoding_));
+  ini::ReplaceFileAtomically(file_, ini::EncodeText(text, encoding_), 0666, ini::FileKind::ServerOwn);
   exists_ = true;
   endsWithEol_ = true;
 }

@@ -4,6 +4,7 @@
 // for what is asked per user, each batch's reads in one read transaction that ends before its mails go; the order
 // of the log, the mails and the records is the users' order all the same.
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <optional>
 #include <span>
@@ -137,6 +138,8 @@ class TReminderRun {
       if (!provider)
         throw db::DbError("[DB] DatabaseType " + std::to_string(settings.DB.DatabaseType) + " is no database kind");
       m_.ServerConnection = db::Connection::Open(params);
+      // The run goes through every user: a longer bound than a browser's request, but one all the same.
+      m_.ServerConnection.SetStatementBound(std::chrono::minutes(2));
     } catch (const std::exception& e) {
       log_.Save("<strong>Failed to connect to Database </strong> " + LogText(e.what(), secrets_) + "<br>");
       return false;

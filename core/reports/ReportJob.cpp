@@ -38,7 +38,7 @@ ServerSettings::DBSection ReportJobDatabase(const fs::path& startFolder) {
 }
 
 void WriteReportJob(const fs::path& jobFile, const TReportJob& job) {
-  ini::IniFile file(jobFile, 0600);
+  ini::IniFile file(jobFile, 0600, ini::FileKind::ServerOwn);
   file.Update([&](ini::IniFile& f) {
     f.WriteInteger("DB", "DatabaseType", job.DB.DatabaseType);
     f.WriteString("DB", "DatabaseUserName", job.DB.DatabaseUserName);

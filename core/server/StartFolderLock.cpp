@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/server/ServerModule.h"
+#include "platform/text/OwnFile.h"
 
 namespace fs = std::filesystem;
 
@@ -30,8 +31,12 @@ StartFolderLock::StartFolderLock(const fs::path& tempFolder) {
   fs::create_directories(tempFolder, ec);
   if (ec) throw StartupError("cannot create the temporary folder " + tempFolder.string() + ": " + ec.message());
   const fs::path file = tempFolder / FileName;
-  fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd_ < 0) throw StartupError("cannot open " + file.string() + ": " + std::strerror(errno));
+  // Never through a link: the lock file is truncated and written, and a link there could name the database.
+  try {
+    fd_ = text::OwnFile(file, O_RDWR | O_CREAT, 0644).Release();
+  } catch (const text::OwnFileError& e) {
+    throw StartupError(std::string(e.what()) + "; the server does not start");
+  }
   if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
     const int error = errno;
     const std::string pid = HolderPid(fd_);

@@ -7,6 +7,7 @@
 
 #include "core/session/MainModule.h"
 #include "core/session/PasswordCodec.h"
+#include "core/session/SignInThrottle.h"
 #include "core/session/SignInTokens.h"
 #include "core/session/UserAccounts.h"
 #include "core/settings/ServerSettings.h"
@@ -208,7 +209,14 @@ void TLoginForm::Button_LoginClick() {
   if (Box_Users.ItemIndex() < 0 || !m.UniConnection.IsOpen()) return;
   const std::optional<TLiteUsersList> user = FindUserByName(m.Database(), Box_Users.Text());
   if (!user) return;
-  if (!PasswordAccepted(*user)) {
+  const TThrottledCheck check = CheckPasswordThrottled(SignInThrottle(), user->Id, user->UserName,
+                                                       GetSession().RemoteAddress(),
+                                                       [&] { return PasswordAccepted(*user); });
+  if (check.SecondsToWait > 0) {
+    web::ShowMessage(FillText(m.Lng_TryAgainIn, {std::to_string(check.SecondsToWait)}));
+    return;
+  }
+  if (!check.Accepted) {
     web::ShowMessage(m.Lng_WrongPassword);
     return;
   }

@@ -2,6 +2,7 @@
 
 #include <Poco/Logger.h>
 
+#include <algorithm>
 #include <mutex>
 #include <random>
 #include <stdexcept>
@@ -55,6 +56,11 @@ fs::path ProgramFolder() {
 db::ConnectionPool& SessionConnections() {
   static db::ConnectionPool pool(db::ConnectionPool::kDefaultSize, db::ConnectionPool::kDefaultWait);
   return pool;
+}
+
+std::chrono::milliseconds SessionStatementBound(int ajaxTimeoutMs) {
+  using std::chrono::milliseconds;
+  return std::clamp(milliseconds(ajaxTimeoutMs / 3), milliseconds(250), milliseconds(10000));
 }
 
 std::string StartFolderText(std::string folder) {
@@ -156,6 +162,7 @@ void TUniMainModule::ConnectToDatabase(const ServerSettings& settings) {
   UniConnection = SessionConnections().Acquire(params);
   // The reads of one request share one read transaction; its writes are committed as they run.
   UniConnection.ShareReads(true);
+  UniConnection.SetStatementBound(SessionStatementBound(settings.Restrictions.AjaxTimeout));
 }
 
 void TUniMainModule::UniGUIMainModuleDestroy() { UniConnection.Close(); }

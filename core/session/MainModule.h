@@ -7,6 +7,7 @@
 //
 // Pages reach it through CurrentMainModule() and call its services, which forward to the read services of
 // core/ (TNameLookups, TAccessRights, TMetricValues), each made afresh over the session's connection.
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -246,6 +247,11 @@ class TUniMainModule : public web::TUniGUIMainModule, public TInterfaceTexts {
 // The pool that sessions take their connection from for each request: at most 16 physical connections per
 // server process, a request waiting up to 15 s for a free one.
 db::ConnectionPool& SessionConnections();
+
+// The longest one statement of a browser's request runs: 10 s, or a third of the page's AJAX time-out
+// ([Restrictions] AjaxTimeout, ms) when that is shorter (250 ms at least), so the request ends with an error box
+// well before the browser gives up, and gives its connection back.
+std::chrono::milliseconds SessionStatementBound(int ajaxTimeoutMs);
 
 // The session module of the browser session whose request the calling thread serves. Throws std::logic_error
 // outside a session's request (the server's timer threads have none).

@@ -56,6 +56,7 @@
   X(Interface, Lng_Close, "Закрыть")                                                                              \
   X(Interface, Lng_Cancel, "Отмена")                                                                              \
   X(Interface, Lng_WrongPassword, "Вы ввели неверный пароль")                                                     \
+  X(Interface, Lng_TryAgainIn, "Too many wrong passwords. Try again in %s s.")                                    \
   X(Interface, Lng_Messages, "Сообщения")                                                                         \
   X(Interface, Lng_Exit, "Выход")                                                                                 \
   X(Interface, Lng_Manual, "Справка")                                                                             \
@@ -155,7 +156,7 @@ struct TInterfaceTexts {
 struct InterfaceTextDefault {
   std::string_view Section, Key, Default;
 };
-// The 120 texts in load order.
+// The 121 texts in load order.
 std::span<const InterfaceTextDefault> InterfaceTextDefaults();
 
 // Fills the "%s" placeholders of an interface text with `args`, in order; "%%" gives "%". The text is never used as

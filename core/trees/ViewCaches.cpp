@@ -364,7 +364,7 @@ void WriteViewCache(const fs::path& file, const std::string& text) {
   std::error_code ec;
   fs::create_directories(file.parent_path(), ec);
   if (ec) throw ini::IniError("cannot write " + file.string() + ": " + ec.message());
-  ini::ReplaceFileAtomically(file, text);
+  ini::ReplaceFileAtomically(file, text, 0666, ini::FileKind::ServerOwn);
 }
 
 std::optional<TTreeNodes> RestoreFunctionsCache(const fs::path& file) {

@@ -10,6 +10,7 @@
 #include "platform/db/ConnectString.h"
 #include "platform/db/ConnectionImpl.h"
 #include "platform/db/SqlWords.h"
+#include "platform/db/StatementBound.h"
 #include "platform/db/StatementKey.h"
 
 namespace db {
@@ -22,6 +23,12 @@ void Connection::Impl::FailStatement(const std::optional<std::string>& key, std:
   EndReads(/*failed=*/true);
   // The caller's own failure passes as it is; only the database's gets the statement added.
   if (passAsIs || dynamic_cast<const DbError*>(&e)) throw;
+  if (link && RanPastBound(*link)) {
+    const long long ms = link->bound.count();
+    const std::string limit = ms % 1000 ? std::to_string(ms) + " ms" : std::to_string(ms / 1000) + " s";
+    throw DbError(target.Description + ": the database did not finish the statement within " + limit +
+                  " and it was stopped (" + Scrub(ErrorText(e)) + ") (statement: " + std::string(sql) + ")");
+  }
   Fail(sql, e);
 }
 
@@ -100,10 +107,20 @@ Link::~Link() {
 }
 
 Link& Connection::Impl::Held() {
-  if (link) return *link;
-  auto p = pooled ? pool.lock() : nullptr;
-  if (!p) throw DbError("the database connection is not open");
-  link = p->Take(poolKey, target, password);
+  if (!link) {
+    auto p = pooled ? pool.lock() : nullptr;
+    if (!p) throw DbError("the database connection is not open");
+    link = p->Take(poolKey, target, password);
+  }
+  if (link->bound != statementBound && !inTransaction && !readOpen) {
+    try {
+      ApplyStatementBound(*link, target.Kind, statementBound);
+    } catch (const std::exception& e) {
+      CheckAlive();
+      Fail("setting the statement time bound", e);
+    }
+  }
+  StartStatementClock(*link);
   return *link;
 }
 
@@ -310,6 +327,10 @@ void Connection::Rollback() {
 bool Connection::InTransaction() const { return IsOpen() && impl_->inTransaction; }
 
 bool Connection::HoldsLink() const { return impl_ && impl_->link; }
+
+void Connection::SetStatementBound(std::chrono::milliseconds bound) {
+  if (impl_) impl_->statementBound = bound;
+}
 
 void Connection::ShareReads(bool on) {
   if (!impl_) return;

@@ -8,6 +8,7 @@
 //   c.Execute("UPDATE LITE_USERS_LIST SET USER_ONLINE_STATUS = :s WHERE ID = :id", {0, id});
 //
 // Every failure is a DbError that names the database and the statement and carries the backend's message.
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -82,6 +83,11 @@ class Connection {
   void Release();
   // Whether a physical connection is held now (always, while a connection of its own is open).
   bool HoldsLink() const;
+  // The longest one statement may run from now on, waiting for another connection's locks included (0: no
+  // bound, as opened). A statement past it is stopped, its changes undone, and fails with a DbError saying so;
+  // an explicit transaction it ran in is then for the caller to roll back. Set on each physical connection
+  // before its next statement outside a transaction.
+  void SetStatementBound(std::chrono::milliseconds bound);
   Provider Kind() const;
   // "PostgreSQL database "kr" at 127.0.0.1:5432"
   const std::string& Description() const;

@@ -46,6 +46,11 @@ struct Link {
   std::unique_ptr<soci::session> session;
   StatementCache statements;  // declared after the session: destroyed before it
   bool broken = false;        // the server went away under it: never handed out again
+  // The statement bound as set on this connection (StatementBound.h) and the start of the running statement.
+  std::chrono::milliseconds bound{0};
+  std::chrono::steady_clock::time_point started{};
+  int savedBusyMs = -1;  // SQLite: the busy timeout the bound replaced; -1 before the first bound
+  int mariaDb = -1;      // MySQL kind: 1 MariaDB, 0 MySQL, -1 not asked yet
   ~Link();
 };
 
@@ -58,11 +63,13 @@ struct Connection::Impl {
   bool shareReads = false;  // see Connection::ShareReads
   bool readOpen = false;    // the shared read transaction is open
   bool pooled = false;
+  std::chrono::milliseconds statementBound{0};  // see Connection::SetStatementBound
   std::weak_ptr<ConnectionPool::State> pool;
   std::string poolKey;
 
   bool IsOpen() const { return link || (pooled && !pool.expired()); }
-  // The physical connection, taken from the pool when none is held. Throws DbError.
+  // The physical connection, taken from the pool when none is held, with the statement bound set on it and its
+  // clock started. Throws DbError.
   Link& Held();
   soci::session& Sql() { return *Held().session; }
   StatementCache& Statements() { return Held().statements; }

@@ -8,13 +8,13 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <set>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/imaging/Bmp.h"
+#include "platform/text/OwnFile.h"
 
 namespace diagram {
 namespace {
@@ -299,7 +299,7 @@ imaging::Picture DrawDiagram(const Diagram& diagram) {
 
 void SaveDiagramBmp(const Diagram& diagram, const std::filesystem::path& file) {
   const Drawing drawing = Draw(diagram);
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  text::OwnFileStream out(file);
   const std::string header = imaging::Bmp32Header(drawing.Width(), drawing.Height());
   if (out) out.write(header.data(), static_cast<std::streamsize>(header.size()));
   // Rows bottom up, each pixel blue, green, red, alpha.

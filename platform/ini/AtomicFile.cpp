@@ -10,6 +10,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "platform/text/OwnFile.h"
 #include "platform/text/WholeFile.h"
 
 namespace ini {
@@ -72,10 +73,16 @@ std::optional<std::string> ReadWholeFile(const fs::path& file) {
   }
 }
 
-void ReplaceFileAtomically(const fs::path& requested, std::string_view bytes, unsigned newFileMode) {
+void ReplaceFileAtomically(const fs::path& requested, std::string_view bytes, unsigned newFileMode, FileKind kind) {
   fs::path file = requested;
   std::error_code ec;
-  if (fs::is_symlink(file, ec)) {
+  if (kind == FileKind::ServerOwn) {
+    try {
+      text::RefuseForeignFile(file);
+    } catch (const text::OwnFileError& e) {
+      throw IniError(e.what());
+    }
+  } else if (fs::is_symlink(file, ec)) {
     const fs::path target = fs::weakly_canonical(file, ec);
     if (!ec) file = target;
   }

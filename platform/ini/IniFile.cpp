@@ -72,7 +72,10 @@ bool NamesEqual(std::string_view a, std::string_view b) {
          U_SUCCESS(status);
 }
 
-IniFile::IniFile(fs::path file, unsigned newFileMode) : file_(std::move(file)), newFileMode_(newFileMode) { Load(); }
+IniFile::IniFile(fs::path file, unsigned newFileMode, FileKind kind)
+    : file_(std::move(file)), newFileMode_(newFileMode), kind_(kind) {
+  Load();
+}
 
 void IniFile::Load() {
   exists_ = false;
@@ -238,7 +241,7 @@ void IniFile::Commit(std::vector<Op> ops) {
     for (const Op& op : ops) Apply(op);
     std::string text;
     for (const std::string& line : lines_) text += line + eol_;
-    ReplaceFileAtomically(file_, EncodeText(text, encoding_), newFileMode_);
+    ReplaceFileAtomically(file_, EncodeText(text, encoding_), newFileMode_, kind_);
     exists_ = true;
   } catch (...) {
     Load();

@@ -25,8 +25,9 @@ namespace ini {
 class IniFile {
  public:
   // Reads the file now. A file that exists but cannot be read reads as empty; writing to it then throws. A file
-  // that the first write creates gets `newFileMode` less the umask; an existing one keeps its mode.
-  explicit IniFile(std::filesystem::path file, unsigned newFileMode = 0666);
+  // that the first write creates gets `newFileMode` less the umask; an existing one keeps its mode. `kind` says
+  // whether a link there is followed (see ReplaceFileAtomically).
+  explicit IniFile(std::filesystem::path file, unsigned newFileMode = 0666, FileKind kind = FileKind::Settings);
 
   const std::filesystem::path& Path() const { return file_; }
   bool Exists() const { return exists_; }
@@ -73,6 +74,7 @@ class IniFile {
 
   std::filesystem::path file_;
   unsigned newFileMode_ = 0666;
+  FileKind kind_ = FileKind::Settings;
   bool exists_ = false;
   std::optional<std::string> readError_;
   TextEncoding encoding_ = TextEncoding::Utf8;

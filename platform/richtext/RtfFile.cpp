@@ -3,7 +3,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "platform/os/WholeFile.h"
+#include "platform/text/OwnFile.h"
 #include "platform/richtext/RtfReader.h"
 
 namespace richtext {
@@ -55,9 +55,9 @@ void ConvertRtfFile(const fs::path& rtfFile, const fs::path& htmlFile, const Bas
     const Picture& pic = doc.Pictures[i];
     if (pic.Type == Picture::Kind::Other) continue;
     files[i] = prefix + std::to_string(++n) + (pic.Type == Picture::Kind::Png ? ".png" : ".jpg");
-    os::WriteWholeFile(folder / files[i], pic.Bytes, "picture");
+    text::WriteOwnFile(folder / files[i], pic.Bytes);
   }
-  os::WriteWholeFile(htmlFile, WriteHtml(doc, rtfFile.filename().string(), base, files), "HTML file");
+  text::WriteOwnFile(htmlFile, WriteHtml(doc, rtfFile.filename().string(), base, files));
 }
 
 }  // namespace richtext

@@ -10,8 +10,9 @@ namespace richtext {
 // JPEG pictures are written beside it as "img-<name of htmlFile without .html>-<n>.png" or ".jpg", n counting
 // from 1, and referenced by that bare name; such files left by an earlier conversion to the same target are
 // removed first, so no conversion overwrites another's pictures and none keeps stale ones.
-// Throws RtfError naming `rtfFile` when it cannot be read or is refused by ReadRtf, os::OsError naming the file
-// that cannot be written, and std::filesystem::filesystem_error when an old picture cannot be removed.
+// Throws RtfError naming `rtfFile` when it cannot be read or is refused by ReadRtf, text::OwnFileError naming the
+// file that cannot be written (a link there among them), and std::filesystem::filesystem_error when an old
+// picture cannot be removed.
 void ConvertRtfFile(const std::filesystem::path& rtfFile, const std::filesystem::path& htmlFile,
                     const BaseStyle& base = {});
 

@@ -1,10 +1,10 @@
 #include "platform/web/SessionRequest.h"
 
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 
 #include "platform/crypto/Random.h"
+#include "platform/text/OwnFile.h"
 #include "platform/web/Application.h"
 #include "platform/web/FileUpload.h"
 #include "platform/web/HttpService.h"
@@ -67,7 +67,7 @@ void ReceiveUpload(Session& session, const UploadRequest& r, SessionAnswer& answ
       answer.CloseConnection = true;  // the body stays unread
       refusal = upload->MaxSizeText();
     } else {
-      std::ofstream out(part, std::ios::binary | std::ios::trunc);
+      text::OwnFileStream out(part);
       const MultipartResult m =
           ReadMultipart(r.Body, MultipartBoundary(r.ContentType), out, upload->MaxFileSize(), 65536, maxBody);
       out.close();

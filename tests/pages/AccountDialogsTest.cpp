@@ -1,5 +1,9 @@
 // The change-password dialog and the worker picker.
 #include "pages/ChangePasswordUnit.h"
+
+#include <chrono>
+#include <thread>
+
 #include "pages/SelectWorkerUnit.h"
 #include "tests/pages/MainPageFixture.h"
 
@@ -61,6 +65,31 @@ TEST_F(AccountDialogs, ChangePasswordChecks) {
   EXPECT_TRUE(Module().NewPasswordStr.empty());
   EXPECT_EQ(p.PendingPassword(), PasswordCodec().Encode("anna1"));
   EXPECT_FALSE(p.Text_NotSaved.Visible());
+}
+
+// Wrong old passwords count as wrong sign-ins do: past three the dialog answers with the time to wait, in the
+// page's language, without checking what was typed; once the wait is over the right one is taken.
+TEST_F(AccountDialogs, WrongOldPasswordsAreSlowed) {
+  TMainForm& p = SignIn("Anna", "anna1", "Russian.ini");
+  const TUniMainModule& m = Module();
+  t->Click(p.Button_ChangePassword);
+  auto& d = t->Form<TChangePasswordForm>();
+  auto save = [&](const std::string& old) -> std::string {
+    t->Type(d.OldPassword, old);
+    t->Type(d.NewPassword, "x1");
+    t->Type(d.RepeatPassword, "x1");
+    t->Click(d.Button_Save);
+    if (t->Find<TChangePasswordForm>() == nullptr) return "";  // closed with OK
+    if (t->Dialogs().size() != 1) return "?";
+    const std::string text = t->Dialogs()[0].Text;
+    t->Answer(web::mrOk);
+    return text;
+  };
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(save("wrong"), m.Lng_WrongPassword) << i;
+  EXPECT_EQ(save("anna1"), "Слишком много неверных паролей. Повторите попытку через 1 с.");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  EXPECT_EQ(save("anna1"), "");
+  EXPECT_EQ(p.PendingPassword(), PasswordCodec().Encode("x1"));
 }
 
 // The picker's rows as (name, posts, subdivisions, companies, user).

@@ -117,6 +117,21 @@ TEST(RemindersFile, GarbageIsKeptAndAFileThatCannotBeReadIsAnError) {
   EXPECT_THROW(TRemindersFile(home / "dir" / "Reminders.ini"), ini::IniError);
 }
 
+// A link planted as the daily log or as Reminders.ini (to Server.ini here) is refused, whether the file is new,
+// rewritten or appended to, and Server.ini keeps its bytes.
+TEST(RemindersFile, ALinkAsTheLogOrTheRecordIsRefusedAndItsTargetKept) {
+  TempFolder home;
+  home.Write("Server.ini", "[Server]\nPort=8080\n");
+  fs::create_directories(home / "log");
+  fs::create_symlink(home / "Server.ini", home / "log" / "server-2026-3-7.html");
+  EXPECT_THROW(TDailyLog(home / "log" / "server-2026-3-7.html"), DailyLogError);
+  fs::create_symlink(home / "Server.ini", home / "Reminders.ini");
+  TRemindersFile r(home / "Reminders.ini");
+  EXPECT_THROW(r.Record("Messages", std::vector<std::string>{"1"}, "Reminded on 07.03.2026"), ini::IniError);
+  EXPECT_THROW(r.Record("Server", std::vector<std::string>{"Port"}, "1"), ini::IniError);  // the rewrite
+  EXPECT_EQ(home.Read("Server.ini"), "[Server]\nPort=8080\n");
+}
+
 TEST(RemindersFile, SlotKeysAndFileSizes) {
   const auto f = ServerFormatSettings();
   EXPECT_EQ(SlotReminderKey(EncodeDateTime(2026, 3, 7, 9, 30), 5, 12, 3, 40, f), "07.03.2026-09:30:00-5-12-3-40");

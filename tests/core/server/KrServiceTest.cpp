@@ -230,3 +230,29 @@ TEST(KrService, SecondServerInTheSameFolderStopsAndLeavesTheSessions) {
   }
   EXPECT_EQ(StatusOnceServing(first, port), 200) << first.Err();
 }
+
+// A link planted as the lock file, to a copy of the database or to Server.ini: the start stops with one line
+// naming the lock file, and the file the link names keeps every byte.
+TEST(KrService, ALinkAsTheLockFileStopsTheStartAndLeavesItsTarget) {
+  ASSERT_TRUE(fs::exists(ServicePath())) << ServicePath();
+  for (const char* target : {"Korvel.fdb", "Server.ini"}) {
+    SCOPED_TRACE(target);
+    TempFolder home;
+    PrepareHome(home);
+    home.Write("Korvel.fdb", std::string("SQLite format 3\0", 16) + std::string(4096, 'd'));
+    const std::string before = home.Read(target);
+    fs::create_directory(home / "temp");
+    const fs::path lock = home / "temp" / ".kr_service.lock";
+    fs::create_symlink(home / target, lock);
+    Service service(home, {"--home", home.path().string()});
+    const auto code = service.Wait(10s);
+    ASSERT_TRUE(code) << "the server started";
+    EXPECT_NE(*code, 0);
+    const std::string err = service.Err();
+    EXPECT_NE(err.find(lock.string()), std::string::npos) << err;
+    EXPECT_NE(err.find("link"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(home.Read(target), before);
+    EXPECT_TRUE(fs::is_symlink(lock));
+  }
+}

@@ -2,8 +2,15 @@
 // cookies and the remembered sign-in with its token store.
 #include <sys/stat.h>
 
+#include <Poco/Channel.h>
+#include <Poco/Logger.h>
+#include <Poco/Message.h>
+
+#include <chrono>
+#include <mutex>
 #include <regex>
 
+#include "core/session/SignInThrottle.h"
 #include "core/session/SignInTokens.h"
 #include "core/settings/ServerSettings.h"
 #include "platform/crypto/ProtectedValue.h"
@@ -423,6 +430,78 @@ TEST_F(LoginPage, CloseEndsTheSessionWithoutSignIn) {
   auto t = portal.Open();
   t->Click(t->Form<TLoginForm>().Button_Close);
   EXPECT_TRUE(t->Ended());
+}
+
+// The messages of the framework's log while the object lives.
+class CapturedLog : public Poco::Channel {
+ public:
+  CapturedLog() : logger_(Poco::Logger::get("web")), previous_(logger_.getChannel()) {
+    logger_.setChannel(Poco::Channel::Ptr(this, true));
+  }
+  ~CapturedLog() override = default;
+  void Stop() { logger_.setChannel(previous_); }
+  void log(const Poco::Message& m) override {
+    std::lock_guard lock(mutex_);
+    text_ += m.getText() + "\n";
+  }
+  std::string Text() {
+    std::lock_guard lock(mutex_);
+    return text_;
+  }
+
+ private:
+  Poco::Logger& logger_;
+  Poco::Channel::Ptr previous_;
+  std::mutex mutex_;
+  std::string text_;
+};
+
+// 200 wrong passwords from one address, each in a session of its own as a guesser would: three are checked, the
+// rest answered at once with the time to wait; the user from another address signs in at once, and the log
+// names each failure's user and address but never what was typed.
+TEST_F(LoginPage, WrongPasswordsFromOneAddressAreSlowedAndTheUserElsewhereSignsIn) {
+  Poco::AutoPtr<CapturedLog> log(new CapturedLog);
+  const std::string attacker = "198.51.100.7";
+  int checked = 0, refused = 0;
+  std::string refusal;
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 200; ++i) {
+    web::TestSession t(portal.Classes(), portal.Options(), attacker);
+    t.Start();
+    SignIn(t, kAdmin, "guess-" + std::to_string(i));
+    ASSERT_FALSE(SignedIn(t));
+    ASSERT_FALSE(t.Dialogs().empty());
+    const TUniMainModule& m = ModuleOf(t);
+    const std::string text = t.Dialogs().back().Text;
+    if (text == m.Lng_WrongPassword) {
+      ++checked;
+    } else {
+      ++refused;
+      refusal = text;
+      EXPECT_TRUE(std::regex_match(text, std::regex("Too many wrong passwords\\. Try again in [0-9]+ s\\.")))
+          << text;
+    }
+  }
+  const auto took = std::chrono::steady_clock::now() - start;
+  // Three free tries, then one more for each delay that passed while the loop ran.
+  EXPECT_LE(checked, took < std::chrono::seconds(1) ? 3 : 10);
+  EXPECT_EQ(checked + refused, 200);
+
+  const auto before = std::chrono::steady_clock::now();
+  web::TestSession user(portal.Classes(), portal.Options(), "198.51.100.8");
+  user.Start();
+  SignIn(user, kAdmin, "admin");
+  EXPECT_TRUE(SignedIn(user));
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
+
+  log->Stop();
+  const std::string logged = log->Text();
+  EXPECT_NE(logged.find("wrong password for user \"Admin\""), std::string::npos) << logged;
+  EXPECT_NE(logged.find("from " + attacker + " at "), std::string::npos) << logged;
+  EXPECT_EQ(logged.find("guess-"), std::string::npos) << logged;
+  size_t failures = 0;
+  for (size_t at = 0; (at = logged.find("wrong password", at)) != std::string::npos; ++at) ++failures;
+  EXPECT_EQ(failures, static_cast<size_t>(checked));
 }
 
 }  // namespace

@@ -123,6 +123,55 @@ TEST(SessionOnPostgreSQL, ASessionMadeWhileThePoolIsBusyListsTheUsersOnceItIsFre
   SessionConnections().Clear();
 }
 
+// Another program holds the users' table locked (for as long as the test runs, so the test does not wait for
+// it): a sign-in, which reads that table, ends within the statement bound with the error box and gives its
+// connection back; another session's requests that do not read the table are answered at once; once the lock
+// is gone the sign-in goes through.
+TEST(SessionOnPostgreSQL, ALockedTableEndsTheRequestWithinTheStatementBound) {
+  using namespace std::chrono;
+  const auto params = ScratchPostgres("kr_session_locked");
+  if (!params) GTEST_SKIP() << "no PostgreSQL test server (KR_TEST_PG)";
+  const Users users = FillScratchOrganisation(*params);
+  PortalFolder portal;
+  PointAt(portal, *params, "kr_session_locked");
+  auto t = portal.Open();
+  auto other = portal.Open();
+  TUniMainModule& m = ModuleOf(*t);
+  m.UniConnection.SetStatementBound(milliseconds(300));
+  auto& login = t->Form<TLoginForm>();
+  t->Select(login.Box_Users, 2);
+  t->Change(login.Box_Users);
+  t->Type(login.Password, "Secret123");
+
+  db::Connection locker = db::Connection::Open(*params);
+  locker.Begin();
+  locker.Execute("LOCK TABLE LITE_USERS_LIST IN ACCESS EXCLUSIVE MODE");
+  auto start = steady_clock::now();
+  t->Click(login.Button_Login);
+  EXPECT_LT(steady_clock::now() - start, seconds(2));
+  EXPECT_EQ(BoxesSaying(*t, "did not finish the statement within 300 ms"), 1);
+  EXPECT_EQ(m.CurrentUserId, -1);
+  EXPECT_FALSE(m.UniConnection.HoldsLink());
+  EXPECT_EQ(SessionConnections().InUseCount(), 0u);
+
+  start = steady_clock::now();
+  auto& otherLogin = other->Form<TLoginForm>();
+  other->Select(otherLogin.Box_Languages, 0);
+  other->Change(otherLogin.Box_Languages);
+  EXPECT_NO_THROW(ModuleOf(*other).GetOrgNameByID(1));  // reads another table
+  ModuleOf(*other).UniConnection.Release();
+  EXPECT_LT(steady_clock::now() - start, milliseconds(500));
+
+  locker.Rollback();
+  t->Answer(web::mrOk);
+  t->Click(login.Button_Login);
+  ASSERT_NE(t->Find<TSignedInPage>(), nullptr);
+  EXPECT_EQ(m.CurrentUserId, users.Clara);
+  t.reset();
+  other.reset();
+  SessionConnections().Clear();
+}
+
 // An open that fails at creation shows Lng_FailedToConnect; a reload runs the creation again, as a new session's,
 // and lists the users once the database is reached (a reload while it is not leaves the one box).
 TEST(SessionOnPostgreSQL, AReloadAfterAFailedOpenOpensAgain) {

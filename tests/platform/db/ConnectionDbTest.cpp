@@ -242,6 +242,87 @@ TEST_P(ConnectionDbTest, KeptStatementsTakeEachCallsValues) {
   ASSERT_EQ(c.Query(all, {7}).at(0).size(), 4u);
 }
 
+// Another program holds a table locked (for as long as the test runs): a statement that waits for it is stopped
+// at the connection's bound with an error saying so, its transaction leaves nothing written, the connection goes
+// back to the pool, and statements that do not touch the table run at once. A statement that merely runs long is
+// stopped the same way.
+TEST_P(ConnectionDbTest, AStatementBoundStopsAWaitForAnotherProgramsLock) {
+  using namespace std::chrono;
+  const auto kind = *db::ProviderFromName(GetParam());
+  {
+    auto setup = db::Connection::Open(params_);
+    for (const char* table : {"T_LOCKED", "T_FREE"}) {
+      setup.Execute(std::string("CREATE TABLE ") + table + " (ID INTEGER, N INTEGER)");
+      setup.Execute(std::string("INSERT INTO ") + table + " (ID, N) VALUES (1, 0)");
+    }
+  }
+  auto locker = db::Connection::Open(params_);
+  locker.Begin();
+  if (kind == db::Provider::PostgreSQL) locker.Execute("LOCK TABLE T_LOCKED IN ACCESS EXCLUSIVE MODE");
+  else locker.Execute("UPDATE T_LOCKED SET N = 9 WHERE ID = 1");  // SQLite: the file's write lock; MySQL: the row
+
+  db::ConnectionPool pool;
+  db::ConnectionParams session = params_;
+  session.Options["BusyTimeout"] = "5000";  // SQLite: as the sessions' Connection.ini has it; the bound is shorter
+  auto c = pool.Acquire(session);
+  c.ShareReads(true);  // as a session's connection
+  const auto bound = milliseconds(300);
+  c.SetStatementBound(bound);
+  // MySQL waits for a row lock in whole seconds.
+  const auto slack = kind == db::Provider::MySQL ? seconds(3) : seconds(2);
+
+  auto start = steady_clock::now();
+  try {
+    db::Transaction t(c);
+    c.Execute("UPDATE T_FREE SET N = 1 WHERE ID = 1");
+    c.Execute("UPDATE T_LOCKED SET N = 1 WHERE ID = 1");
+    t.Commit();
+    ADD_FAILURE() << "the write went through the lock";
+  } catch (const db::DbError& e) {
+    const std::string text = e.what();
+    EXPECT_NE(text.find("did not finish the statement within 300 ms"), std::string::npos) << text;
+    EXPECT_NE(text.find("T_"), std::string::npos) << text;
+  }
+  EXPECT_LT(steady_clock::now() - start, slack);
+  c.Release();
+  EXPECT_EQ(pool.InUseCount(), 0u);
+
+  if (kind == db::Provider::PostgreSQL) {
+    // A read of the locked table is bounded too.
+    start = steady_clock::now();
+    EXPECT_THROW(c.Query("SELECT N FROM T_LOCKED"), db::DbError);
+    EXPECT_LT(steady_clock::now() - start, slack);
+    c.Release();
+  }
+
+  // Another request, not touching the table, is answered at once and finds nothing half-written.
+  auto other = pool.Acquire(session);
+  other.SetStatementBound(bound);
+  start = steady_clock::now();
+  EXPECT_EQ(db::AsInt64(*other.QueryValue("SELECT N FROM T_FREE WHERE ID = 1")), 0);
+  EXPECT_LT(steady_clock::now() - start, milliseconds(250));
+  other.Release();
+
+  // A statement that only runs long is stopped at the bound as well.
+  const char* slow = kind == db::Provider::PostgreSQL ? "SELECT pg_sleep(20)"
+                     : kind == db::Provider::SQLite
+                         ? "WITH RECURSIVE R(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM R WHERE I < 2000000000) "
+                           "SELECT COUNT(*) FROM R"
+                         : nullptr;
+  if (slow) {
+    start = steady_clock::now();
+    EXPECT_THROW(c.Query(slow), db::DbError);
+    EXPECT_LT(steady_clock::now() - start, slack);
+    c.Release();
+  }
+
+  // Once the lock is gone the same connection writes as before.
+  locker.Rollback();
+  c.Execute("UPDATE T_LOCKED SET N = 2 WHERE ID = 1");
+  EXPECT_EQ(db::AsInt64(*c.QueryValue("SELECT N FROM T_LOCKED WHERE ID = 1")), 2);
+  c.Release();
+}
+
 INSTANTIATE_TEST_SUITE_P(Providers, ConnectionDbTest, ::testing::Values("SQLite", "PostgreSQL", "MySQL"),
                          [](const auto& info) { return std::string(info.param); });
 

@@ -282,3 +282,19 @@ TEST(IniFile, CrashSafeWrite) {
   for (const auto& entry : fs::directory_iterator(dir.path()))
     EXPECT_EQ(entry.path().filename(), "Server.ini") << entry.path();
 }
+
+// A file of the server's own is never written through a link: the link is refused and its target kept, while a
+// settings file's link is followed as before.
+TEST(IniFile, AServerOwnFileIsNotWrittenThroughALink) {
+  TempFolder dir;
+  dir.Write("Server.ini", "[Server]\nPort=8080\n");
+  fs::create_symlink(dir / "Server.ini", dir / "job.ini");
+  ini::IniFile job(dir / "job.ini", 0600, ini::FileKind::ServerOwn);
+  EXPECT_THROW(job.WriteString("DB", "DBPassword", "x"), ini::IniError);
+  EXPECT_THROW(ini::ReplaceFileAtomically(dir / "job.ini", "x", 0600, ini::FileKind::ServerOwn), ini::IniError);
+  EXPECT_EQ(dir.Read("Server.ini"), "[Server]\nPort=8080\n");
+  EXPECT_TRUE(fs::is_symlink(dir / "job.ini"));
+  ini::IniFile own(dir / "own.ini", 0600, ini::FileKind::ServerOwn);
+  own.WriteString("DB", "Server", "db");
+  EXPECT_EQ(ini::IniFile(dir / "own.ini").ReadString("DB", "Server", ""), "db");
+}
