@@ -56,7 +56,7 @@
   X(Interface, Lng_Close, "Закрыть")                                                                              \
   X(Interface, Lng_Cancel, "Отмена")                                                                              \
   X(Interface, Lng_WrongPassword, "Вы ввели неверный пароль")                                                     \
-  X(Interface, Lng_TryAgainIn, "Too many wrong passwords. Try again in %s s.")                                    \
+  X(Interface, Lng_TryAgainIn, "Слишком много неверных паролей. Повторите попытку через %s с.")                   \
   X(Interface, Lng_Messages, "Сообщения")                                                                         \
   X(Interface, Lng_Exit, "Выход")                                                                                 \
   X(Interface, Lng_Manual, "Справка")                                                                             \

@@ -478,8 +478,10 @@ TEST_F(LoginPage, WrongPasswordsFromOneAddressAreSlowedAndTheUserElsewhereSignsI
     } else {
       ++refused;
       refusal = text;
-      EXPECT_TRUE(std::regex_match(text, std::regex("Too many wrong passwords\\. Try again in [0-9]+ s\\.")))
-          << text;
+      const std::string& wait = m.Lng_TryAgainIn;
+      const std::size_t hole = wait.find("%s");
+      ASSERT_NE(hole, std::string::npos);
+      EXPECT_TRUE(text.starts_with(wait.substr(0, hole)) && text.ends_with(wait.substr(hole + 2))) << text;
     }
   }
   const auto took = std::chrono::steady_clock::now() - start;

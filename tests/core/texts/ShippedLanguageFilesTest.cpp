@@ -126,13 +126,8 @@ TEST(ShippedLanguageFiles, EveryFileHoldsEveryKeyOfEveryReader) {
 
 TEST(ShippedLanguageFiles, RussianHoldsTheBuiltInDefaults) {
   const LanguageFile russian(ShippedFolder() / "Russian.ini");
-  const LanguageFile englishFile(ShippedFolder() / "English.ini");
-  // The texts added to the table's own are built in as English.
-  const std::set<std::string_view> builtInEnglish = {"Lng_TryAgainIn"};
-  for (const InterfaceTextDefault& t : InterfaceTextDefaults()) {
-    const LanguageFile& holder = builtInEnglish.contains(t.Key) ? englishFile : russian;
-    EXPECT_EQ(holder.ReadString(t.Section, t.Key), t.Default) << t.Key;
-  }
+  for (const InterfaceTextDefault& t : InterfaceTextDefaults())
+    EXPECT_EQ(russian.ReadString(t.Section, t.Key), t.Default) << t.Key;
   for (const Key& k : kMailTexts) EXPECT_EQ(russian.ReadString(k.Section, k.Name), k.Russian) << k.Name;
   EXPECT_EQ(russian.ReadString("Config", "Lng_Login"), "Логин");
   EXPECT_EQ(russian.ReadString("Interface", "Lng_Login"), "Авторизация");
