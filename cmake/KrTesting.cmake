@@ -1,7 +1,8 @@
 # Tests: every *Test.cpp in a tests/ folder is one GoogleTest program and one CTest test.
 # The label comes from the file name, so a slice can be run alone (ctest -L unit):
 #   *DbTest.cpp -> db (real database servers), *MailTest.cpp -> mail (the SMTP server),
-#   *GuiTest.cpp -> gui (Qt window), anything else -> unit.
+#   *GuiTest.cpp -> gui (Qt window), *NodesTest.cpp -> nodes (several kr_service processes behind a real proxy,
+#   on the database and SMTP servers), anything else -> unit.
 # Unit tests are collected in the target `unit_tests`; unit, db and mail tests in `sanitized_tests` (what the
 # sanitizer build builds).
 # KR_REQUIRE_SLICES (scripts/test sets it): a slice whose tools are missing (Qt, node, Chromium, Xvfb) stops the
@@ -42,6 +43,8 @@ function(kr_add_tests)
       set(label mail)
     elseif(name MATCHES "GuiTest$")
       set(label gui)
+    elseif(name MATCHES "NodesTest$")
+      set(label nodes)
     else()
       set(label unit)
     endif()
