@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "bench/support/Arguments.h"
 #include "platform/db/TestServers.h"
 #include "tests/nodes/NodeCluster.h"
 
@@ -19,12 +20,6 @@ using namespace nodetest;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-std::string Arg(int argc, char** argv, const std::string& name, const std::string& def) {
-  for (int i = 1; i + 1 < argc; ++i)
-    if (argv[i] == name) return argv[i + 1];
-  return def;
-}
 
 struct Result {
   long events = 0, errors = 0, signIns = 0;
@@ -84,10 +79,10 @@ Result Run(int port, int net, int clients, int seconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int clients = std::atoi(Arg(argc, argv, "--clients", "50").c_str());
-  const int seconds = std::atoi(Arg(argc, argv, "--seconds", "20").c_str());
-  const std::string service = Arg(argc, argv, "--service", "build/programs/kr_service");
-  const std::string haproxy = Arg(argc, argv, "--haproxy", "/usr/sbin/haproxy");
+  const int clients = std::atoi(BenchArg(argc, argv, "--clients", "50").c_str());
+  const int seconds = std::atoi(BenchArg(argc, argv, "--seconds", "20").c_str());
+  const std::string service = BenchArg(argc, argv, "--service", "build/programs/kr_service");
+  const std::string haproxy = BenchArg(argc, argv, "--haproxy", "/usr/sbin/haproxy");
   const std::string schema = "kr_nodes_bench";
   auto pg = db::TestScratchDatabase(db::Provider::PostgreSQL, schema);
   if (!pg) {

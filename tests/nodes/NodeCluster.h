@@ -29,6 +29,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/orm/ObjectManager.h"
+#include "tests/support/FreePort.h"
 #include "tools/OrganisationDatabase.h"
 #include "tools/SyntheticOrganisation.h"
 
@@ -41,14 +42,6 @@ namespace fs = std::filesystem;
 inline std::string Env(const char* name, const std::string& otherwise = {}) {
   const char* v = std::getenv(name);
   return v && *v ? v : otherwise;
-}
-
-inline int FreePort() {
-  const std::string script = (fs::path(Env("KR_SOURCE_DIR", ".")) / "scripts" / "servers" / "free-port").string();
-  std::unique_ptr<FILE, int (*)(FILE*)> out(popen(("'" + script + "'").c_str(), "r"), pclose);
-  char line[16] = {};
-  if (!out || !std::fgets(line, sizeof line, out.get())) throw std::runtime_error(script + " gave no port");
-  return std::stoi(line);
 }
 
 // A program run with its output in `log`; killed at the end unless it was stopped.

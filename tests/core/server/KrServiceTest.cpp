@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "platform/ini/IniFile.h"
+#include "tests/support/FreePort.h"
 #include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -30,17 +31,6 @@ namespace {
 fs::path ServicePath() {
   const char* build = std::getenv("KR_BUILD_DIR");
   return fs::path(build ? build : ".") / "programs" / "kr_service";
-}
-
-// A port nothing holds, outside the ephemeral range, so no outgoing connection takes it before kr_service binds
-// it on every interface: the one pick of scripts/servers/free-port.
-int FreePort() {
-  const char* source = std::getenv("KR_SOURCE_DIR");
-  const std::string script = (fs::path(source ? source : ".") / "scripts" / "servers" / "free-port").string();
-  std::unique_ptr<FILE, int (*)(FILE*)> out(popen(("'" + script + "'").c_str(), "r"), pclose);
-  char line[16] = {};
-  if (!out || !std::fgets(line, sizeof line, out.get())) throw std::runtime_error(script + " gave no port");
-  return std::stoi(line);
 }
 
 // One run of kr_service with its output in files of the folder.
