@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
     Process two({haproxy, "-db", "-f", (dir / "two.cfg").string()}, dir / "two.txt");
     WaitForProxy(proxyOne, one);
     WaitForProxy(proxyTwo, two);
-    // Each setup's browsers sign in as other users (a user's index in the login list is its browser's).
+    // Browser i of every setup signs in as the login list's user i, from an address of its setup's own.
     const struct {
       const char* name;
       int port, net;
