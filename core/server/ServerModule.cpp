@@ -110,7 +110,7 @@ void TUniServerModule::ApplySettings(const ini::IniFile& ini) {
   serverOptions_.AjaxTimeoutMs = s.Restrictions.AjaxTimeout;
   serverOptions_.ConnectionTimeoutSeconds = s.Restrictions.ConnectionTimeout;
   serverOptions_.SessionTimeoutMs = s.Restrictions.SessionTimeout;
-  try {
+  try {  // read here so that a list the listener could not use names its setting
     web::TrustedProxies{s.Server.TrustedProxies};
   } catch (const std::invalid_argument& e) {
     throw StartupError(std::string("[Server] TrustedProxies: ") + e.what());
