@@ -1,7 +1,8 @@
 # Tests: every *Test.cpp in a tests/ folder is one GoogleTest program and one CTest test.
 # The label comes from the file name, so a slice can be run alone (ctest -L unit):
 #   *DbTest.cpp -> db (real database servers), *MailTest.cpp -> mail (the SMTP server),
-#   *GuiTest.cpp -> gui (Qt window), anything else -> unit.
+#   *GuiTest.cpp -> gui (Qt window), anything else -> unit; a folder may name its own label (tests/nodes: nodes,
+#   several kr_service processes behind a real proxy on the database and SMTP servers).
 # Unit tests are collected in the target `unit_tests`; unit, db and mail tests in `sanitized_tests` (what the
 # sanitizer build builds).
 # KR_REQUIRE_SLICES (scripts/test sets it): a slice whose tools are missing (Qt, node, Chromium, Xvfb) stops the
@@ -30,18 +31,21 @@ function(kr_test_environment test)
     "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
-# kr_add_tests(LIBS lib... [SOURCES extra.cpp...])
+# kr_add_tests([LABEL label] LIBS lib... [SOURCES extra.cpp...])
 function(kr_add_tests)
-  cmake_parse_arguments(A "" "" "LIBS;SOURCES" ${ARGN})
+  cmake_parse_arguments(A "" "LABEL" "LIBS;SOURCES" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
   foreach(src ${tests})
     get_filename_component(name ${src} NAME_WE)
-    if(name MATCHES "DbTest$")
+    if(A_LABEL)
+      set(label ${A_LABEL})
+    elseif(name MATCHES "DbTest$")
       set(label db)
     elseif(name MATCHES "MailTest$")
       set(label mail)
     elseif(name MATCHES "GuiTest$")
       set(label gui)
+
     else()
       set(label unit)
     endif()

@@ -1,7 +1,8 @@
 // kr_service, the portal server: reads its settings from the start folder, opens the HTTP(S) listener and serves
 // until SIGTERM or SIGINT.
-//   kr_service [--home DIR]
-// The start folder is the program's own folder unless --home names another.
+//   kr_service [--home DIR] [--node N]
+// The start folder is the program's own folder unless --home names another. Several servers on one database are
+// nodes 0 to 255, each in its own start folder; only node 0 sends the reminder mails.
 #include <malloc.h>
 #include <pthread.h>
 #include <signal.h>
@@ -11,13 +12,14 @@
 #include <iostream>
 #include <optional>
 #include <string>
-#include <string_view>
+#include <vector>
 
 #include "core/server/ServerModule.h"
 #include "core/session/LoginFrm.h"
 #include "core/session/MainModule.h"
 #include "pages/Main.h"
 #include "platform/web/Application.h"
+#include "programs/ServiceArguments.h"
 
 namespace fs = std::filesystem;
 
@@ -35,17 +37,13 @@ int main(int argc, char** argv) {
   // arena per serving thread it mostly does not (the session manager's trim frees far less then). Two arenas
   // unless MALLOC_ARENA_MAX says otherwise.
   if (!getenv("MALLOC_ARENA_MAX")) mallopt(M_ARENA_MAX, 2);
-  std::optional<fs::path> home;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--home" && i + 1 < argc) {
-      home = argv[++i];
-    } else if (arg.starts_with("--home=")) {
-      home = std::string(arg.substr(7));
-    } else {
-      return Fail("unknown argument \"" + std::string(arg) + "\"; usage: kr_service [--home DIR]", 2);
-    }
+  ServiceArguments args;
+  try {
+    args = ParseServiceArguments(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const UsageError& e) {
+    return Fail(e.what(), 2);
   }
+  const std::optional<fs::path>& home = args.Home;
 
   std::error_code ec;
   fs::path start;
@@ -70,6 +68,7 @@ int main(int argc, char** argv) {
   // The classes the framework makes for every session: the session module, the login page, the main page.
   options.Classes = {web::MainModuleClass<TUniMainModule>(), web::FormClass<TLoginForm>(), web::FormClass<TMainForm>()};
   options.StartPath = start;
+  options.NodeNumber = args.Node;
   options.Version = {KR_VERSION_MAJOR, KR_VERSION_MINOR, KR_VERSION_PATCH, KR_VERSION_TWEAK};
   std::optional<TUniServerModule> module;
   try {
@@ -80,7 +79,7 @@ int main(int argc, char** argv) {
     return Fail(e.what());
   }
   std::cout << "kr_service: " << module->Title() << ", " << (module->Options().EnableSSL ? "https" : "http")
-            << " on port " << module->ListenerPort() << ", start folder " << start.string() << std::endl;
+            << " on port " << module->ListenerPort() << ", node " << args.Node << ", start folder " << start.string() << std::endl;
 
   int signal = 0;
   while (sigwait(&stopSignals, &signal) != 0) {

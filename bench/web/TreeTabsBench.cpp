@@ -40,18 +40,13 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/Arguments.h"
 #include "bench/web/PortalRequest.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-std::string Arg(int argc, char** argv, const std::string& name, const std::string& def) {
-  for (int i = 1; i + 1 < argc; ++i)
-    if (argv[i] == name) return argv[i + 1];
-  return def;
-}
 
 bool Flag(int argc, char** argv, const std::string& name) {
   for (int i = 1; i < argc; ++i)
@@ -265,13 +260,13 @@ void WireBytes(int port, const char* what, const std::string& user, int tab, con
 
 int main(int argc, char** argv) {
   try {
-    const fs::path program = Arg(argc, argv, "--service", "build/portal/kr_service");
-    const std::string org = Arg(argc, argv, "--org", "");
+    const fs::path program = BenchArg(argc, argv, "--service", "build/portal/kr_service");
+    const std::string org = BenchArg(argc, argv, "--org", "");
     if (org.empty()) throw std::runtime_error("--org FILE.sqlite");
-    const int count = std::atoi(Arg(argc, argv, "--sessions", "20").c_str());
-    const std::string functionsUser = Arg(argc, argv, "--functions-user", "user189");
-    const std::string documentsUser = Arg(argc, argv, "--documents-user", "user1");
-    const std::string probeUser = Arg(argc, argv, "--probe-user", "user2");
+    const int count = std::atoi(BenchArg(argc, argv, "--sessions", "20").c_str());
+    const std::string functionsUser = BenchArg(argc, argv, "--functions-user", "user189");
+    const std::string documentsUser = BenchArg(argc, argv, "--documents-user", "user1");
+    const std::string probeUser = BenchArg(argc, argv, "--probe-user", "user2");
     const bool gzip = !Flag(argc, argv, "--no-gzip");
     Service service(program, org);
     std::printf("kr_service %s, port %d, RSS at start %.0f MiB\n", program.c_str(), service.Port(), service.RssMiB());
@@ -334,7 +329,7 @@ int main(int argc, char** argv) {
     probe.Close();
 
     // A burst of more clients than serving threads: each opens the login page at once.
-    const int burst = std::atoi(Arg(argc, argv, "--burst", "200").c_str());
+    const int burst = std::atoi(BenchArg(argc, argv, "--burst", "200").c_str());
     std::atomic<int> failed{0}, peak{0};
     std::atomic<bool> bursting{true};
     std::thread watch([&] {

@@ -7,6 +7,7 @@
 #include "platform/datetime/Clock.h"
 #include "platform/ini/IniFile.h"
 #include "platform/orm/Mapping.h"
+#include "platform/web/ClientAddress.h"
 #include "platform/web/HttpServer.h"
 #include "platform/web/ServerError.h"
 #include "platform/web/SessionFolders.h"
@@ -71,6 +72,7 @@ void TUniServerModule::StoredDefaults() {
   serverOptions_.StartPath = startPath_;
   serverOptions_.TempPath = startPath_ / "temp";
   serverOptions_.BindAddress = options_.BindAddress;
+  serverOptions_.NodeNumber = options_.NodeNumber;
 
   MessagesServerTimer.SetOnTimer([this] { MessagesServerTimerTimer(); });
   MessagesServerTimer.SetOnError([this](const std::string& m) { Log(m); });
@@ -108,6 +110,12 @@ void TUniServerModule::ApplySettings(const ini::IniFile& ini) {
   serverOptions_.AjaxTimeoutMs = s.Restrictions.AjaxTimeout;
   serverOptions_.ConnectionTimeoutSeconds = s.Restrictions.ConnectionTimeout;
   serverOptions_.SessionTimeoutMs = s.Restrictions.SessionTimeout;
+  try {  // read here so that a list the listener could not use names its setting
+    web::TrustedProxies{s.Server.TrustedProxies};
+  } catch (const std::invalid_argument& e) {
+    throw StartupError(std::string("[Server] TrustedProxies: ") + e.what());
+  }
+  serverOptions_.TrustedProxies = s.Server.TrustedProxies;
   serverOptions_.EnableSSL = s.SSL.EnableSSL;
   serverOptions_.CertFile = s.SSL.CertFile;
   serverOptions_.RootCertFile = s.SSL.RootCertFile;

@@ -27,6 +27,9 @@ inline constexpr std::string_view ProtectionKeyFileName = "Server.key";
 struct ServerSettings {
   struct ServerSection {
     int Port = 8077;
+    // The reverse proxies whose X-Forwarded-For names the client (addresses, separated by commas or spaces);
+    // empty: every connection's own address is the client's.
+    std::string TrustedProxies;
   } Server;
   struct ConfigSection {
     // Full path of the installation's default language file. The server's default is empty (it then writes the

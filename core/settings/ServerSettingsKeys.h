@@ -54,6 +54,8 @@ inline std::variant<const int*, const bool*, const std::string*> FieldOf(const S
 inline constexpr SettingKey ServerSettingKeys[] = {
     {"Server", "Port", [](ServerSettings& s) -> SettingField { return &s.Server.Port; }, SettingStorage::Plain,
      SettingWriting::Always, false, SettingControl::Spin, "PortalPort"},
+    {"Server", "TrustedProxies", [](ServerSettings& s) -> SettingField { return &s.Server.TrustedProxies; },
+     SettingStorage::Plain, SettingWriting::Never},
     {"Config", "Language", [](ServerSettings& s) -> SettingField { return &s.Config.Language; },
      SettingStorage::Plain, SettingWriting::UnlessEmpty, false, SettingControl::LanguageList, "Box_Languages"},
 

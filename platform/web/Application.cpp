@@ -135,6 +135,7 @@ bool IsLoopbackClient(const Poco::Net::IPAddress& address) {
 
 Application::Application(ServerOptions options, AppClasses classes)
     : options_(std::move(options)),
+      proxies_(options_.TrustedProxies),
       classes_(std::move(classes)),
       clock_([] { return std::chrono::steady_clock::now(); }),
       started_(std::chrono::steady_clock::now()),
@@ -183,6 +184,7 @@ struct Route {
   HTTPServerResponse& resp;
   bool secure;
   std::map<std::string, std::string> cookies = RequestCookies(req);
+  Poco::Net::IPAddress client = app.Proxies().ClientOf(req);
 
   std::shared_ptr<Session> CurrentSession() const {
     auto it = cookies.find(kSessionCookie);
@@ -197,7 +199,7 @@ struct Route {
       const bool newBrowser = browserId.empty();
       if (newBrowser) browserId = crypto::RandomHex(16);
       std::string refusal;
-      session = app.Sessions().Create(req.clientAddress().host().toString(), browserId, secure, refusal);
+      session = app.Sessions().Create(client.toString(), browserId, secure, refusal);
       if (!session) {
         SendText(req, resp, HTTPResponse::HTTP_SERVICE_UNAVAILABLE, "text/html; charset=utf-8",
                  "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + Escape(app.Options().Title) +
@@ -371,7 +373,7 @@ struct Route {
   }
 
   void Monitor() {
-    if (!IsLoopbackClient(req.clientAddress().host())) {
+    if (!IsLoopbackClient(client)) {
       SendText(req, resp, HTTPResponse::HTTP_FORBIDDEN, "text/plain", "Forbidden");
       return;
     }
@@ -379,6 +381,7 @@ struct Route {
     const auto sessions = app.Sessions().Snapshot();
     std::string html = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Server monitor</title></head><body>";
     html += "<h1>" + Escape(app.Options().Title) + "</h1>";
+    html += "<p id=\"node\">Node: " + std::to_string(app.Options().NodeNumber) + "</p>";
     html += "<p id=\"uptime\">Uptime: " + std::to_string(up / 86400) + " d " + std::to_string(up / 3600 % 24) + " h " +
             std::to_string(up / 60 % 60) + " min " + std::to_string(up % 60) + " s</p>";
     html += "<p id=\"sessions\">Sessions: " + std::to_string(sessions.size()) + " of " +

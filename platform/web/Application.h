@@ -22,6 +22,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/web/ClientAddress.h"
 #include "platform/web/ImageStore.h"
 #include "platform/web/ServerOptions.h"
 #include "platform/web/Session.h"
@@ -53,12 +54,15 @@ bool IsLoopbackClient(const Poco::Net::IPAddress& address);
 class Application {
  public:
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
+  // Throws std::invalid_argument when options.TrustedProxies names something that is not an IP address.
   Application(ServerOptions options, AppClasses classes);
   ~Application();  // ends every session
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
 
   const ServerOptions& Options() const { return options_; }
+  // Every per-address rule, the log and the session take the client's address from here.
+  const TrustedProxies& Proxies() const { return proxies_; }
   const AppClasses& Classes() const { return classes_; }
   SessionManager& Sessions() { return sessions_; }
   ImageStore& Images() { return images_; }
@@ -75,6 +79,7 @@ class Application {
 
  private:
   ServerOptions options_;
+  TrustedProxies proxies_;
   AppClasses classes_;
   ImageStore images_;
   Clock clock_;

@@ -21,6 +21,7 @@ struct ServerOptions {
   int ServingThreads = 0;
   int ServingThreadIdleMs = 60000;        // an idle serving thread ends after this (two are kept)
   std::string Title;                      // the page title of every session
+  int NodeNumber = 0;                     // this server's node among several on one database (the monitor names it)
 
   bool EnableSSL = false;                 // [SSL] EnableSSL: HTTPS instead of HTTP
   std::string CertFile, RootCertFile, KeyFile;
@@ -31,6 +32,8 @@ struct ServerOptions {
   int SessionTimeoutMs = 600000;          // [Restrictions] SessionTimeout
   int AjaxTimeoutMs = 300000;             // [Restrictions] AjaxTimeout: the browser's wait for one answer
   int SessionRestrictions = 1;            // 0 none, 2 one per computer, any other one per client address
+  // [Server] TrustedProxies: the reverse proxies whose X-Forwarded-For names the client (ClientAddress.h)
+  std::string TrustedProxies;
 
   std::filesystem::path StartPath;        // the portal folder
   std::filesystem::path TempPath;         // sessions' folders live here; served under /temp/

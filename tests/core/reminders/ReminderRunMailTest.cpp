@@ -69,6 +69,36 @@ TEST_F(ReminderMail, TwoRemindersOnceAndNotAgainAfterARestart) {
   EXPECT_EQ(Count(DailyLog(), "Sending email"), 2u);
 }
 
+// Two servers on one database, each in its own start folder: node 2's runs write no log, keep no Reminders.ini and
+// send nothing, before and after node 0 mails each reminder once.
+TEST_F(ReminderMail, OnlyNodeZeroOfTwoOnOneDatabaseMails) {
+  const std::string address = mailtest::UniqueAddress("sidorov");
+  const int user = User("sidorov");
+  Worker(user, {address});
+  Message(user, IncDay(Today(), -1));
+  Daily(user, Metric(), 2);
+  TempFolder node2;
+  fs::create_directory(node2 / "Languages");
+  fs::copy_file(home / "Server.ini", node2 / "Server.ini");
+  auto options = Options();
+  options.StartPath = node2.path();
+  options.NodeNumber = 2;
+  auto second = Start(std::move(options));
+  RunAgain(*second);
+  EXPECT_TRUE(mailtest::MailsFor(*server, address).empty());
+
+  auto first = Start();
+  EXPECT_EQ(mailtest::MailsFor(*server, address).size(), 2u) << DailyLog();
+  RunAgain(*second);
+  RunAgain(*first);
+  EXPECT_EQ(mailtest::MailsFor(*server, address).size(), 2u);
+  EXPECT_EQ(Count(DailyLog(), "Sending email"), 2u);
+  EXPECT_FALSE(fs::exists(node2 / "log"));
+  EXPECT_FALSE(fs::exists(node2 / "Reminders.ini"));
+  EXPECT_TRUE(fs::exists(home / "Reminders.ini"));
+  EXPECT_EQ(second->MessagesServerTimer.RunCount(), 3u);  // its timer runs, and does nothing
+}
+
 // A slot that the schedule gives twice on one day has one key and counts once: every 0 days (the start day has
 // several slots) and the 31st together with the month's last day.
 TEST_F(ReminderMail, ASlotTwiceInADayCountsOnce) {

@@ -3,6 +3,7 @@
 #include <Poco/Net/HTTPRequest.h>
 #include <Poco/Net/HTTPResponse.h>
 #include <Poco/Net/ServerSocket.h>
+#include <Poco/StreamCopier.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -17,6 +18,7 @@
 #include <thread>
 
 #include "platform/ini/IniFile.h"
+#include "tests/support/FreePort.h"
 #include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -29,17 +31,6 @@ namespace {
 fs::path ServicePath() {
   const char* build = std::getenv("KR_BUILD_DIR");
   return fs::path(build ? build : ".") / "programs" / "kr_service";
-}
-
-// A port nothing holds, outside the ephemeral range, so no outgoing connection takes it before kr_service binds
-// it on every interface: the one pick of scripts/servers/free-port.
-int FreePort() {
-  const char* source = std::getenv("KR_SOURCE_DIR");
-  const std::string script = (fs::path(source ? source : ".") / "scripts" / "servers" / "free-port").string();
-  std::unique_ptr<FILE, int (*)(FILE*)> out(popen(("'" + script + "'").c_str(), "r"), pclose);
-  char line[16] = {};
-  if (!out || !std::fgets(line, sizeof line, out.get())) throw std::runtime_error(script + " gave no port");
-  return std::stoi(line);
 }
 
 // One run of kr_service with its output in files of the folder.
@@ -193,6 +184,48 @@ TEST(KrService, BadInputEndsWithOneLineNamingTheCause) {
   ASSERT_TRUE(code);
   EXPECT_NE(*code, 0);
   EXPECT_NE(missingHome.Err().find("nowhere"), std::string::npos);
+}
+
+// --node N: 0 to 255 starts that node (the monitor page names it); anything else is the usage message, exit 2, and
+// nothing is started in the folder.
+TEST(KrService, NodeNumberFromTheCommandLine) {
+  ASSERT_TRUE(fs::exists(ServicePath())) << ServicePath();
+  const struct {
+    std::vector<std::string> node;
+    int started;  // the node number, or -1: refused
+  } cases[] = {{{"--node", "0"}, 0},  {{"--node", "2"}, 2},   {{"--node=255"}, 255}, {{"--node", "256"}, -1},
+               {{"--node", "-1"}, -1}, {{"--node", "x"}, -1}, {{"--node"}, -1},      {{"--node="}, -1},
+               {{"--node", " 1"}, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.node.back());
+    TempFolder home;
+    const int port = PrepareHome(home);
+    std::vector<std::string> args{"--home", home.path().string()};
+    args.insert(args.end(), c.node.begin(), c.node.end());
+    Service service(home, args);
+    ASSERT_TRUE(service.Started());
+    if (c.started < 0) {
+      const auto code = service.Wait(5s);
+      ASSERT_TRUE(code) << "still running";
+      EXPECT_EQ(*code, 2);
+      EXPECT_NE(service.Err().find("usage: kr_service [--home DIR] [--node N]"), std::string::npos) << service.Err();
+      EXPECT_FALSE(fs::exists(home / "temp"));
+      EXPECT_FALSE(fs::exists(home / "log"));
+      continue;
+    }
+    ASSERT_EQ(StatusOnceServing(service, port), 200) << service.Err();
+    Poco::Net::HTTPClientSession client("127.0.0.1", static_cast<Poco::UInt16>(port));
+    Poco::Net::HTTPRequest request(Poco::Net::HTTPRequest::HTTP_GET, "/server");
+    client.sendRequest(request);
+    Poco::Net::HTTPResponse response;
+    std::string monitor;
+    Poco::StreamCopier::copyToString(client.receiveResponse(response), monitor);
+    EXPECT_NE(monitor.find("Node: " + std::to_string(c.started) + "<"), std::string::npos) << monitor;
+    kill(service.Pid(), SIGTERM);
+    const auto code = service.Wait(5s);
+    ASSERT_TRUE(code);
+    EXPECT_EQ(*code, 0) << service.Err();
+  }
 }
 
 // A second server started in a running server's folder stops before it touches the folder, whether it would

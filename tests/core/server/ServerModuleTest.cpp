@@ -189,7 +189,7 @@ TEST_F(ServerModuleTest, MissingLanguagesFolderEndsStartUpNamingThePath) {
 
 TEST_F(ServerModuleTest, SettingsReachTheListenerOptions) {
   home.Write("Server.ini",
-             "[Server]\nPort=abc\n"
+             "[Server]\nPort=abc\nTrustedProxies=10.0.0.1, ::1\n"
              "[Restrictions]\nSessionRestrictions=7\nMaxConnections=12\nConnectionTimeout=9\nSessionTimeout=1000\n"
              "AjaxTimeout=2000\nMaxSessions=3\n"
              "[SSL]\nEnableSSL=2\nSSLVersion=9\nCertFile=/c.pem\nRootCertFile=/r.pem\nKeyFile=/k.pem\n"
@@ -199,6 +199,7 @@ TEST_F(ServerModuleTest, SettingsReachTheListenerOptions) {
   const web::ServerOptions& o = m.Options();
   EXPECT_EQ(o.Port, 8077);  // not a number: the default
   EXPECT_EQ(o.SessionRestrictions, 1);
+  EXPECT_EQ(o.TrustedProxies, "10.0.0.1, ::1");
   EXPECT_EQ(o.MaxConnections, 12);
   EXPECT_EQ(o.ConnectionTimeoutSeconds, 9);
   EXPECT_EQ(o.SessionTimeoutMs, 1000);
@@ -357,6 +358,7 @@ TEST_F(ServerModuleTest, BadListenerSettingsAreOneLineErrors) {
   } cases[] = {
       {"[Server]\nPort=0\n", "[Server] Port"},
       {"[Server]\nPort=70000\n", "[Server] Port"},
+      {"[Server]\nTrustedProxies=10.0.0.1, proxy.example.test\n", "[Server] TrustedProxies"},
       {"[SSL]\nEnableSSL=1\nCertFile=/nonexistent/cert.pem\nKeyFile=/nonexistent/key.pem\n", "[SSL] CertFile"},
       {"[SSL]\nEnableSSL=1\nSSLPassword=" + foreign + "\n", "[SSL] SSLPassword"},
   };

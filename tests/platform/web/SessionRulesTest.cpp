@@ -182,6 +182,38 @@ TEST(SessionRules, NewerSessionReplacesTheOlderByAddressOrBrowser) {
   }
 }
 
+// Through a listed proxy each user keeps a session of the address X-Forwarded-For names; a header from anyone
+// else changes nothing, and the monitor page is for loopback clients, not for everyone the proxy forwards.
+TEST(SessionRules, OneSessionPerAddressThroughATrustedProxy) {
+  const struct {
+    const char* trusted;
+    size_t sessions;
+    const char* firstAddress;
+  } cases[] = {{"127.0.0.1", 2, "203.0.113.1"}, {"", 1, "127.0.0.1"}, {"10.9.9.9", 1, "127.0.0.1"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.trusted);
+    ServerOptions o;
+    o.SessionRestrictions = 1;
+    o.TrustedProxies = c.trusted;
+    Server s(o);
+    Browser first = s.NewBrowser(), second = s.NewBrowser();
+    auto open = [](Browser& b, const std::string& client) {
+      b.document = b.Send("GET", "/", {}, {{"X-Forwarded-For", client}}).body;
+      std::smatch m;
+      if (std::regex_search(b.document, m, std::regex("\"token\":\"([0-9a-f]+)\""))) b.token = m[1];
+    };
+    open(first, "203.0.113.1");
+    const std::string firstAddress = s.SessionOf(first)->RemoteAddress();
+    open(second, "203.0.113.2");
+    EXPECT_EQ(firstAddress, c.firstAddress);
+    EXPECT_EQ(s.app->Sessions().Count(), c.sessions);
+    EXPECT_EQ(first.Click("Button_Slow").body != "{\"end\":true}", c.sessions == 2);
+    EXPECT_NE(second.Click("Button_Slow").body, "{\"end\":true}");
+    const int monitor = second.Send("GET", "/server", {}, {{"X-Forwarded-For", "203.0.113.2"}}).status;
+    EXPECT_EQ(monitor, c.sessions == 2 ? 403 : 200);
+  }
+}
+
 TEST(SessionRules, CookiesAreSetAndRead) {
   Server s;
   Browser b = s.NewBrowser();
