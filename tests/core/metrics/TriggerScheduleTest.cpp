@@ -7,13 +7,9 @@
 #include <map>
 #include <random>
 
-#include <Poco/AutoPtr.h>
-#include <Poco/Channel.h>
-#include <Poco/Logger.h>
-#include <Poco/Message.h>
-
 #include "core/metrics/DueSlotCount.h"
 #include "core/metrics/TriggerSchedule.h"
+#include "tests/support/WebLog.h"
 
 namespace {
 
@@ -264,22 +260,6 @@ TEST(TriggerSchedule, DueListDayByDayInTriggerOrder) {
   // Nobody's triggers but the user's own count.
   EXPECT_TRUE(BuildDueSlotList(triggers, 99, D(2024, 4, 1), D(2024, 4, 3), false, values, kFormats).empty());
 }
-
-// What the "web" log is given while this lives.
-class WebLog {
- public:
-  WebLog() : previous_(Poco::Logger::get("web").getChannel()) { Poco::Logger::get("web").setChannel(lines_); }
-  ~WebLog() { Poco::Logger::get("web").setChannel(previous_); }
-  const std::vector<std::string>& Lines() const { return lines_->Lines; }
-
- private:
-  struct Capture : Poco::Channel {
-    void log(const Poco::Message& m) override { Lines.push_back(m.getText()); }
-    std::vector<std::string> Lines;
-  };
-  Poco::AutoPtr<Capture> lines_{new Capture};
-  Poco::Channel::Ptr previous_;
-};
 
 // Every 0 days from 10 April 2024 to the end of the year 9999 asks for over 2.9 million slots on its start day:
 // the day has the first 1,000, in the due list and the counter alike, and the log names the trigger once.
