@@ -240,7 +240,7 @@ void TMain::BuildDatabaseTab() {
   Server = Named(new QLineEdit(t), "Server");
   Text_Port = Named(new QLabel(t), "Text_Port");
   Port = Named(new QLineEdit(t), "Port");
-  Port->setValidator(new QIntValidator(INT_MIN, INT_MAX, Port));
+  Port->setValidator(new QIntValidator(0, kMaxDatabasePort, Port));
   Text_DatabaseName = Named(new QLabel(t), "Text_DatabaseName");
   DatabaseName = EditWithButton(t, "DatabaseName", this, [this] { DatabaseNamePropertiesButtonClick(); });
   Button_Connect = Named(new QPushButton(t), "Button_Connect");

@@ -7,6 +7,8 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -114,6 +116,15 @@ fs::path TMain::ServerProgram() const { return env_.ToolFolder / env_.ServerProg
 fs::path TMain::ServerIni() const { return ServerIniPath(env_.ToolFolder); }
 
 int TMain::PortValue() const { return NumberIn(Port); }
+
+void TMain::CheckPort() const {
+  if (!Port->isEnabled() || Port->text().isEmpty()) return;
+  bool ok = false;
+  const int value = Port->text().toInt(&ok);
+  if (ok && value >= 0 && value <= kMaxDatabasePort) return;
+  throw std::runtime_error(texts_.Lng_Port + ": \"" + S(Port->text()) + "\" is not a port number from 0 to " +
+                           std::to_string(kMaxDatabasePort) + "; nothing was saved");
+}
 
 void TMain::ShowSetting(const SettingKey& key, const ServerSettings& s) {
   switch (key.Control) {
@@ -252,6 +263,14 @@ void TMain::FormClose() {
 
 void TMain::Button_CloseClick() { close(); }
 
+void TMain::keyPressEvent(QKeyEvent* event) {
+  if (event->matches(QKeySequence::Cancel)) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
 // ---- texts ----
 
 void TMain::LoadLanguage(const std::string& languageFile) {
@@ -339,6 +358,7 @@ void TMain::Localize() {
 
 void TMain::Button_SaveClick() {
   Guarded([&] {
+    CheckPort();
     ServerSettings s = loaded_;
     for (const SettingKey& key : ServerSettingKeys) SaveSetting(key, s);
     s.Config.Language = Box_Languages->currentIndex() >= 0

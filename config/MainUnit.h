@@ -19,6 +19,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -154,6 +155,9 @@ class TMain : public QDialog {
  protected:
   void showEvent(QShowEvent* event) override;
   void done(int result) override;
+  // Escape would end the window through reject() and drop every unsaved edit: it ends only through Button_Close
+  // or the close box.
+  void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -166,7 +170,11 @@ class TMain : public QDialog {
   void SetServerStatus(bool running);
   void PickCertificate(QLineEdit* edit);
   void FillLanguageList();
+  // The database port: empty (the provider's standard port) or 0 to kMaxDatabasePort. Throws naming the field for
+  // anything else while the field is in use, before a save writes anything.
+  static constexpr int kMaxDatabasePort = 65535;
   int PortValue() const;
+  void CheckPort() const;
   // A Server.ini key into its control and back, as the key's row says.
   void ShowSetting(const SettingKey& key, const ServerSettings& s);
   void SaveSetting(const SettingKey& key, ServerSettings& s) const;

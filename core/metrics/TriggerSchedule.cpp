@@ -1,22 +1,36 @@
 #include "core/metrics/TriggerSchedule.h"
 
+#include <Poco/Logger.h>
+
 #include <algorithm>
 #include <map>
+#include <mutex>
+#include <set>
 #include <utility>
 
 namespace {
 
 using datetime::TDateTime;
 
-// Whole days as integers, after the millisecond rounding that every stored date-time gets.
-long long DayNumber(TDateTime t) { return static_cast<long long>(datetime::DateOf(t)); }
-TDateTime DayValue(long long day) { return static_cast<TDateTime>(day); }
-
-bool IsWeekend(long long day) { return datetime::DayOfTheWeek(DayValue(day)) >= 6; }
+bool IsWeekend(long long day) { return datetime::DayOfTheWeek(DayOfNumber(day)) >= 6; }
 
 // Every N days. Stepping x = s, s + N, ... D + 6 times from the start day s reaches past the end
 // whenever N >= 1, and a day before s never passes the bounds, so: for N >= 1 the days s + kN; for
 // N = 0 the start day D + 6 times; for N < 0 the start day once. A weekend step is dropped.
+// A row that asks for more slots on one day than anyone could fill is broken: the administrator reads its Id in the
+// log once per process, not once per page, tick and run.
+void ReportOverfullDay(const TLiteUserFieldMetricTrigger& t, long long asked) {
+  static std::mutex lock;
+  static std::set<int> reported;
+  {
+    const std::lock_guard held(lock);
+    if (!reported.insert(t.Id).second) return;
+  }
+  Poco::Logger::get("web").warning("metric trigger " + std::to_string(t.Id) + " asks for " + std::to_string(asked) +
+                                   " slots on one day; only the first " + std::to_string(kMaxTriggerSlotsOnDay) +
+                                   " are used");
+}
+
 int EveryNDaysSlots(const TLiteUserFieldMetricTrigger& t, long long start, long long end, long long day) {
   if (t.TriggerIgnoreWeekends && IsWeekend(day)) return 0;
   const long long n = t.TriggerFrequencyDays;
@@ -25,21 +39,23 @@ int EveryNDaysSlots(const TLiteUserFieldMetricTrigger& t, long long start, long 
   if (offset != 0) return 0;
   if (n == 0) {
     const long long steps = (end >= start ? end - start : start - end) + 6;
-    return static_cast<int>(std::min<long long>(steps, 0x7FFFFFFF));
+    if (steps <= kMaxTriggerSlotsOnDay) return static_cast<int>(steps);
+    ReportOverfullDay(t, steps);
+    return kMaxTriggerSlotsOnDay;
   }
   return 1;
 }
 
 int WeeklySlots(const TLiteUserFieldMetricTrigger& t, long long day) {
   const bool flags[] = {t.Mon, t.Tue, t.Wed, t.Thu, t.Fri, t.Sat, t.Sun};
-  return flags[datetime::DayOfTheWeek(DayValue(day)) - 1] ? 1 : 0;
+  return flags[datetime::DayOfTheWeek(DayOfNumber(day)) - 1] ? 1 : 0;
 }
 
 int MonthlySlots(const TLiteUserFieldMetricTrigger& t, long long day) {
   const bool flags[] = {t.n1,  t.n2,  t.n3,  t.n4,  t.n5,  t.n6,  t.n7,  t.n8,  t.n9,  t.n10, t.n11,
                         t.n12, t.n13, t.n14, t.n15, t.n16, t.n17, t.n18, t.n19, t.n20, t.n21, t.n22,
                         t.n23, t.n24, t.n25, t.n26, t.n27, t.n28, t.n29, t.n30, t.n31};
-  const datetime::CivilTime c = datetime::DecodeDateTime(DayValue(day));
+  const datetime::CivilTime c = datetime::DecodeDateTime(DayOfNumber(day));
   int slots = flags[c.Day - 1] ? 1 : 0;
   // A separate test: a last day whose own flag is set has two slots.
   if (t.LastDayOfMonth && c.Day == datetime::DaysInAMonth(c.Year, c.Month)) ++slots;
@@ -50,8 +66,9 @@ int MonthlySlots(const TLiteUserFieldMetricTrigger& t, long long day) {
 struct TBoundedTrigger {
   const TLiteUserFieldMetricTrigger* Trigger;
   long long Start, End;
-  explicit TBoundedTrigger(const TLiteUserFieldMetricTrigger& t)
-      : Trigger(&t), Start(DayNumber(t.TriggerStartDate)), End(DayNumber(t.TriggerEndDate)) {}
+  explicit TBoundedTrigger(const TLiteUserFieldMetricTrigger& t) : TBoundedTrigger(t, TriggerDays(t)) {}
+  TBoundedTrigger(const TLiteUserFieldMetricTrigger& t, const TTriggerDays& days)
+      : Trigger(&t), Start(days.First), End(days.Last) {}
 };
 
 int SlotsOnDayNumber(const TBoundedTrigger& b, long long day) {
@@ -70,8 +87,20 @@ bool IsUsersTrigger(const TLiteUserFieldMetricTrigger& t, int userId) { return t
 
 }  // namespace
 
+// Whole days as integers, after the millisecond rounding that every stored date-time gets.
+long long DayNumberOf(TDateTime t) { return static_cast<long long>(datetime::DateOf(t)); }
+TDateTime DayOfNumber(long long day) { return static_cast<TDateTime>(day); }
+
+TTriggerDays TriggerDays(const TLiteUserFieldMetricTrigger& trigger) {
+  return {DayNumberOf(trigger.TriggerStartDate), DayNumberOf(trigger.TriggerEndDate)};
+}
+
 int TriggerSlotsOnDay(const TLiteUserFieldMetricTrigger& trigger, TDateTime day) {
-  return SlotsOnDayNumber(TBoundedTrigger(trigger), DayNumber(day));
+  return SlotsOnDayNumber(TBoundedTrigger(trigger), DayNumberOf(day));
+}
+
+int TriggerSlotsOnDay(const TLiteUserFieldMetricTrigger& trigger, const TTriggerDays& days, long long day) {
+  return SlotsOnDayNumber(TBoundedTrigger(trigger, days), day);
 }
 
 TDateTime TriggerSlotTime(const TLiteUserFieldMetricTrigger& trigger, TDateTime day) {
@@ -94,7 +123,7 @@ std::vector<TDueSlotRow> BuildDueSlotList(std::span<const TLiteUserFieldMetricTr
                                           const datetime::FormatSettings& formats) {
   std::vector<TDueSlotRow> rows;
   if (IsNoPickerDate(dateStart) || IsNoPickerDate(dateEnd)) return rows;
-  const long long first = DayNumber(*dateStart), other = DayNumber(*dateEnd);
+  const long long first = DayNumberOf(*dateStart), other = DayNumberOf(*dateEnd);
   const long long last = first + (other >= first ? other - first : first - other);
   std::vector<TBoundedTrigger> own;
   for (const TLiteUserFieldMetricTrigger& t : triggers)
@@ -109,7 +138,7 @@ std::vector<TDueSlotRow> BuildDueSlotList(std::span<const TLiteUserFieldMetricTr
       const int slots = SlotsOnDayNumber(b, day);
       if (slots == 0) continue;
       const TLiteUserFieldMetricTrigger& t = *b.Trigger;
-      const TSlotKey key{TriggerSlotTime(t, DayValue(day)), userId, t.UserFieldId, t.UserFieldObject, t.ElementId};
+      const TSlotKey key{TriggerSlotTime(t, DayOfNumber(day)), userId, t.UserFieldId, t.UserFieldObject, t.ElementId};
       const std::string text = TriggerSlotText(key.SlotTime, formats);
       // The slots of one trigger on one day share their time, so they share the answers too.
       const bool filled = values.ValueEntered(key);
@@ -126,12 +155,12 @@ void ApplyDelayWindow(std::vector<TDueSlotRow>& rows, std::span<const TLiteUserF
                       int userId, const datetime::Clock& databaseClock, const datetime::FormatSettings& formats) {
   if (rows.empty()) return;
   std::map<std::pair<int, std::string>, std::vector<std::size_t>> rowsOfSlot;
-  long long earliest = DayNumber(rows.front().SlotTime);
+  long long earliest = DayNumberOf(rows.front().SlotTime);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     rowsOfSlot[{rows[i].TriggerId, rows[i].SlotText}].push_back(i);
-    earliest = std::min(earliest, DayNumber(rows[i].SlotTime));
+    earliest = std::min(earliest, DayNumberOf(rows[i].SlotTime));
   }
-  const long long today = DayNumber(databaseClock.Now());
+  const long long today = DayNumberOf(databaseClock.Now());
   for (const TLiteUserFieldMetricTrigger& t : triggers) {
     if (!IsUsersTrigger(t, userId) || t.AllowedDelayDays < 0) continue;
     const TBoundedTrigger b(t);
@@ -140,7 +169,7 @@ void ApplyDelayWindow(std::vector<TDueSlotRow>& rows, std::span<const TLiteUserF
     const long long stop = std::max({today - t.AllowedDelayDays, earliest, b.Start});
     for (long long day = today; day >= stop; --day) {
       if (SlotsOnDayNumber(b, day) == 0) continue;
-      const auto found = rowsOfSlot.find({t.Id, TriggerSlotText(TriggerSlotTime(t, DayValue(day)), formats)});
+      const auto found = rowsOfSlot.find({t.Id, TriggerSlotText(TriggerSlotTime(t, DayOfNumber(day)), formats)});
       if (found == rowsOfSlot.end()) continue;
       for (std::size_t i : found->second) rows[i].EntryState = TSlotEntryState::Enterable;
     }

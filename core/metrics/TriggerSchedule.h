@@ -16,8 +16,21 @@
 // none. Type 0 daily, 1 every TriggerFrequencyDays days from the start day (N = 0: the start day
 // gets D + 6 slots, D the days from start to end; N < 0: the start day only), 2 the weekday flags,
 // 3 the day-of-month flags plus one more on a month's last day with LastDayOfMonth; any other
-// type none. The start and end bounds are inclusive and compare dates only.
+// type none. The start and end bounds are inclusive and compare dates only. A day never has more than
+// kMaxTriggerSlotsOnDay slots: a trigger that asks for more is a broken row, named once in the server's log.
+inline constexpr int kMaxTriggerSlotsOnDay = 1000;
 int TriggerSlotsOnDay(const TLiteUserFieldMetricTrigger& trigger, datetime::TDateTime day);
+
+// The whole days of a trigger's start and end bounds as day numbers (whole days since the epoch of
+// TDateTime): no day outside First..Last has a slot.
+struct TTriggerDays {
+  long long First = 0, Last = 0;
+};
+TTriggerDays TriggerDays(const TLiteUserFieldMetricTrigger& trigger);
+long long DayNumberOf(datetime::TDateTime t);
+datetime::TDateTime DayOfNumber(long long day);
+// TriggerSlotsOnDay for a day number, with the bounds worked out once by the caller.
+int TriggerSlotsOnDay(const TLiteUserFieldMetricTrigger& trigger, const TTriggerDays& days, long long day);
 
 // The slot time on the whole day of `day`: that day plus the time of day of TriggerStartDate, to the
 // whole second (as the slot text shows it, so a value stored under the text is found again).

@@ -205,7 +205,7 @@ class TReminderRun {
         }
         // The stored values of the whole window, read once; a slot outside it is asked for on its own.
         const datetime::TDateTime today = datetime::DateOf(m_.GetCurrentDateTime());
-        const TPeriodValues values(single, due, datetime::IncDay(today, -std::max(0, LongestDelayDays(due))), today);
+        const TPeriodValues values(single, due, WindowFirstDay(due, today), today);
         for (const TLiteUsersList& user : users) {
           TUserReminder r;
           for (const TLiteUserFieldMetricTrigger& trigger : triggersOf[user.Id]) {

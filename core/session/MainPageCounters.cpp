@@ -33,6 +33,6 @@ int CountDueMetricValues(const TMetricValues& values, int userId, datetime::TDat
   if (longest < 0) return 0;
   const datetime::TDateTime today = datetime::DateOf(databaseNow);
   // One read of the stored values of the whole window.
-  const TPeriodValues stored(values, triggers, datetime::IncDay(today, -longest), today);
+  const TPeriodValues stored(values, triggers, WindowFirstDay(triggers, today), today);
   return CountDueSlots(triggers, userId, today, stored);
 }

@@ -15,20 +15,47 @@ std::string Option(const ConnectionParams& p, const char* key) {
   return it == p.Options.end() ? std::string() : it->second;
 }
 
-bool IsTrue(const std::string& v) { return strcasecmp(v.c_str(), "True") == 0 || v == "1"; }
+// A honoured option's value that the driver cannot take fails the connection: dropping it would run the database
+// without what the administrator asked for.
+[[noreturn]] void Rejected(const ConnectionParams& p, const char* key, const std::string& value,
+                           const std::string& allowed) {
+  throw DbError("the provider option [" + p.ProviderName + "] " + key + "=" + value + " is not one the driver takes (" +
+                allowed + ")");
+}
 
-std::optional<int> PositiveInt(const std::string& v) {
+// A Boolean option: nullopt when empty; True/False (or 1/0) in any letter case, anything else rejected.
+std::optional<bool> Flag(const ConnectionParams& p, const char* key) {
+  const std::string v = Option(p, key);
+  if (v.empty()) return std::nullopt;
+  if (strcasecmp(v.c_str(), "True") == 0 || v == "1") return true;
+  if (strcasecmp(v.c_str(), "False") == 0 || v == "0") return false;
+  Rejected(p, key, v, "True, False");
+}
+
+bool IsTrue(const ConnectionParams& p, const char* key) { return Flag(p, key).value_or(false); }
+
+// A whole number of 0 or more: nullopt when empty, anything else rejected.
+std::optional<int> Count(const ConnectionParams& p, const char* key) {
+  const std::string v = Option(p, key);
+  if (v.empty()) return std::nullopt;
   int n = 0;
   auto [ptr, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
-  if (ec != std::errc() || ptr != v.data() + v.size() || n < 0) return std::nullopt;
+  if (ec != std::errc() || ptr != v.data() + v.size() || n < 0) Rejected(p, key, v, "a whole number of 0 or more");
   return n;
 }
 
-// The value of a choice option from its closed list; nullopt for a value not on it.
-std::optional<std::string> Choice(const std::string& v, std::initializer_list<std::pair<const char*, const char*>> list) {
-  for (const auto& [name, sql] : list)
-    if (strcasecmp(v.c_str(), name) == 0) return std::string(sql);
-  return std::nullopt;
+// The SQL of a choice option from its closed list: nullopt when empty or when the list gives no SQL (the driver's
+// own default); a value not on the list is rejected.
+std::optional<std::string> Choice(const ConnectionParams& p, const char* key,
+                                  std::initializer_list<std::pair<const char*, const char*>> list) {
+  const std::string v = Option(p, key);
+  if (v.empty()) return std::nullopt;
+  std::string names;
+  for (const auto& [name, sql] : list) {
+    if (strcasecmp(v.c_str(), name) == 0) return *sql ? std::optional<std::string>(sql) : std::nullopt;
+    names += names.empty() ? name : std::string(", ") + name;
+  }
+  Rejected(p, key, v, names);
 }
 
 std::string HostPort(const ConnectionParams& p) {
@@ -56,22 +83,23 @@ ConnectTarget SQLiteTarget(const ConnectionParams& p) {
   } else {
     throw DbError(t.Description + ": a file name with both \"=\" and '\"' cannot be opened");
   }
-  if (p.Database != ":memory:" && !IsTrue(Option(p, "ForceCreateDatabase"))) {
+  const bool create = IsTrue(p, "ForceCreateDatabase");
+  if (p.Database != ":memory:" && !create) {
     std::error_code ec;
     if (!std::filesystem::exists(p.Database, ec)) throw DbError("cannot open " + t.Description + ": the file does not exist");
   }
-  if (auto ms = PositiveInt(Option(p, "BusyTimeout"))) t.AfterOpen.push_back("PRAGMA busy_timeout = " + std::to_string(*ms));
-  if (auto v = Choice(Option(p, "LockingMode"), {{"lmNormal", "NORMAL"}, {"lmExclusive", "EXCLUSIVE"}}))
+  if (auto ms = Count(p, "BusyTimeout")) t.AfterOpen.push_back("PRAGMA busy_timeout = " + std::to_string(*ms));
+  if (auto v = Choice(p, "LockingMode", {{"lmNormal", "NORMAL"}, {"lmExclusive", "EXCLUSIVE"}}))
     t.AfterOpen.push_back("PRAGMA locking_mode = " + *v);
-  if (auto v = Choice(Option(p, "Synchronous"),
+  if (auto v = Choice(p, "Synchronous",
                       {{"smOff", "OFF"}, {"smNormal", "NORMAL"}, {"smFull", "FULL"}, {"smExtra", "EXTRA"}}))
     t.AfterOpen.push_back("PRAGMA synchronous = " + *v);
-  if (auto v = Choice(Option(p, "JournalMode"), {{"jmDelete", "DELETE"}, {"jmTruncate", "TRUNCATE"},
-                                                 {"jmPersist", "PERSIST"}, {"jmMemory", "MEMORY"},
-                                                 {"jmWAL", "WAL"}, {"jmOff", "OFF"}}))
+  if (auto v = Choice(p, "JournalMode", {{"jmDefault", ""}, {"jmDelete", "DELETE"}, {"jmTruncate", "TRUNCATE"},
+                                         {"jmPersist", "PERSIST"}, {"jmMemory", "MEMORY"}, {"jmWAL", "WAL"},
+                                         {"jmOff", "OFF"}}))
     t.AfterOpen.push_back("PRAGMA journal_mode = " + *v);
-  if (const auto fk = Option(p, "ForeignKeys"); !fk.empty())
-    t.AfterOpen.push_back(std::string("PRAGMA foreign_keys = ") + (IsTrue(fk) ? "ON" : "OFF"));
+  if (const auto fk = Flag(p, "ForeignKeys"))
+    t.AfterOpen.push_back(std::string("PRAGMA foreign_keys = ") + (*fk ? "ON" : "OFF"));
   return t;
 }
 
@@ -101,13 +129,13 @@ ConnectTarget PostgreSQLTarget(const ConnectionParams& p) {
       t.PgPassLine = line + "\n";
     }
   }
-  if (auto n = PositiveInt(Option(p, "ConnectionTimeout")); n && *n > 0) Add(s, "connect_timeout", std::to_string(*n));
+  if (auto n = Count(p, "ConnectionTimeout"); n && *n > 0) Add(s, "connect_timeout", std::to_string(*n));
   if (auto v = Option(p, "ApplicationName"); !v.empty()) Add(s, "application_name", QuoteLibpq(v));
   const auto charset = Option(p, "Charset");
   Add(s, "client_encoding", QuoteLibpq(charset.empty() ? "UTF8" : charset));
-  if (auto v = Choice(Option(p, "SSLMode"), {{"smDisable", "disable"}, {"smAllow", "allow"}, {"smPrefer", "prefer"},
-                                             {"smRequire", "require"}, {"smVerifyCA", "verify-ca"},
-                                             {"smVerifyFull", "verify-full"}}))
+  if (auto v = Choice(p, "SSLMode", {{"smDisable", "disable"}, {"smAllow", "allow"}, {"smPrefer", "prefer"},
+                                     {"smRequire", "require"}, {"smVerifyCA", "verify-ca"},
+                                     {"smVerifyFull", "verify-full"}}))
     Add(s, "sslmode", *v);
   if (auto v = Option(p, "SSLCACert"); !v.empty()) Add(s, "sslrootcert", QuoteLibpq(v));
   if (auto v = Option(p, "SSLCert"); !v.empty()) Add(s, "sslcert", QuoteLibpq(v));
@@ -132,7 +160,7 @@ ConnectTarget MySqlTarget(const ConnectionParams& p) {
   if (!p.Password.empty()) Add(s, "password", QuoteMySql(p.Password));
   const auto charset = Option(p, "Charset");
   Add(s, "charset", QuoteMySql(charset.empty() ? "utf8mb4" : charset));
-  if (auto n = PositiveInt(Option(p, "ConnectionTimeout")); n && *n > 0) Add(s, "connect_timeout", std::to_string(*n));
+  if (auto n = Count(p, "ConnectionTimeout"); n && *n > 0) Add(s, "connect_timeout", std::to_string(*n));
   if (auto v = Option(p, "SSLCACert"); !v.empty()) Add(s, "sslca", QuoteMySql(v));
   if (auto v = Option(p, "SSLCert"); !v.empty()) Add(s, "sslcert", QuoteMySql(v));
   if (auto v = Option(p, "SSLKey"); !v.empty()) Add(s, "sslkey", QuoteMySql(v));

@@ -23,7 +23,9 @@ struct ConnectTarget {
   std::string PgPassLine;
 };
 
-// Throws DbError for an unknown provider, or a value that the backend's connection string cannot carry.
+// Throws DbError for an unknown provider, a value that the backend's connection string cannot carry, or a value of
+// an option the backend honours that is not one the driver takes (a choice off its list, a number that is not a
+// whole number of 0 or more, a Boolean other than True/False); that message names the provider, option and value.
 ConnectTarget BuildConnectTarget(const ConnectionParams& p);
 
 // The quoting rules, one per parser.

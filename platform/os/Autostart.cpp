@@ -158,6 +158,8 @@ void RegisterAutostart(const std::filesystem::path& entry, const std::filesystem
 void RemoveAutostart(const std::filesystem::path& entry) {
   std::error_code ec;
   std::filesystem::remove(entry, ec);
+  // A place that is not a folder holds no entry: there is nothing to remove.
+  if (ec == std::errc::not_a_directory) return;
   if (ec) throw OsError("cannot remove the start-at-logon entry \"" + entry.string() + "\": " + ec.message());
 }
 

@@ -18,7 +18,8 @@ bool IsAutostartRegistered(const std::filesystem::path& entry, const std::filesy
 // as the Desktop Entry format requires. Throws OsError naming the entry when it cannot be written.
 void RegisterAutostart(const std::filesystem::path& entry, const std::filesystem::path& program);
 
-// Removes `entry`; nothing happens when there is none. Throws OsError naming the entry when it cannot be removed.
+// Removes `entry`; nothing happens when there is none (also when its folder is not a folder). Throws OsError naming
+// the entry when it cannot be removed.
 void RemoveAutostart(const std::filesystem::path& entry);
 
 // The Exec value for one program path, and the program path an Exec value names (nullopt when it names more or

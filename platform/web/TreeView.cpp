@@ -344,7 +344,8 @@ void TUniTreeView::RenderRow(std::string& out, const TUniTreeNode& n, int level,
   }
   if (hidden) out += " hidden";
   out += "><span class=\"kr-nrow\"><span class=\"kr-tw\"></span>";
-  if (images_ && n.imageIndex_ >= 0) {
+  // The index may come from a stored row: one outside the image list shows no picture and costs nothing.
+  if (images_ && n.imageIndex_ >= 0 && n.imageIndex_ < images_->Count()) {
     const auto i = static_cast<std::size_t>(n.imageIndex_);
     if (imageUrls_.size() <= i) imageUrls_.resize(i + 1);
     if (!imageUrls_[i]) imageUrls_[i] = Escape(images_->Url(n.imageIndex_));

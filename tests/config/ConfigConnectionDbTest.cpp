@@ -115,6 +115,28 @@ TEST_F(ConfigConnectionDbTest, OptionsComeFromConnectionIniOnlyWhenItExists) {
   EXPECT_EQ(ConnectionTestParams(pg, folder_.path()).Options["ConnectionTimeout"], "15") << "never unbounded";
 }
 
+// A value in Connection.ini that the driver cannot take fails the test, naming the section, key and value.
+TEST_F(ConfigConnectionDbTest, AnOptionValueTheDriverCannotTakeFailsTheTest) {
+  MakeDatabase(folder_ / "base.sqlite");
+  const struct { const char* key; const char* value; } cases[] = {
+      {"LockingMode", "lmBogus"}, {"Synchronous", "smSometimes"}, {"JournalMode", "WAL"}, {"BusyTimeout", "soon"},
+      {"ForeignKeys", "Maybe"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+    folder_.Write("Connection.ini", std::string("[SQLite]\n") + c.key + "=" + c.value + "\n");
+    rec_->Messages.clear();
+    rec_->Errors.clear();
+    TestSQLite("base");
+    EXPECT_TRUE(rec_->Messages.empty());
+    ASSERT_EQ(rec_->Errors.size(), 1u);
+    EXPECT_TRUE(rec_->Errors[0].contains(QString("[SQLite] ") + c.key + "=" + c.value)) << S(rec_->Errors[0]);
+  }
+  folder_.Write("Connection.ini", "[SQLite]\nLockingMode=lmNormal\nJournalMode=jmDefault\n");
+  rec_->Messages.clear();
+  TestSQLite("base");
+  EXPECT_EQ(rec_->Messages, std::vector<QString>{Connected()});
+}
+
 TEST_F(ConfigConnectionDbTest, PostgreSQLServerOfTheTestCommand) {
   const auto server = db::TestServerParams(db::Provider::PostgreSQL);
   if (!server) {

@@ -3,10 +3,12 @@
 // logon and the server status.
 #include <gtest/gtest.h>
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QValidator>
 
 #include <signal.h>
 
@@ -252,6 +254,66 @@ TEST_F(ConfigWindowGuiTest, DatabaseTypeSwitchEmptiesTheLineAndSetsThePort) {
   m.Button_Save->click();
   EXPECT_EQ(Ini().ReadString("DB", "Port", ""), "0");
   EXPECT_EQ(Ini().ReadString("DB", "DatabaseType", ""), "3");
+}
+
+// The database port takes only what can be saved: 0 to 65535 or empty. Longer numbers and a sign cannot be typed;
+// an out-of-range number that stays in the field refuses the save, naming the field, and writes nothing.
+TEST_F(ConfigWindowGuiTest, ADatabasePortOutOfRangeIsRefused) {
+  auto w = Open();
+  w->Box_Databases->setCurrentIndex(5);  // PostgreSQL
+  w->DatabaseName->setText("kr");
+  for (const char* typed : {"9999999999", "2147483648", "-", "-1", "65536x"}) {
+    QString text = typed;
+    int at = text.size();
+    EXPECT_EQ(w->Port->validator()->validate(text, at), QValidator::Invalid) << typed;
+  }
+  for (const char* typed : {"0", "5432", "65535"}) {
+    QString text = typed;
+    int at = text.size();
+    EXPECT_EQ(w->Port->validator()->validate(text, at), QValidator::Acceptable) << typed;
+  }
+  w->Button_Save->click();
+  const std::string saved = folder_.Read("Server.ini");
+  for (const char* stays : {"9999999999", "70000", "-"}) {  // as a stored file or a paste can leave them
+    SCOPED_TRACE(stays);
+    w->Port->setText(stays);
+    rec_->Messages.clear();
+    rec_->Errors.clear();
+    w->Button_Save->click();
+    EXPECT_EQ(folder_.Read("Server.ini"), saved);
+    EXPECT_TRUE(rec_->Messages.empty());
+    ASSERT_EQ(rec_->Errors.size(), 1u);
+    EXPECT_TRUE(rec_->Errors[0].contains(QString::fromStdString(w->Texts().Lng_Port))) << S(rec_->Errors[0]);
+    EXPECT_TRUE(rec_->Errors[0].contains(stays)) << S(rec_->Errors[0]);
+  }
+  w->Port->setText("65535");
+  w->Button_Save->click();
+  EXPECT_EQ(Ini().ReadString("DB", "Port", ""), "65535");
+}
+
+// Escape in a field keeps the window and its edits (it ends only through its close button or close box); the
+// test-mail dialog still closes on Escape.
+TEST_F(ConfigWindowGuiTest, EscapeKeepsTheWindowAndItsEdits) {
+  auto w = Open();
+  const std::string before = folder_.Read("Server.ini");
+  w->DatabaseName->setText("unsaved edit");
+  for (QWidget* field : std::initializer_list<QWidget*>{w->DatabaseName, w->Box_Databases, w->PortalPort, w.get()}) {
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(field, &escape);
+    EXPECT_TRUE(w->isVisible()) << S(field->objectName());
+  }
+  EXPECT_EQ(w->DatabaseName->text(), "unsaved edit");
+  EXPECT_EQ(folder_.Read("Server.ini"), before);
+  EXPECT_TRUE(rec_->Messages.empty());
+
+  TSendMailForm& mail = *w->SendMailForm();
+  mail.show();
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(mail.UserEmail, &escape);
+  EXPECT_FALSE(mail.isVisible());
+  EXPECT_TRUE(w->isVisible());
+  w->Button_Close->click();
+  EXPECT_FALSE(w->isVisible());
 }
 
 TEST_F(ConfigWindowGuiTest, ListWithoutSelectionKeepsTheStoredValue) {
@@ -500,6 +562,29 @@ TEST_F(ConfigWindowGuiTest, StartAtLogonEntryIsWrittenAndRemoved) {
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   os::RegisterAutostart(entry, fs::path(upper) / "kr_service");
   EXPECT_FALSE(Open()->CheckBox_AutoStart->isChecked());
+}
+
+// With the box unticked, a start-at-logon place that cannot hold an entry (a file where its folder should be) is
+// left alone and the save ends normally; ticked, the save says why the entry cannot be written.
+TEST_F(ConfigWindowGuiTest, AnUnusableStartAtLogonFolderDoesNotFailASaveWithTheBoxUnticked) {
+  folder_.Write("autostart", "a file, not a folder");
+  auto w = Open();
+  EXPECT_FALSE(w->CheckBox_AutoStart->isChecked());
+  rec_->Errors.clear();
+  w->PortalPort->setValue(8123);
+  w->Button_Save->click();
+  EXPECT_TRUE(rec_->Errors.empty()) << S(rec_->Errors.front());
+  EXPECT_EQ(rec_->Messages, std::vector<QString>{QString::fromStdString(w->Texts().Lng_SettingsSaved)});
+  EXPECT_EQ(Ini().ReadString("Server", "Port", ""), "8123");
+  EXPECT_EQ(folder_.Read("autostart"), "a file, not a folder");
+
+  w->CheckBox_AutoStart->setChecked(true);
+  rec_->Messages.clear();
+  rec_->Errors.clear();
+  w->Button_Save->click();
+  ASSERT_EQ(rec_->Errors.size(), 1u);
+  EXPECT_TRUE(rec_->Errors[0].contains("start-at-logon")) << S(rec_->Errors[0]);
+  EXPECT_TRUE(rec_->Messages.empty());
 }
 
 TEST_F(ConfigWindowGuiTest, OpensThePortalAndTheMonitorByTheStoredPortAndScheme) {

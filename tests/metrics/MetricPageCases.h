@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <latch>
 #include <map>
 #include <thread>
@@ -17,6 +18,7 @@
 #include "metrics/MetricRealDataUnit.h"
 #include "metrics/MetricStringDataUnit.h"
 #include "tests/metrics/MetricsPageFixture.h"
+#include "tests/support/PeakMemory.h"
 
 namespace metrics_test {
 
@@ -480,6 +482,29 @@ TEST_P(MetricPage, WindowTakesTheBrowsersSizeUpToItsLimits) {
   EXPECT_EQ(p.Height(), 400);
   T().Click(p.Button_Close);
   EXPECT_EQ(T().Find<TParametersForm>(), nullptr);
+}
+
+// Every 0 days until the year 9999 asks for millions of slots on its start day: the page shows the first 1,000,
+// and what it costs is bounded by them.
+TEST_P(MetricPage, ATriggerEveryZeroDaysToTheYear9999ShowsItsFirstThousandSlots) {
+  int flood = 0;
+  {
+    auto m = db_->Manager();
+    auto t = Trigger(1, EncodeDateTime(2024, 4, 10, 7, 0), EncodeDateTime(9999, 12, 31), F().Real, 0, F().Clerk,
+                     F().Ulla, 0);
+    t.TriggerFrequencyDays = 0;
+    flood = Put(m, t);
+  }
+  TParametersForm* page = nullptr;
+  const auto started = std::chrono::steady_clock::now();
+  const long grown = memory_test::PeakGrowthKiB([&] { page = &page_.Open(); });
+  const auto took = std::chrono::steady_clock::now() - started;
+  EXPECT_LT(took, std::chrono::seconds(3));
+  EXPECT_LT(grown, 100 * 1024) << "KiB";
+  int rows = 0;
+  for (int r = 0; r < page->ParametersList.RowCount(); ++r) rows += page->ParametersList.Cells(colId, r) == std::to_string(flood);
+  EXPECT_EQ(rows, 1000);
+  EXPECT_GE(RowOf(*page, F().TReal, "10.04.2024 09:30:00"), 0);  // the other triggers' rows stay
 }
 
 }  // namespace metrics_test

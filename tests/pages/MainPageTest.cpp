@@ -1,4 +1,7 @@
 // The main page's frame: captions, layout, lazy tabs, the heartbeat and the two counters.
+#include <chrono>
+#include <climits>
+
 #include "core/session/MainPageCounters.h"
 #include "metrics/ParametersUnit.h"
 #include "pages/MessagesUnit.h"
@@ -276,6 +279,21 @@ TEST_F(DueCounter, TwoSlotsOnOneDayCountTwo) {
   EXPECT_EQ(Count(EncodeDateTime(2026, 4, 30, 9, 0)), 1);   // the 30th of a 30-day month
   Value(EncodeDateTime(2026, 3, 31, 12, 0));
   EXPECT_EQ(Count(EncodeDateTime(2026, 3, 31, 9, 0)), 0);
+}
+
+// A delay of a hundred million or two billion days costs the tick only the trigger's own days.
+TEST_F(DueCounter, ATickWithADelayOfBillionsOfDaysIsQuick) {
+  TMainForm& p = SignIn();
+  Clock->Set(EncodeDateTime(2026, 3, 7, 8, 0));
+  for (const int delay : {100'000'000, INT_MAX}) {
+    SCOPED_TRACE(delay);
+    Db().Connection().Execute("DELETE FROM LITE_USER_FIELD_METRIC_TRIGGER");
+    Save(Trigger(0, delay, EncodeDateTime(2026, 1, 1, 18, 0)));
+    const auto started = std::chrono::steady_clock::now();
+    t->Tick(p.MetricRemindersTimer);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(50));
+    EXPECT_EQ(p.Button_TriggersSmall.Caption(), std::to_string(31 + 28 + 7));  // 1 January to 7 March
+  }
 }
 
 TEST_F(DueCounter, TheTickShowsTheCount) {

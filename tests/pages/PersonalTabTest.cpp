@@ -1,4 +1,5 @@
 // The personal tab: loading the card, saving the account, the photo upload and the contacts.
+#include <climits>
 #include <cstring>
 
 #include "core/session/SignInTokens.h"
@@ -8,6 +9,7 @@
 #include "pages/WorkerPhotos.h"
 #include "platform/imaging/Decode.h"
 #include "tests/pages/MainPageFixture.h"
+#include "tests/support/PeakMemory.h"
 
 using namespace org_test;
 using namespace pages_test;
@@ -381,6 +383,37 @@ TEST_F(PersonalTab, ContactsAddEditDelete) {
   t->Answer(web::mrYes);
   EXPECT_FALSE(Db().Find<TLiteWorkerContact>(id).has_value());
   EXPECT_EQ(p.ContactsList.Items.Count(), 0);
+}
+
+// A stored contact type is the node's picture: one far outside the image list shows the row without a picture,
+// and what the tab costs does not grow with the number.
+TEST_F(PersonalTab, AContactTypeOutsideTheImageListShowsNoPicture) {
+  for (const int type : {100'000'000, INT_MAX}) {
+    SCOPED_TRACE(type);
+    {
+      orm::TObjectManager m = Db();
+      m.Connection().Execute("DELETE FROM LITE_WORKER_CONTACT");
+      TLiteWorkerContact c;
+      c.WorkerId = org.AnnaWorker;
+      c.Contact = "far away";
+      c.ContactType = type;
+      m.Save(c);
+    }
+    std::string page;
+    const long grown = memory_test::PeakGrowthKiB([&] {
+      TMainForm& p = SignIn();
+      EXPECT_FALSE(t->HasCommand("msg")) << t->LastAnswer().substr(0, 500);
+      ASSERT_EQ(p.ContactsList.Items.Count(), 1);
+      EXPECT_EQ(p.ContactsList.Items[0]->ImageIndex(), type);
+      page = t->Document();
+    });
+    EXPECT_TRUE(t->Dialogs().empty());
+    EXPECT_LT(grown, 50 * 1024) << "KiB";
+    const auto row = page.find("<span class=\"kr-nt\">far away</span>");
+    ASSERT_NE(row, std::string::npos);
+    const std::string li = page.substr(page.rfind("<li", row), row - page.rfind("<li", row));
+    EXPECT_EQ(li.find("kr-icon"), std::string::npos) << li;
+  }
 }
 
 }  // namespace

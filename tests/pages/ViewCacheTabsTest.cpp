@@ -4,6 +4,7 @@
 #include "tests/support/DocumentOrganisation.h"
 #include "tests/pages/MainPageFixture.h"
 #include "tests/pages/TreeDump.h"
+#include "tests/support/PeakMemory.h"
 
 using namespace org_test;
 using namespace pages_test;
@@ -81,4 +82,33 @@ TEST_F(ViewCacheTabs, TheFunctionsTabShowsItsStoredTreeUntilAReRead) {
   t->Tick(p.LoadFunctionsTimer);
   EXPECT_NE(Dump(p.MyFunctionsTree).find("Renamed"), std::string::npos);
   EXPECT_NE(ReadFile(Cache("-functions.ini")).find("Renamed"), std::string::npos);
+}
+
+// A stored file's image index far outside the image list: the rows show without a picture, at no cost that
+// grows with the number.
+TEST_F(ViewCacheTabs, AnImageIndexOutsideTheListShowsTheRowWithoutAPicture) {
+  OpenFunctions();
+  std::string cache = ReadFile(Cache("-functions.ini"));
+  const std::string stored = "[ImageIndex]\n0=42\n1=43\n2=43\n";
+  const auto images = cache.find(stored);
+  ASSERT_NE(images, std::string::npos);
+  cache.replace(images, stored.size(), "[ImageIndex]\n0=42\n1=2147483647\n2=100000000\n");
+  { std::ofstream(Cache("-functions.ini"), std::ios::binary) << cache; }
+
+  std::string page;
+  const long grown = memory_test::PeakGrowthKiB([&] {
+    TMainForm& p = OpenFunctions();
+    EXPECT_FALSE(t->HasCommand("msg")) << t->LastAnswer().substr(0, 500);
+    const std::string tree = Dump(p.MyFunctionsTree);
+    EXPECT_NE(tree.find("0 2147483647 2 off Finance [Takes part]"), std::string::npos) << tree;
+    EXPECT_NE(tree.find("0 100000000 1 on Operations [Responsible]"), std::string::npos) << tree;
+    page = t->Document();
+  });
+  EXPECT_LT(grown, 50 * 1024) << "KiB";
+  for (const char* text : {"Finance [Takes part]", "Operations [Responsible]"}) {
+    const auto row = page.find(std::string("<span class=\"kr-nt\">") + text + "</span>");
+    ASSERT_NE(row, std::string::npos) << text;
+    const auto li = page.rfind("<li", row);
+    EXPECT_EQ(page.substr(li, row - li).find("kr-icon"), std::string::npos) << text;
+  }
 }

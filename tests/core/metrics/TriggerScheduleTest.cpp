@@ -7,7 +7,9 @@
 #include <map>
 #include <random>
 
+#include "core/metrics/DueSlotCount.h"
 #include "core/metrics/TriggerSchedule.h"
+#include "tests/support/WebLog.h"
 
 namespace {
 
@@ -257,6 +259,31 @@ TEST(TriggerSchedule, DueListDayByDayInTriggerOrder) {
 
   // Nobody's triggers but the user's own count.
   EXPECT_TRUE(BuildDueSlotList(triggers, 99, D(2024, 4, 1), D(2024, 4, 3), false, values, kFormats).empty());
+}
+
+// Every 0 days from 10 April 2024 to the end of the year 9999 asks for over 2.9 million slots on its start day:
+// the day has the first 1,000, in the due list and the counter alike, and the log names the trigger once.
+TEST(TriggerSchedule, EveryZeroDaysToTheYear9999GivesItsStartDayAThousandSlots) {
+  const WebLog log;
+  TLiteUserFieldMetricTrigger flood = EveryNDays(0, D(2024, 4, 10, 7), D(9999, 12, 31));
+  flood.Id = 4711;
+  flood.AllowedDelayDays = 0;
+  const FakeValues values;
+  EXPECT_EQ(TriggerSlotsOnDay(flood, D(2024, 4, 10)), 1000);
+  EXPECT_EQ(TriggerSlotsOnDay(flood, D(2024, 4, 11)), 0);
+  const std::vector triggers = {flood};
+  const auto rows = BuildDueSlotList(triggers, kUser, D(2024, 4, 1), D(2024, 4, 30), false, values, kFormats);
+  ASSERT_EQ(rows.size(), 1000u);
+  EXPECT_EQ(rows.front().SlotText, "10.04.2024 07:00:00");
+  EXPECT_EQ(CountDueSlots(triggers, kUser, D(2024, 4, 10, 12), values), 1000);
+  // A span that asks for exactly the bound is not broken.
+  const TLiteUserFieldMetricTrigger full = EveryNDays(0, D(2024, 1, 1), IncDay(D(2024, 1, 1), 1000 - 6));
+  EXPECT_EQ(TriggerSlotsOnDay(full, D(2024, 1, 1)), 1000);
+
+  int naming = 0;
+  for (const std::string& line : log.Lines()) naming += line.find("4711") != std::string::npos;
+  EXPECT_EQ(naming, 1);
+  EXPECT_EQ(log.Lines().size(), 1u);
 }
 
 TEST(TriggerSchedule, DueListPeriod) {

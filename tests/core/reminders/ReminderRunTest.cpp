@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <climits>
+
 #include "core/reminders/ReminderFiles.h"
 #include "core/settings/ServerSettings.h"
 #include "platform/ini/AtomicFile.h"
@@ -237,6 +239,16 @@ TEST_F(ReminderRun, FilledSlotsAndNegativeDelaysAreNotDue) {
   const std::string tail = "-09:30:00-" + std::to_string(user) + "-" + std::to_string(metric) + "-3-40";
   EXPECT_EQ(r, (std::vector<std::string>{"07.03.2026" + tail, "05.03.2026" + tail}));
   (void)t;
+}
+
+// A delay of two billion days walks only the trigger's own days: its week so far, each slot once.
+TEST_F(ReminderRun, ADelayOfBillionsOfDaysRemindsOfTheTriggersDaysOnly) {
+  const int user = User("petrov");
+  const int metric = Metric(49);
+  Daily(user, metric, INT_MAX);
+  Start();
+  const auto r = ini::IniFile(home / "Reminders.ini").ReadSection("Indicators");
+  EXPECT_EQ(r.size(), 8u);  // today and the seven days since the start
 }
 
 TEST_F(ReminderRun, UnreachableMailServerRecordsOnlyUsersWithoutAnAddress) {

@@ -17,6 +17,7 @@
 #include "platform/crypto/Random.h"
 #include "platform/db/Connection.h"
 #include "tests/core/session/PortalFixture.h"
+#include "tests/support/WebLog.h"
 
 using namespace session_test;
 
@@ -407,6 +408,25 @@ TEST_F(LoginPage, DatabaseThatCannotBeOpened) {
   EXPECT_FALSE(fs::exists(portal / "missing.sqlite"));
   // The language list still works.
   EXPECT_EQ(login.Box_Languages.Items.Count(), 3);
+}
+
+// A value of Connection.ini that the driver cannot take leaves the session without a connection, and the log
+// names the section, key and value.
+TEST_F(LoginPage, AnOptionValueTheDriverCannotTakeFailsTheConnection) {
+  for (const char* line : {"LockingMode=lmBogus", "Synchronous=smSometimes", "BusyTimeout=-5"}) {
+    SCOPED_TRACE(line);
+    WriteFile(portal / "Connection.ini", std::string("[SQLite]\n") + line + "\n");
+    const WebLog log;
+    auto t = portal.Open();
+    const TUniMainModule& m = ModuleOf(*t);
+    EXPECT_FALSE(m.UniConnection.IsOpen());
+    ASSERT_EQ(t->Dialogs().size(), 1u);
+    EXPECT_EQ(t->Dialogs()[0].Text, m.Lng_FailedToConnect);
+    const std::string named = std::string("[SQLite] ") + line;
+    EXPECT_TRUE(std::any_of(log.Lines().begin(), log.Lines().end(),
+                            [&](const std::string& l) { return l.find(named) != std::string::npos; }))
+        << (log.Lines().empty() ? std::string("nothing logged") : log.Lines().back());
+  }
 }
 
 TEST_F(LoginPage, LanguageFileThatCannotBeReadEndsTheShowing) {

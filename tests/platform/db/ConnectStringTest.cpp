@@ -113,10 +113,42 @@ TEST(ConnectString, SQLiteFileAndOptions) {
   EXPECT_EQ(t.ConnectString, "/no/such/dir/org.sqlite");
   EXPECT_EQ(t.AfterOpen, (std::vector<std::string>{"PRAGMA busy_timeout = 5000", "PRAGMA locking_mode = NORMAL",
                                                    "PRAGMA synchronous = EXTRA", "PRAGMA foreign_keys = ON"}));
-  p.Options["Synchronous"] = "OFF; DROP TABLE X";  // not a value of the list: left at the driver's default
-  EXPECT_EQ(db::BuildConnectTarget(p).AfterOpen.size(), 3u);
   p.Database = "/tmp/a b=c.sqlite";
   EXPECT_EQ(db::BuildConnectTarget(p).ConnectString, "db=\"/tmp/a b=c.sqlite\"");
+}
+
+// An option value the driver cannot take fails the connection, naming the provider, option and value; an empty
+// value leaves the driver's default.
+TEST(ConnectString, RejectedOptionValuesFailNamingTheOption) {
+  const struct { const char* provider; const char* key; const char* value; } cases[] = {
+      {"SQLite", "LockingMode", "lmBogus"},
+      {"SQLite", "Synchronous", "OFF; DROP TABLE X"},
+      {"SQLite", "JournalMode", "WAL"},
+      {"SQLite", "BusyTimeout", "5s"},
+      {"SQLite", "BusyTimeout", "-1"},
+      {"SQLite", "ForeignKeys", "Maybe"},
+      {"SQLite", "ForceCreateDatabase", "yes"},
+      {"PostgreSQL", "SSLMode", "smSometimes"},
+      {"PostgreSQL", "ConnectionTimeout", "99999999999"},
+      {"MySQL", "ConnectionTimeout", "ten"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.provider) + " " + c.key + "=" + c.value);
+    db::ConnectionParams p;
+    p.ProviderName = c.provider;
+    p.Database = ":memory:";
+    p.Options[c.key] = c.value;
+    try {
+      db::BuildConnectTarget(p);
+      ADD_FAILURE() << "accepted";
+    } catch (const db::DbError& e) {
+      EXPECT_NE(std::string(e.what()).find(std::string("[") + c.provider + "] " + c.key + "=" + c.value),
+                std::string::npos)
+          << e.what();
+    }
+    p.Options[c.key] = "";
+    EXPECT_NO_THROW(db::BuildConnectTarget(p));
+  }
 }
 
 }  // namespace

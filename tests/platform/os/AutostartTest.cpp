@@ -37,6 +37,13 @@ TEST(Autostart, RegistersChecksAndRemovesTheEntry) {
   EXPECT_FALSE(fs::exists(entry));
   EXPECT_FALSE(os::IsAutostartRegistered(entry, "/new/kr_service"));
   EXPECT_NO_THROW(os::RemoveAutostart(entry));
+
+  // A file where the folder should be holds no entry: removing finds nothing, registering says why it cannot.
+  fs::remove_all(entry.parent_path());
+  temp.Write("autostart", "not a folder");
+  EXPECT_NO_THROW(os::RemoveAutostart(entry));
+  EXPECT_THROW(os::RegisterAutostart(entry, program), os::OsError);
+  EXPECT_EQ(temp.Read("autostart"), "not a folder");
 }
 
 TEST(Autostart, QuotesTheProgramAsDesktopEntriesRequire) {
