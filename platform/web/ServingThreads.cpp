@@ -20,8 +20,9 @@ namespace {
 
 constexpr int kKeptThreads = 2;
 
-// The pool of the serving thread that runs on this thread, if any.
+// The pool of the serving thread that runs on this thread, if any, and the connection it serves.
 thread_local ServingPool* tPool = nullptr;
+thread_local ConnectionSocket* tServed = nullptr;
 
 // A request body that its handler left unread would be parsed as the next request of a kept-alive connection.
 // A short rest is read and dropped; a longer one, or a body without a length, closes the connection.
@@ -77,6 +78,12 @@ ServingWait::~ServingWait() {
   if (!pool_) return;
   pool_->StepBack();
   tPool = pool_;
+}
+
+DeadlinePause::DeadlinePause() : io_(tServed), since_(Clock::now()) {}
+
+DeadlinePause::~DeadlinePause() {
+  if (io_) io_->held += Clock::now() - since_;
 }
 
 void HttpService::Impl::Offer() {
@@ -135,7 +142,9 @@ void HttpService::Impl::RunWorker(std::list<std::thread>::iterator self) {
     ++running;
     serving.insert(c->io);
     l.unlock();
+    tServed = c->io;
     const bool keep = Serve(*c);
+    tServed = nullptr;
     l.lock();
     serving.erase(c->io);
     if (keep && !stopping) {

@@ -130,6 +130,8 @@ class Session {
   void SetRequestCookies(std::map<std::string, std::string> cookies) { requestCookies_ = std::move(cookies); }
   std::vector<CookieOut> TakeOutgoingCookies();
   std::mutex& Lock() { return lock_; }
+  // Browser requests that hold or wait for the session's lock (ServeInSession).
+  std::atomic<int>& RequestsInLine() { return inLine_; }
   std::chrono::steady_clock::time_point LastAccess() const {
     return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(lastAccess_.load()));
   }
@@ -161,6 +163,7 @@ class Session {
   std::string id_, token_, folderName_, remoteAddress_;
   bool secure_;
   std::mutex lock_;
+  std::atomic<int> inLine_{0};
   std::atomic<long long> lastAccess_;
   std::atomic<bool> signedIn_{false};
   std::unique_ptr<TUniGUIMainModule> module_;
