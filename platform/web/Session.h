@@ -162,8 +162,8 @@ class Session {
   Application& app_;
   std::string id_, token_, folderName_, remoteAddress_;
   bool secure_;
+  std::atomic<int> inLine_{0};  // beside secure_: in its padding
   std::mutex lock_;
-  std::atomic<int> inLine_{0};
   std::atomic<long long> lastAccess_;
   std::atomic<bool> signedIn_{false};
   std::unique_ptr<TUniGUIMainModule> module_;
