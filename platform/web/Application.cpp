@@ -30,7 +30,12 @@ using Poco::Net::HTTPServerRequest;
 using Poco::Net::HTTPServerResponse;
 
 const char* const kBrowserCookie = "_kr_browser";
-constexpr std::size_t kMaxEventBody = 8 * 1024 * 1024;
+// The largest event a page sends is a long text typed into it (a message) or the open nodes of a big tree: a
+// text of half a million characters, or a tree with 150,000 open nodes, fits.
+constexpr std::size_t kMaxEventBody = 1024 * 1024;
+const char* const kEventTooLarge = "{\"error\":\"The text sent is too long: one event carries at most 1 MiB.\"}";
+// A session answer from this size on is held packed only while it is sent, also to a client without gzip.
+constexpr std::size_t kHeldPackedFrom = 64 * 1024;
 
 Poco::Logger& Log() { return Poco::Logger::get("web"); }
 
@@ -51,6 +56,38 @@ void SendText(const HTTPServerRequest& req, HTTPServerResponse& resp, HTTPRespon
   }
   resp.setContentLength(static_cast<std::streamsize>(body.size()));
   resp.send().write(body.data(), static_cast<std::streamsize>(body.size()));
+}
+
+// A session's answer, held by the connection until its client has taken it: a large one is packed once and held
+// packed only (a client that does not take gzip gets it unpacked as it is sent), and what it holds counts against
+// its client address's room; an answer past that room is refused with 503.
+void SendHeld(Application& app, const HTTPServerRequest& req, HTTPServerResponse& resp,
+              HTTPResponse::HTTPStatus status, const std::string& type, std::string body) {
+  const bool worth = WorthCompressing(type, body.size());
+  const bool gzip = worth && AcceptsGzip(req.get("Accept-Encoding", ""));
+  const std::size_t length = body.size();
+  std::string packed;
+  if (gzip || (worth && length >= kHeldPackedFrom)) {
+    packed = Gzip(body, kAnswerGzipLevel);
+    std::string().swap(body);
+  }
+  const std::string& held = packed.empty() ? body : packed;
+  const auto share = app.Answers().Take(req.clientAddress().host().toString(), held.size());
+  if (!share) {
+    resp.setKeepAlive(false);
+    resp.set("Retry-After", "5");
+    SendText(req, resp, HTTPResponse::HTTP_SERVICE_UNAVAILABLE, "text/plain; charset=utf-8",
+             "Too many answers wait for this address to take them: try again in a moment.");
+    return;
+  }
+  resp.setStatusAndReason(status);
+  resp.setContentType(type);
+  if (worth) resp.set("Vary", "Accept-Encoding");
+  if (gzip) resp.set("Content-Encoding", "gzip");
+  resp.setContentLength(static_cast<std::streamsize>(gzip ? packed.size() : length));
+  std::ostream& out = resp.send();
+  if (!packed.empty() && !gzip) GunzipTo(packed, out);
+  else out.write(held.data(), static_cast<std::streamsize>(held.size()));
 }
 
 void NotFound(const HTTPServerRequest& req, HTTPServerResponse& resp) {
@@ -119,6 +156,40 @@ std::string ValueText(const Poco::Dynamic::Var& v) {
   if (v.isEmpty()) return {};
   if (v.isBoolean()) return v.extract<bool>() ? "1" : "0";
   return v.convert<std::string>();
+}
+
+// An event's body as it came, or none when it is longer than an event may be (a body without a length is read
+// only that far).
+std::optional<std::string> EventBody(HTTPServerRequest& req) {
+  std::string body;
+  if (req.getContentLength() > 0) body.reserve(static_cast<std::size_t>(req.getContentLength()));
+  std::istream& in = req.stream();
+  char buf[16384];
+  while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+    body.append(buf, static_cast<std::size_t>(in.gcount()));
+    if (body.size() > kMaxEventBody) return std::nullopt;
+  }
+  return body;
+}
+
+// One event as the page posts it; none when the body is not one.
+std::optional<EventRequest> ParseEvent(const std::string& body) {
+  EventRequest e;
+  try {
+    Poco::JSON::Parser parser;
+    auto obj = parser.parse(body).extract<Poco::JSON::Object::Ptr>();
+    e.Seq = obj->optValue<long long>("seq", 0);
+    e.Form = obj->optValue<std::string>("form", "");
+    e.Control = obj->optValue<std::string>("control", "");
+    e.Type = obj->optValue<std::string>("event", "");
+    if (auto args = obj->getObject("args"))
+      for (const auto& [k, v] : *args) e.Args[k] = ValueText(v);
+    if (auto values = obj->getObject("values"))
+      for (const auto& [k, v] : *values) e.Values.emplace_back(k, ValueText(v));
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  return e;
 }
 
 }  // namespace
@@ -211,10 +282,8 @@ struct Route {
         AddCookie(resp, {kBrowserCookie, browserId, std::chrono::system_clock::now() + std::chrono::hours(24 * 3650),
                          true, secure});
     }
-    const SessionAnswer a = ServeInSession(app, session, cookies, [](Session& s, SessionAnswer& out) {
-      out.Body = s.RenderDocument();
-    });
-    Send(a, "text/html; charset=utf-8");
+    Send(ServeInSession(app, session, cookies, [](Session& s, SessionAnswer& out) { out.Body = s.RenderDocument(); }),
+         "text/html; charset=utf-8");
   }
 
   // The session of an event request, or an answer already sent.
@@ -232,45 +301,42 @@ struct Route {
     return session;
   }
 
-  void Send(const SessionAnswer& a, const std::string& type) {
+  void Send(SessionAnswer a, const std::string& type) {
     for (const auto& c : a.Cookies) AddCookie(resp, c);
     if (a.CloseConnection) resp.setKeepAlive(false);
+    if (a.Status == HTTPResponse::HTTP_TOO_MANY_REQUESTS) resp.set("Retry-After", "1");
     resp.set("Cache-Control", "no-store");
-    SendText(req, resp, static_cast<HTTPResponse::HTTPStatus>(a.Status), type, a.Body);
+    SendHeld(app, req, resp, static_cast<HTTPResponse::HTTPStatus>(a.Status), a.ContentType.empty() ? type : a.ContentType,
+             std::move(a.Body));
   }
 
+  // The event's body is read and parsed in the session's turn.
   void Ajax() {
     if (req.getContentLength() > static_cast<std::streamsize>(kMaxEventBody)) {
-      SendText(req, resp, HTTPResponse::HTTP_REQUESTENTITYTOOLARGE, "text/plain", "event too large");
+      resp.setKeepAlive(false);  // its body stays unread
+      SendText(req, resp, HTTPResponse::HTTP_REQUESTENTITYTOOLARGE, "application/json", kEventTooLarge);
       return;
     }
     auto session = EventSession();
     if (!session) return;
-    std::string body;
-    {
-      char buf[65536];
-      while (req.stream().read(buf, sizeof buf) || req.stream().gcount() > 0) {
-        body.append(buf, static_cast<size_t>(req.stream().gcount()));
-        if (body.size() > kMaxEventBody) break;
-      }
-    }
-    EventRequest e;
-    try {
-      Poco::JSON::Parser parser;
-      auto obj = parser.parse(body).extract<Poco::JSON::Object::Ptr>();
-      e.Seq = obj->optValue<long long>("seq", 0);
-      e.Form = obj->optValue<std::string>("form", "");
-      e.Control = obj->optValue<std::string>("control", "");
-      e.Type = obj->optValue<std::string>("event", "");
-      if (auto args = obj->getObject("args"))
-        for (const auto& [k, v] : *args) e.Args[k] = ValueText(v);
-      if (auto values = obj->getObject("values"))
-        for (const auto& [k, v] : *values) e.Values.emplace_back(k, ValueText(v));
-    } catch (const std::exception& ex) {
-      SendText(req, resp, HTTPResponse::HTTP_BAD_REQUEST, "text/plain", "malformed event");
-      return;
-    }
-    Send(ServeInSession(app, session, cookies, [&](Session& s, SessionAnswer& out) { out.Body = s.HandleEvent(e); }),
+    Send(ServeInSession(app, session, cookies, [&](Session& s, SessionAnswer& out) {
+           std::optional<std::string> body = EventBody(req);
+           if (!body) {
+             out.Status = HTTPResponse::HTTP_REQUESTENTITYTOOLARGE;
+             out.Body = kEventTooLarge;
+             out.CloseConnection = true;
+             return;
+           }
+           const std::optional<EventRequest> e = ParseEvent(*body);
+           std::string().swap(*body);
+           if (!e) {
+             out.Status = HTTPResponse::HTTP_BAD_REQUEST;
+             out.ContentType = "text/plain";
+             out.Body = "malformed event";
+             return;
+           }
+           out.Body = s.HandleEvent(*e);
+         }),
          "application/json");
   }
 

@@ -22,6 +22,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/web/AnswerRoom.h"
 #include "platform/web/ClientAddress.h"
 #include "platform/web/ImageStore.h"
 #include "platform/web/ServerOptions.h"
@@ -66,6 +67,8 @@ class Application {
   const AppClasses& Classes() const { return classes_; }
   SessionManager& Sessions() { return sessions_; }
   ImageStore& Images() { return images_; }
+  // The session answers on their way, per client address.
+  AnswerRoom& Answers() { return answers_; }
   std::chrono::steady_clock::time_point Now() const { return clock_(); }
   void SetClock(Clock clock) { clock_ = std::move(clock); }
   std::chrono::steady_clock::time_point StartedAt() const { return started_; }
@@ -82,6 +85,7 @@ class Application {
   TrustedProxies proxies_;
   AppClasses classes_;
   ImageStore images_;
+  AnswerRoom answers_{64 * 1024 * 1024};
   Clock clock_;
   std::chrono::steady_clock::time_point started_;
   SessionManager sessions_;

@@ -1,6 +1,8 @@
 #pragma once
 // Inside the HTTP service only: the sockets of a connection, whose reads wait no longer than the running request's
-// deadline.
+// deadline and whose answers wait no longer than theirs: from the answer's first byte, each wait for the client to
+// take more ends within RequestSeconds, and the whole answer within RequestSeconds plus one second for each
+// RequestBytesPerSecond bytes sent. A client that does not read its answer is cut then.
 #include <Poco/Exception.h>
 #include <Poco/Net/Context.h>
 #include <Poco/Net/SecureStreamSocket.h>
@@ -35,11 +37,19 @@ class ConnectionSocket : public Poco::Net::StreamSocketImpl {
   std::string pending;                        // read from the socket, not yet parsed
   std::optional<Clock::time_point> first;     // the running request's first byte
   std::uint64_t received = 0;                 // bytes of the running request read from the socket
-  bool expired = false;                       // a read ran into the deadline
+  bool expired = false;                       // a read or a send ran into its deadline
   Clock::time_point idleSince = Clock::now();
+  Clock::duration held{};                     // spent waiting for the session's turn (DeadlinePause)
+  std::optional<Clock::time_point> sending;   // the running answer's first byte
+  std::uint64_t sent = 0;                     // bytes of the running answer sent
 
   Clock::time_point Deadline() const {
-    return *first + std::chrono::seconds(seconds_) + std::chrono::milliseconds(received * 1000 / rate_);
+    return *first + held + std::chrono::seconds(seconds_) + std::chrono::milliseconds(received * 1000 / rate_);
+  }
+  // For a wait to send that starts now.
+  Clock::time_point SendDeadline(Clock::time_point now) const {
+    const auto whole = sending.value_or(now) + std::chrono::seconds(seconds_) + std::chrono::milliseconds(sent * 1000 / rate_);
+    return std::min(now + std::chrono::seconds(seconds_), whole);
   }
   bool Late(Clock::time_point now) const { return first && now > Deadline(); }
   bool HeadComplete() const {
@@ -56,6 +66,9 @@ class ConnectionSocket : public Poco::Net::StreamSocketImpl {
     first = pending.empty() ? std::nullopt : std::optional(now);
     expired = false;
     idleSince = now;
+    held = {};
+    sending.reset();
+    sent = 0;
   }
 
   // Takes what has arrived without waiting, up to a complete head. False when the peer closed or failed.
@@ -97,13 +110,42 @@ class ConnectionSocket : public Poco::Net::StreamSocketImpl {
     return n;
   }
 
+  // Under TLS the socket is non-blocking and SecureConnectionSocket waits; here a send never blocks the thread
+  // past the answer's deadline.
   using StreamSocketImpl::sendBytes;
   int sendBytes(const void* buffer, int length, int flags) override {
-    if (getBlocking() && !poll(Poco::Timespan(0), SELECT_WRITE)) {
-      ServingWait waiting;
-      return StreamSocketImpl::sendBytes(buffer, length, flags);
+    if (!getBlocking()) return StreamSocketImpl::sendBytes(buffer, length, flags);
+    if (!sending) sending = Clock::now();
+    const char* bytes = static_cast<const char*>(buffer);
+    int done = 0;
+    while (done < length) {
+      const ssize_t n = ::send(sockfd(), bytes + done, static_cast<std::size_t>(length - done),
+                               flags | MSG_DONTWAIT | MSG_NOSIGNAL);
+      if (n >= 0) {
+        done += static_cast<int>(n);
+        sent += static_cast<std::uint64_t>(n);
+      } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        WaitToSend(SELECT_WRITE);
+      } else if (errno != EINTR) {
+        error(errno);
+      }
     }
-    return StreamSocketImpl::sendBytes(buffer, length, flags);
+    return done;
+  }
+
+  // Waits until the socket is ready for `mode` within the answer's deadline; throws when it passes first.
+  void WaitToSend(int mode) {
+    const auto now = Clock::now();
+    const auto left = std::chrono::duration_cast<std::chrono::microseconds>(SendDeadline(now) - now);
+    bool ready = false;
+    if (left.count() > 0) {
+      ServingWait waiting;
+      ready = poll(Poco::Timespan(left.count()), mode | SELECT_ERROR);
+    }
+    if (!ready) {
+      expired = true;
+      throw Poco::TimeoutException("the client did not take the answer within its deadline");
+    }
   }
 
  private:
@@ -126,7 +168,7 @@ class SecureConnectionSocket : public Poco::Net::SecureStreamSocketImpl {
   // False when the deadline passed first.
   bool Handshake() {
     for (int rc; (rc = completeHandshake()) != 1;)
-      if (!Wait(rc == Poco::Net::SecureStreamSocket::ERR_SSL_WANT_WRITE ? SELECT_WRITE : SELECT_READ, true)) return false;
+      if (!Wait(rc == Poco::Net::SecureStreamSocket::ERR_SSL_WANT_WRITE ? SELECT_WRITE : SELECT_READ)) return false;
     return true;
   }
 
@@ -138,7 +180,7 @@ class SecureConnectionSocket : public Poco::Net::SecureStreamSocketImpl {
         io_->received += static_cast<std::uint64_t>(n);
         return n;
       }
-      if (!Wait(n == Poco::Net::SecureStreamSocket::ERR_SSL_WANT_WRITE ? SELECT_WRITE : SELECT_READ, true)) {
+      if (!Wait(n == Poco::Net::SecureStreamSocket::ERR_SSL_WANT_WRITE ? SELECT_WRITE : SELECT_READ)) {
         io_->expired = true;
         throw Poco::TimeoutException("the request did not arrive within its deadline");
       }
@@ -147,18 +189,21 @@ class SecureConnectionSocket : public Poco::Net::SecureStreamSocketImpl {
 
   using SecureStreamSocketImpl::sendBytes;
   int sendBytes(const void* buffer, int length, int flags) override {
+    if (!io_->sending) io_->sending = Clock::now();
     while (true) {
       const int n = SecureStreamSocketImpl::sendBytes(buffer, length, flags);
-      if (n >= 0) return n;
-      if (!Wait(n == Poco::Net::SecureStreamSocket::ERR_SSL_WANT_READ ? SELECT_READ : SELECT_WRITE, false))
-        throw Poco::TimeoutException("the client did not take the answer");
+      if (n >= 0) {
+        io_->sent += static_cast<std::uint64_t>(n);
+        return n;
+      }
+      io_->WaitToSend(n == Poco::Net::SecureStreamSocket::ERR_SSL_WANT_READ ? SELECT_READ : SELECT_WRITE);
     }
   }
 
  private:
-  // Reads wait until the request's deadline (when it runs), writes up to a minute.
-  bool Wait(int mode, bool reading) {
-    const auto left = reading && io_->first ? Left(*io_) : std::chrono::microseconds(std::chrono::seconds(60));
+  // The handshake and reads wait until the request's deadline.
+  bool Wait(int mode) {
+    const auto left = io_->first ? Left(*io_) : std::chrono::microseconds(std::chrono::seconds(60));
     ServingWait waiting;
     return left.count() > 0 && io_->poll(Poco::Timespan(left.count()), mode | SELECT_ERROR);
   }

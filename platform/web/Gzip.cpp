@@ -81,7 +81,26 @@ std::string Gzip(std::string_view data, int level) {
   deflateEnd(&z);
   if (rc != Z_STREAM_END) throw std::runtime_error("gzip: the compressor did not finish");
   out.resize(written);
+  out.shrink_to_fit();  // the bound is about the answer's size; what is kept may be held while a client reads
   return out;
+}
+
+void GunzipTo(std::string_view packed, std::ostream& out) {
+  if (packed.size() > std::numeric_limits<uInt>::max()) throw std::length_error("gunzip: the answer is too large");
+  z_stream z{};
+  if (inflateInit2(&z, 15 + 16) != Z_OK) throw std::runtime_error("gunzip: cannot start the decompressor");
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+  z.avail_in = static_cast<uInt>(packed.size());
+  char piece[16384];
+  int rc = Z_OK;
+  while (rc == Z_OK && out) {
+    z.next_out = reinterpret_cast<Bytef*>(piece);
+    z.avail_out = sizeof piece;
+    rc = inflate(&z, Z_NO_FLUSH);
+    if (rc == Z_OK || rc == Z_STREAM_END) out.write(piece, static_cast<std::streamsize>(sizeof piece - z.avail_out));
+  }
+  inflateEnd(&z);
+  if (rc != Z_STREAM_END && out) throw std::runtime_error("gunzip: the bytes are not gzip");
 }
 
 }  // namespace web

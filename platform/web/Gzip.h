@@ -2,6 +2,7 @@
 // gzip for answers: whether the client takes it, whether an answer is worth it, and the packing itself.
 
 #include <cstddef>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,10 @@ bool WorthCompressing(std::string_view contentType, std::size_t size);
 
 // The bytes in the gzip file format; level 1 (fast) to 9 (small).
 std::string Gzip(std::string_view data, int level);
+
+// Writes what `packed` (gzip) holds to `out` a piece at a time, so that only the packed bytes are kept whole;
+// stops when `out` fails. Throws std::runtime_error when `packed` is not gzip.
+void GunzipTo(std::string_view packed, std::ostream& out);
 
 // Answers are packed at every request, so the fast level: on a 20 MB tree answer it gives 789 KB in about 50 ms
 // where level 6 gives 650 KB in about 105 ms.

@@ -10,6 +10,7 @@
 #include <Poco/Net/Context.h>
 #include <Poco/Net/ServerSocket.h>
 
+#include <chrono>
 #include <memory>
 
 #include "platform/web/HttpServer.h"
@@ -47,6 +48,24 @@ class ServingWait {
 
  private:
   ServingPool* pool_;
+};
+
+namespace detail {
+class ConnectionSocket;
+}
+
+// For its length the running request's deadline stands still: the serving thread that makes it waits for its
+// session's turn, not for its client. Nothing on other threads.
+class DeadlinePause {
+ public:
+  DeadlinePause();
+  ~DeadlinePause();
+  DeadlinePause(const DeadlinePause&) = delete;
+  DeadlinePause& operator=(const DeadlinePause&) = delete;
+
+ private:
+  detail::ConnectionSocket* io_;
+  std::chrono::steady_clock::time_point since_;
 };
 
 // Runs the handler; answers 500 when it throws before answering (the status of a body that breaks its framing,

@@ -13,7 +13,9 @@ struct ServerOptions {
   int MaxConnections = 500;               // [Restrictions] MaxConnections: simultaneous connections
   int ConnectionTimeoutSeconds = 120;     // [Restrictions] ConnectionTimeout: idle keep-alive time
   // A request's head and body must arrive within RequestSeconds of its first byte, plus one second for each
-  // RequestBytesPerSecond bytes it brought; a connection that misses the deadline is closed.
+  // RequestBytesPerSecond bytes it brought; a connection that misses the deadline is closed. Its answer is held to
+  // the same: each wait for the client to take more ends within RequestSeconds, the whole answer within
+  // RequestSeconds plus one second for each RequestBytesPerSecond bytes sent.
   int RequestSeconds = 30;
   int RequestBytesPerSecond = 16384;
   // Requests served at once (more wait in line); 0: four per processor, at least 32, at most 256. A request that

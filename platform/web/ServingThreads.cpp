@@ -25,8 +25,9 @@ namespace {
 
 constexpr int kKeptThreads = 2;
 
-// The pool of the serving thread that runs on this thread, if any.
+// The pool of the serving thread that runs on this thread, if any, and the connection it serves.
 thread_local ServingPool* tPool = nullptr;
+thread_local ConnectionSocket* tServed = nullptr;
 
 // A request body that its handler left unread would be parsed as the next request of a kept-alive connection.
 // A short rest is read and dropped. The connection closes without waiting for a rest that has not arrived when
@@ -103,6 +104,12 @@ ServingWait::~ServingWait() {
   tPool = pool_;
 }
 
+DeadlinePause::DeadlinePause() : io_(tServed), since_(Clock::now()) {}
+
+DeadlinePause::~DeadlinePause() {
+  if (io_) io_->held += Clock::now() - since_;
+}
+
 void HttpService::Impl::Offer() {
   if (stopping || !Runnable()) return;
   if (static_cast<int>(requests.size()) > idleWorkers && running + idleWorkers < poolSize &&
@@ -159,7 +166,9 @@ void HttpService::Impl::RunWorker(std::list<std::thread>::iterator self) {
     ++running;
     serving.insert(c->io);
     l.unlock();
+    tServed = c->io;
     const bool keep = Serve(*c);
+    tServed = nullptr;
     l.lock();
     serving.erase(c->io);
     if (keep && !stopping) {

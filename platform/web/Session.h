@@ -130,6 +130,8 @@ class Session {
   void SetRequestCookies(std::map<std::string, std::string> cookies) { requestCookies_ = std::move(cookies); }
   std::vector<CookieOut> TakeOutgoingCookies();
   std::mutex& Lock() { return lock_; }
+  // Browser requests that hold or wait for the session's lock (ServeInSession).
+  std::atomic<int>& RequestsInLine() { return inLine_; }
   std::chrono::steady_clock::time_point LastAccess() const {
     return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(lastAccess_.load()));
   }
@@ -160,6 +162,7 @@ class Session {
   Application& app_;
   std::string id_, token_, folderName_, remoteAddress_;
   bool secure_;
+  std::atomic<int> inLine_{0};  // beside secure_: in its padding
   std::mutex lock_;
   std::atomic<long long> lastAccess_;
   std::atomic<bool> signedIn_{false};

@@ -1,5 +1,6 @@
 #include "platform/web/SessionRequest.h"
 
+#include <atomic>
 #include <filesystem>
 #include <mutex>
 
@@ -16,12 +17,27 @@ namespace {
 // What an upload's body may carry beside its file: delimiters, part headers, small fields.
 constexpr std::uintmax_t kUploadOverhead = 65536;
 
+// A place in the session's line of requests (the running one and those waiting for their turn), if one is free.
+class PlaceInLine {
+ public:
+  explicit PlaceInLine(Session& s) : line_(s.RequestsInLine()) { taken_ = ++line_ <= 1 + kMostWaitingRequests; }
+  ~PlaceInLine() { --line_; }
+  PlaceInLine(const PlaceInLine&) = delete;
+  PlaceInLine& operator=(const PlaceInLine&) = delete;
+  bool Taken() const { return taken_; }
+
+ private:
+  std::atomic<int>& line_;
+  bool taken_;
+};
+
 }  // namespace
 
 std::unique_lock<std::mutex> LockForRequest(Session& session) {
   std::unique_lock running(session.Lock(), std::try_to_lock);
   if (!running.owns_lock()) {
     ServingWait waiting;
+    DeadlinePause paused;
     running.lock();
   }
   return running;
@@ -33,6 +49,13 @@ SessionAnswer ServeInSession(Application& app, const std::shared_ptr<Session>& s
   SessionAnswer answer;
   bool ending;
   {
+    PlaceInLine place(*session);
+    if (!place.Taken()) {
+      answer.Status = 429;
+      answer.ContentType = "text/plain; charset=utf-8";
+      answer.Body = "Too many requests of this session at once: try again in a moment.";
+      return answer;
+    }
     auto running = LockForRequest(*session);
     session->Touch(app.Now());
     SessionScope scope(*session);

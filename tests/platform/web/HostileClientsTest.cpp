@@ -21,6 +21,7 @@
 
 #include "tests/platform/web/HttpFixture.h"
 #include "tests/platform/web/RawClient.h"
+#include "tests/support/ResidentMemory.h"
 #include "tests/platform/web/demo/DemoPages.h"
 
 using namespace web;
@@ -192,33 +193,7 @@ TEST(HostileClients, PicturesOnlyForSignedInSessions) {
   EXPECT_EQ(atLogin.Send("GET", url).status, 404);          // a session still at its login page
 }
 
-namespace {
-
-long ResidentKiB() {
-  std::ifstream in("/proc/self/status");
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-  return 0;
-}
-
-// The most resident memory above the start while `run` runs, sampled every few milliseconds.
-long PeakGrowthKiB(const std::function<void()>& run) {
-  const long start = ResidentKiB();
-  std::atomic<bool> done{false};
-  std::atomic<long> peak{start};
-  std::thread sampler([&] {
-    while (!done) {
-      peak = std::max(peak.load(), ResidentKiB());
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-  });
-  run();
-  done = true;
-  sampler.join();
-  return peak - start;
-}
-
-}  // namespace
+using testsupport::PeakGrowthKiB;
 
 TEST(HostileClients, AChunkedUploadOfManyFieldsKeepsMemoryBounded) {
   DemoServer s;

@@ -21,6 +21,7 @@
 #include "platform/web/Application.h"
 #include "platform/web/Assets.h"
 #include "platform/web/HttpServer.h"
+#include "platform/web/SessionRequest.h"
 #include "platform/web/StdCtrls.h"
 #include "tests/platform/web/HttpFixture.h"
 #include "tests/platform/web/demo/DemoPages.h"
@@ -108,9 +109,12 @@ TEST(SessionRules, OneRequestOfASessionAtATime) {
   g_most = 0;
   const int before = g_clicks;
   std::vector<std::thread> posts;
-  for (int i = 0; i < 8; ++i) posts.emplace_back([&b] { Browser copy = b; EXPECT_EQ(copy.Click("Button_Slow").status, 200); });
+  // As many as may run and wait at once (more are refused: SessionFloodTest).
+  const int parallel = 1 + kMostWaitingRequests;
+  for (int i = 0; i < parallel; ++i)
+    posts.emplace_back([&b] { Browser copy = b; EXPECT_EQ(copy.Click("Button_Slow").status, 200); });
   for (auto& t : posts) t.join();
-  EXPECT_EQ(g_clicks, before + 8);
+  EXPECT_EQ(g_clicks, before + parallel);
   EXPECT_EQ(g_most, 1);
 }
 
