@@ -56,10 +56,6 @@ class ConnectionSocket : public Poco::Net::StreamSocketImpl {
     return pending.find("\r\n\r\n") != std::string::npos || pending.find("\n\n") != std::string::npos;
   }
 
-  // Refuses the request with `status` (400, 408 or 431) and no body, without waiting for the client; the
-  // connection closes after it.
-  void Refuse(int status);
-
   // Starts the next request's clock when its first byte is already here.
   void NextRequest(Clock::time_point now) {
     received = pending.size();
