@@ -7,6 +7,7 @@
 #include "platform/datetime/Clock.h"
 #include "platform/ini/IniFile.h"
 #include "platform/orm/Mapping.h"
+#include "platform/web/ErrorLog.h"
 #include "platform/web/HttpServer.h"
 #include "platform/web/ServerError.h"
 #include "platform/web/SessionFolders.h"
@@ -40,6 +41,8 @@ datetime::FormatSettings ServerFormatSettings() {
 
 TUniServerModule::TUniServerModule(ServerModuleOptions options)
     : options_(std::move(options)), startPath_(options_.StartPath) {
+  // The framework's messages (failed handlers, failed session creations, failed requests) join the module's own.
+  web::SetLogSink([this](const std::string& m) { Log(m); });
   try {
     folderLock_.emplace(startPath_ / "temp");
     StoredDefaults();
@@ -243,6 +246,7 @@ void TUniServerModule::Shutdown() {
   }
   MessagesServerTimer.Stop();
   SchedulerTimer.Stop();
+  web::SetLogSink({});
 }
 
 void TUniServerModule::MessagesServerTimerTimer() {

@@ -4,6 +4,7 @@
 // CurrentSession() is valid only inside a session's request.
 
 #include <atomic>
+#include <cstdint>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -61,6 +62,8 @@ class Session {
   Session& operator=(const Session&) = delete;
 
   const std::string& Id() const { return id_; }
+  // The session's number in this process (1, 2, ...), how the error log names it; unlike the id, no secret.
+  std::uint64_t Number() const { return number_; }
   const std::string& Token() const { return token_; }
   Application& App() const { return app_; }
 
@@ -155,10 +158,11 @@ class Session {
   void ShowForm(TUniForm& form);
   std::string BuildAnswer();
   std::string SafeAnswer();
-  void ReportError(const std::string& what);
+  void ReportError(const std::exception& e);
 
   Application& app_;
   std::string id_, token_, folderName_, remoteAddress_;
+  std::uint64_t number_;
   bool secure_;
   std::mutex lock_;
   std::atomic<long long> lastAccess_;

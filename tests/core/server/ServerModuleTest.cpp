@@ -12,6 +12,8 @@
 #include <latch>
 #include <thread>
 
+#include "core/session/LoginFrm.h"
+#include "core/session/MainModule.h"
 #include "core/texts/LanguageFile.h"
 #include "platform/crypto/ProtectedValue.h"
 #include "platform/ini/IniFile.h"
@@ -288,7 +290,7 @@ TEST_F(ServerModuleTest, ARunThatThrowsSwitchesTheTimerOff) {
   ASSERT_TRUE(WaitFor([&] { return !m.MessagesServerTimer.Enabled(); }));
   std::this_thread::sleep_for(50ms);
   EXPECT_EQ(reminderRuns.load(), 1);
-  EXPECT_NE(Log().find("MessagesServerTimer.OnTimer: database gone"), std::string::npos) << Log();
+  EXPECT_NE(Log().find("TUniThreadTimer.OnTimer (MessagesServerTimer): database gone"), std::string::npos) << Log();
 }
 
 TEST_F(ServerModuleTest, BeforeShutdownStopsNewRunsAndWaitsForTheRunningOne) {
@@ -346,6 +348,34 @@ TEST_F(ServerModuleTest, ListenerServesThePortalAndNamesTheSettingWhenItCannot) 
   } catch (const StartupError& e) {
     EXPECT_NE(std::string(e.what()).find("[Server] Port"), std::string::npos) << e.what();
   }
+}
+
+class TBlankPage : public web::TUniForm {
+ public:
+  static constexpr const char* FormName = "BlankPage";
+};
+
+// An administrator whose users see "cannot connect" finds the reason in the server's log, with the session.
+TEST_F(ServerModuleTest, TheFrameworksMessagesReachTheErrorLogWithTheirSession) {
+  home.Write("Server.ini", "[DB]\nDatabaseType=6\nDatabaseName=" + (home / "gone.sqlite").string() + "\n");
+  auto options = Options();
+  options.ListenPort = 0;
+  options.Classes = {web::MainModuleClass<TUniMainModule>(), web::FormClass<TLoginForm>(),
+                     web::FormClass<TBlankPage>()};
+  TUniServerModule m(options);
+  m.OpenListener();
+  Poco::Net::HTTPClientSession client("127.0.0.1", static_cast<Poco::UInt16>(m.ListenerPort()));
+  Poco::Net::HTTPRequest request(Poco::Net::HTTPRequest::HTTP_GET, "/");
+  client.sendRequest(request);
+  Poco::Net::HTTPResponse response;
+  std::istream& body = client.receiveResponse(response);
+  const std::string page(std::istreambuf_iterator<char>(body), {});
+  EXPECT_EQ(response.getStatus(), Poco::Net::HTTPResponse::HTTP_OK);
+  const std::string log = Log();
+  const size_t line = log.find("session module creation failed: ");
+  ASSERT_NE(line, std::string::npos) << log;
+  EXPECT_NE(log.rfind("session #", line), std::string::npos) << log;
+  EXPECT_NE(log.find("gone.sqlite", line), std::string::npos) << log;
 }
 
 TEST_F(ServerModuleTest, BadListenerSettingsAreOneLineErrors) {
