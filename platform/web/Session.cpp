@@ -493,6 +493,11 @@ void Session::End() {
 
 std::vector<PendingDialog> Session::PendingDialogs() const { return pendingDialogs_; }
 
+void Session::DropPendingDialog(int id) {
+  std::erase_if(pendingDialogs_, [&](const PendingDialog& d) { return d.Id == id; });
+  dialogs_.erase(id);
+}
+
 std::vector<CookieOut> Session::TakeOutgoingCookies() {
   std::vector<CookieOut> out = std::move(outCookies_);
   outCookies_.clear();

@@ -106,6 +106,9 @@ class Session {
   void RenewId();
   // The main page has been shown (past the login page, when there is one). Safe without the session's lock.
   bool SignedIn() const { return signedIn_; }
+  // The browser's session before this one ended after its idle time (its login page says so once).
+  bool AfterTimeOut() const { return afterTimeOut_; }
+  void MarkAfterTimeOut() { afterTimeOut_ = true; }
   // Ends the session once the running request is answered.
   void Terminate() { ending_ = true; }
   bool Ending() const { return ending_; }
@@ -129,6 +132,8 @@ class Session {
   bool Ended() const { return ended_; }
   bool MainModulePresent() const { return module_ != nullptr; }
   std::vector<PendingDialog> PendingDialogs() const;
+  // Forgets an unanswered box whose cause has gone (a reload does not show it again); its callback never runs.
+  void DropPendingDialog(int id);
   const std::vector<Command>& LastCommands() const { return lastCommands_; }
   void SetRequestCookies(std::map<std::string, std::string> cookies) { requestCookies_ = std::move(cookies); }
   std::vector<CookieOut> TakeOutgoingCookies();
@@ -167,6 +172,7 @@ class Session {
   std::mutex lock_;
   std::atomic<long long> lastAccess_;
   std::atomic<bool> signedIn_{false};
+  bool afterTimeOut_ = false;
   std::unique_ptr<TUniGUIMainModule> module_;
   std::vector<std::unique_ptr<TUniForm>> forms_;
   std::map<std::type_index, TUniForm*> byType_;
