@@ -193,10 +193,11 @@ void TLoginForm::ListUsers() {
       }
     }
     usersListed_ = true;
-    // The box of an earlier showing that could not connect belongs to that answer, not to this one.
+    // The boxes of an earlier showing that could not connect (or found every connection busy) belong to that
+    // answer, not to this one.
     web::Session& session = GetSession();
     for (const auto& box : session.PendingDialogs())
-      if (box.Text == m.Lng_FailedToConnect) session.DropPendingDialog(box.Id);
+      if (box.Text == m.Lng_FailedToConnect || box.Type == web::mtError) session.DropPendingDialog(box.Id);
   } else {
     // A reload that fails again leaves the one box that is still unanswered.
     const auto boxes = GetSession().PendingDialogs();
