@@ -36,6 +36,17 @@ bool WaitFor(Pred pred, std::chrono::milliseconds limit = 5000ms) {
   return true;
 }
 
+// The status of GET / on the loopback port, the answer read whole.
+Poco::Net::HTTPResponse::HTTPStatus GetStatus(int port) {
+  Poco::Net::HTTPClientSession client("127.0.0.1", static_cast<Poco::UInt16>(port));
+  Poco::Net::HTTPRequest request(Poco::Net::HTTPRequest::HTTP_GET, "/");
+  client.sendRequest(request);
+  Poco::Net::HTTPResponse response;
+  std::istream& body = client.receiveResponse(response);
+  const std::string page(std::istreambuf_iterator<char>(body), {});
+  return response.getStatus();
+}
+
 // A start folder with its Languages folder; the module's runs are probes that count.
 class ServerModuleTest : public ::testing::Test {
  protected:
@@ -326,13 +337,7 @@ TEST_F(ServerModuleTest, ListenerServesThePortalAndNamesTheSettingWhenItCannot) 
   m.OpenListener();
   const int port = m.ListenerPort();
   ASSERT_GT(port, 0);
-  Poco::Net::HTTPClientSession client("127.0.0.1", static_cast<Poco::UInt16>(port));
-  Poco::Net::HTTPRequest request(Poco::Net::HTTPRequest::HTTP_GET, "/");
-  client.sendRequest(request);
-  Poco::Net::HTTPResponse response;
-  std::istream& body = client.receiveResponse(response);
-  const std::string page(std::istreambuf_iterator<char>(body), {});
-  EXPECT_EQ(response.getStatus(), Poco::Net::HTTPResponse::HTTP_OK);
+  EXPECT_EQ(GetStatus(port), Poco::Net::HTTPResponse::HTTP_OK);
   EXPECT_TRUE(fs::is_directory(home / "temp"));
 
   // A second server on the same port, from its [Server] Port.
@@ -364,13 +369,7 @@ TEST_F(ServerModuleTest, TheFrameworksMessagesReachTheErrorLogWithTheirSession) 
                      web::FormClass<TBlankPage>()};
   TUniServerModule m(options);
   m.OpenListener();
-  Poco::Net::HTTPClientSession client("127.0.0.1", static_cast<Poco::UInt16>(m.ListenerPort()));
-  Poco::Net::HTTPRequest request(Poco::Net::HTTPRequest::HTTP_GET, "/");
-  client.sendRequest(request);
-  Poco::Net::HTTPResponse response;
-  std::istream& body = client.receiveResponse(response);
-  const std::string page(std::istreambuf_iterator<char>(body), {});
-  EXPECT_EQ(response.getStatus(), Poco::Net::HTTPResponse::HTTP_OK);
+  EXPECT_EQ(GetStatus(m.ListenerPort()), Poco::Net::HTTPResponse::HTTP_OK);
   const std::string log = Log();
   const size_t line = log.find("session module creation failed: ");
   ASSERT_NE(line, std::string::npos) << log;
