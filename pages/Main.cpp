@@ -1,5 +1,6 @@
 #include "pages/Main.h"
 
+#include "core/session/LoginFrm.h"
 #include "core/session/MainModule.h"
 #include "core/session/MainPageCounters.h"
 #include "core/settings/ServerSettings.h"
@@ -201,6 +202,9 @@ void TMainForm::UniFormShow() {
   LoadPersonalTimer.SetEnabled(true);
   MessagesTimer.SetEnabled(true);
   MetricRemindersTimer.SetEnabled(true);
+  // The counters count once now, as a tick does: the first tick is 30 and 60 s away.
+  MessagesTimerTimer();
+  MetricRemindersTimerTimer();
 }
 
 void TMainForm::UniFormClose() {
@@ -298,4 +302,7 @@ void TMainForm::Button_TriggersBigClick() {
 
 void TMainForm::Button_HelpClick() { GetSession().OpenWindow(helpUrl_); }
 
-void TMainForm::Button_CloseClick() { SetModalResult(web::mrCancel); }
+void TMainForm::Button_CloseClick() {
+  ForgetRememberedSignIn();
+  SetModalResult(web::mrCancel);
+}

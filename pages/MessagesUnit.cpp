@@ -1,5 +1,7 @@
 #include "pages/MessagesUnit.h"
 
+#include <Poco/Logger.h>
+
 #include <filesystem>
 
 #include "core/messenger/Messenger.h"
@@ -216,9 +218,17 @@ void TMessagesForm::Button_SendClick() {
   if (const web::TUniTreeNode* node = UsersList.Selected()) {
     MessengerOf(m).Send(node->SelectedIndex(), UserMessage.Text(), sentAt);
     UserMessage.SetText("");
-  } else {
-    GetSession().ShowMessage(m.Lng_ChooseUser);
+    // The message is stored: a failing read of the conversation after it must not look like a failed send
+    // (which a user would answer by sending it again).
+    try {
+      LoadFullChatHistory();
+    } catch (const std::exception& e) {
+      Poco::Logger::get("web").error(std::string("the conversation could not be read after a send: ") + e.what());
+      GetSession().ShowMessage(m.Lng_HistoryNotShown);
+    }
+    return;
   }
+  GetSession().ShowMessage(m.Lng_ChooseUser);
   LoadFullChatHistory();
 }
 

@@ -255,7 +255,8 @@ class TReminderRun {
   }
 
   // Sends one reminder, logs it and records what it covered: when a mail went through, when the user has no
-  // address, and when no mail server is configured; not when every attempted mail failed.
+  // address, and when the mail check failed (no mail server configured, or none reachable): the run then counts
+  // and records as if it had mailed. Not when every attempted mail failed.
   void Remind(TRemindersFile& reminders, int userId, const std::vector<std::string>& addresses,
               const std::string& title, const std::string& body, const char* section, const TUserReminder& r) {
     log_.Save("Sending email to UserId=" + std::to_string(userId) + "...");
@@ -264,7 +265,7 @@ class TReminderRun {
       log_.Save("<strong>Mail Server Error</strong> " + LogText(*sent.Refusal, secrets_) + "<br>");
     else
       log_.Add("Done<br>");
-    if (placeholder_ || sent.Accepted > 0 || sent.Addresses == 0) reminders.Record(section, r.Keys, remindedOn_);
+    if (m_.SMTPError || sent.Accepted > 0 || sent.Addresses == 0) reminders.Record(section, r.Keys, remindedOn_);
   }
 
   // A file past the size limit is deleted; a failed delete is tried again after the next run.

@@ -8,6 +8,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/orm/Mapping.h"
 #include "platform/web/ClientAddress.h"
+#include "platform/web/ErrorLog.h"
 #include "platform/web/HttpServer.h"
 #include "platform/web/ServerError.h"
 #include "platform/web/SessionFolders.h"
@@ -41,6 +42,8 @@ datetime::FormatSettings ServerFormatSettings() {
 
 TUniServerModule::TUniServerModule(ServerModuleOptions options)
     : options_(std::move(options)), startPath_(options_.StartPath) {
+  // The framework's messages (failed handlers, failed session creations, failed requests) join the module's own.
+  web::SetLogSink([this](const std::string& m) { Log(m); });
   try {
     folderLock_.emplace(startPath_ / "temp");
     StoredDefaults();
@@ -251,6 +254,7 @@ void TUniServerModule::Shutdown() {
   }
   MessagesServerTimer.Stop();
   SchedulerTimer.Stop();
+  web::SetLogSink({});
 }
 
 void TUniServerModule::MessagesServerTimerTimer() {

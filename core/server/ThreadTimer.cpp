@@ -108,7 +108,7 @@ void ThreadTimer::Loop() {
         std::lock_guard<std::mutex> g(m_);
         return onError_;
       }();
-      if (onError) onError(name_ + ".OnTimer: " + failure);
+      if (onError) onError("TUniThreadTimer.OnTimer (" + name_ + "): " + failure);
     }
     lk.lock();
     ++runs_;

@@ -15,6 +15,8 @@
 #include "platform/crypto/Digest.h"
 #include "platform/crypto/Random.h"
 
+#include <Poco/Logger.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -40,6 +42,35 @@ std::chrono::system_clock::time_point LocalDayToTimePoint(datetime::TDateTime da
   tm.tm_mday = c.Day;
   tm.tm_isdst = -1;
   return std::chrono::system_clock::from_time_t(std::mktime(&tm));
+}
+
+namespace {
+
+// The remembered sign-in's cookie, expired (a day back, so that no clock skew keeps it).
+void ClearPasswordCookie(web::Session& session, datetime::TDateTime today) {
+  session.SetCookie({std::string(PasswordCookie), "", LocalDayToTimePoint(datetime::IncDay(today, -1)), true,
+                     session.Secure()});
+}
+
+}  // namespace
+
+void ForgetRememberedSignIn() {
+  TUniMainModule& m = CurrentMainModule();
+  web::Session& session = m.GetSession();
+  // The token this browser holds: the one its request brought, or the one issued in this session.
+  std::vector<std::string> tokens{m.kr_portal_desktop_Password};
+  if (auto cookie = session.GetCookie(std::string(PasswordCookie))) tokens.push_back(*cookie);
+  TSignInTokens store(SignInTokensPath(m.StartPath), m.MachineClock());
+  for (const std::string& token : tokens) {
+    if (token.empty()) continue;
+    try {
+      store.Remove(token);
+    } catch (const std::exception& e) {
+      Poco::Logger::get("web").error(std::string("a remembered sign-in could not be removed: ") + e.what());
+    }
+  }
+  m.kr_portal_desktop_Password.clear();
+  ClearPasswordCookie(session, datetime::DateOf(m.MachineClock().Now()));
 }
 
 TLoginForm& LoginForm() { return SessionForm<TLoginForm>(); }
@@ -84,8 +115,16 @@ void TLoginForm::UniLoginFormShow() {
   ReadCookies();
   ChooseLanguage(settings);
   LoadLanguage(language_);
+  SayWhyAfterTimeOut();
   ListUsers();
   Box_UsersChange();
+}
+
+// A browser whose earlier session ended after its idle time learns why it is asked to sign in again, once.
+void TLoginForm::SayWhyAfterTimeOut() {
+  if (!GetSession().AfterTimeOut() || timeOutSaid_) return;
+  timeOutSaid_ = true;
+  web::ShowMessage(Module().Lng_SessionTimedOut);
 }
 
 // A reload of a page that could not list the users (the database could not be opened, or its connections were
@@ -155,6 +194,11 @@ void TLoginForm::ListUsers() {
       }
     }
     usersListed_ = true;
+    // The boxes of an earlier showing that could not connect (or found every connection busy) belong to that
+    // answer, not to this one.
+    web::Session& session = GetSession();
+    for (const auto& box : session.PendingDialogs())
+      if (box.Text == m.Lng_FailedToConnect || box.Type == web::mtError) session.DropPendingDialog(box.Id);
   } else {
     // A reload that fails again leaves the one box that is still unanswered.
     const auto boxes = GetSession().PendingDialogs();
@@ -238,23 +282,34 @@ bool TLoginForm::PasswordAccepted(const TLiteUsersList& user) {
   return PasswordCodec(passPhrase_).CheckPassword(user.UserPassword.value_or(""), typed);
 }
 
-// The remembered sign-in as the check box says; the token the browser brought is spent either way.
+// The remembered sign-in as the check box says; the token the browser brought is spent either way. A store
+// that cannot be read or written keeps no remembering: the user signs in without it, the error log says why.
 void TLoginForm::SetSignInCookies(const TLiteUsersList& user) {
   TUniMainModule& m = Module();
   TSignInTokens tokens = Tokens();
-  if (!m.kr_portal_desktop_Password.empty()) tokens.Remove(m.kr_portal_desktop_Password);
   const datetime::TDateTime today = datetime::DateOf(m.MachineClock().Now());
+  const datetime::TDateTime expires = datetime::IncDay(today, kCookieDays);
+  std::optional<std::string> token;
+  try {
+    if (!m.kr_portal_desktop_Password.empty()) tokens.Remove(m.kr_portal_desktop_Password);
+    if (CheckBox_SaveLoginInfo.Checked()) token = tokens.Issue(user.Id, user.UserPassword, expires);
+  } catch (const std::exception& e) {
+    Poco::Logger::get("web").error(std::string("the sign-in is not remembered: ") + e.what());
+  }
+  m.kr_portal_desktop_Password = token.value_or("");
   web::Session& session = GetSession();
-  if (CheckBox_SaveLoginInfo.Checked()) {
-    const datetime::TDateTime expires = datetime::IncDay(today, kCookieDays);
-    const std::string token = tokens.Issue(user.Id, user.UserPassword, expires);
+  if (token) {
     const auto until = LocalDayToTimePoint(expires);
     session.SetCookie({std::string(LoginIdCookie), std::to_string(Box_Users.ItemIndex()), until, false, false});
-    session.SetCookie({std::string(PasswordCookie), token, until, true, session.Secure()});
+    session.SetCookie({std::string(PasswordCookie), *token, until, true, session.Secure()});
+  } else if (CheckBox_SaveLoginInfo.Checked()) {
+    // Remembered as far as it can be: the user stays preselected, any earlier token cookie goes.
+    session.SetCookie({std::string(LoginIdCookie), std::to_string(Box_Users.ItemIndex()), LocalDayToTimePoint(expires),
+                       false, false});
+    ClearPasswordCookie(session, today);
   } else {
-    const auto gone = LocalDayToTimePoint(datetime::IncDay(today, -1));
-    session.SetCookie({std::string(LoginIdCookie), "", gone, false, false});
-    session.SetCookie({std::string(PasswordCookie), "", gone, true, session.Secure()});
+    session.SetCookie({std::string(LoginIdCookie), "", LocalDayToTimePoint(datetime::IncDay(today, -1)), false, false});
+    ClearPasswordCookie(session, today);
   }
   session.SetCookie({std::string(LanguageCookie), language_,
                      LocalDayToTimePoint(datetime::IncDay(today, kCookieDays)), false, false});

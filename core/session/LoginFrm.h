@@ -61,6 +61,7 @@ class TLoginForm : public web::TUniLoginForm {
   void UniLoginFormCreate();
   void UniLoginFormShow();
   void UniLoginFormReload();
+  void SayWhyAfterTimeOut();
   void Box_UsersChange();
   void Box_LanguagesChange();
   void Button_LoginClick();
@@ -73,12 +74,17 @@ class TLoginForm : public web::TUniLoginForm {
   std::string language_;
   std::string placeholder_;  // made at random for this showing; never a password
   int pendingUserId_ = -1;
+  bool timeOutSaid_ = false;
   bool usersListed_ = false;  // this showing listed the users; a reload shows the page again until it has
   std::string passPhrase_;
   bool passPhraseUnreadable_ = false;
 };
 
 TLoginForm& LoginForm();
+
+// Sign-out (the main page's Exit): this browser's remembered sign-in is removed from the store and its cookie
+// cleared; the remembered user (login-id cookie) and the language stay. A store that cannot be written is logged.
+void ForgetRememberedSignIn();
 
 // Local midnight of `day` as a point in time (cookie expiry dates).
 std::chrono::system_clock::time_point LocalDayToTimePoint(datetime::TDateTime day);

@@ -15,6 +15,7 @@
 #include "core/settings/ServerSettings.h"
 #include "core/texts/TextSearch.h"
 #include "platform/db/ConnectionPool.h"
+#include "platform/db/DbError.h"
 #include "platform/db/ServerTime.h"
 #include "platform/ini/IniFile.h"
 #include "platform/orm/Mapping.h"
@@ -104,6 +105,13 @@ void TUniMainModule::UniGUIMainModuleCreate() {
   CurrentUserName.clear();
   CurrentUserId = -1;
   CurrentUserType = -1;
+}
+
+std::string TUniMainModule::FailureText(const std::exception& e) const {
+  if (const auto* busy = dynamic_cast<const db::PoolBusyError*>(&e))
+    return FillText(Lng_ConnectionsBusy, {std::to_string(busy->Connections), std::to_string(busy->WaitSeconds)});
+  if (dynamic_cast<const db::DbError*>(&e)) return UniConnection.IsOpen() ? Lng_DatabaseError : Lng_FailedToConnect;
+  return e.what();
 }
 
 void TUniMainModule::CreateAgain() {

@@ -94,6 +94,11 @@ class TUniMainModule : public web::TUniGUIMainModule, public TInterfaceTexts {
   // This session's own copy of the formats: "dd.mm.yyyy", "hh:nn:ss", "." separators, no thousands separator.
   datetime::FormatSettings FormatSettings;
 
+  // The framework's boxes in the session's language: a database failure says what failed (the database could
+  // not be reached, its connections stayed busy, an operation failed), never its file, driver or statement.
+  std::string FailureText(const std::exception& e) const override;
+  std::string FileNotStoredText() const override { return Lng_FileNotStored; }
+
   // Creation and destruction handlers (wired to OnCreate / OnDestroy).
   void UniGUIMainModuleCreate();
   void UniGUIMainModuleDestroy();

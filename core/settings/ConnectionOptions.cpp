@@ -189,10 +189,11 @@ bool CreateConnectionIni(const fs::path& path) {
 
 std::optional<db::ProviderOptions> CompleteConnectionOptions(const fs::path& path, std::string_view provider,
                                                              bool createIfMissing) {
+  std::lock_guard<std::mutex> guard(ConnectionIniLock());
+  // Made the first time it is missing, whatever the kind (an unknown kind still finds the file to edit).
+  if (createIfMissing) CreateLocked(path);
   const ProviderTable* p = FindProvider(provider);
   if (!p) return db::ProviderOptions{};
-  std::lock_guard<std::mutex> guard(ConnectionIniLock());
-  if (createIfMissing) CreateLocked(path);
   ini::IniFile file(path);
   if (!file.Exists()) return std::nullopt;
   if (file.ReadError()) throw ini::IniError(*file.ReadError());

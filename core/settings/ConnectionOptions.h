@@ -49,7 +49,7 @@ bool CreateConnectionIni(const std::filesystem::path& file);
 // "EmptyStr") with its default; returns the section's non-empty values of the options that have a meaning here,
 // plus the section's ODBCDriver for the ODBC providers (SQL Server, Oracle, DB2; SQL Server defaults to FreeTDS).
 // Keys that are not options of the provider stay where they are. Gives nullopt when the file does not exist (and
-// was not to be created); a name that is no provider reads and writes nothing and gives no options.
+// was not to be created); a name that is no provider gives no options and writes nothing but the missing file.
 // Throws ini::IniError naming the file when it cannot be read or written.
 std::optional<db::ProviderOptions> CompleteConnectionOptions(const std::filesystem::path& file,
                                                              std::string_view provider, bool createIfMissing = true);

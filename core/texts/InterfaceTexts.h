@@ -135,7 +135,12 @@
   X(Interface, Lng_HideFilledInParameters, "Скрыть заполненные показатели")                                       \
   X(Interface, Lng_ProcessCategory2, "Категория процесса")                                                        \
   X(Interface, Lng_Process, "Процесс")                                                                            \
-  X(Interface, Lng_Name, "Название")
+  X(Interface, Lng_Name, "Название")                                                                             \
+  X(Interface, Lng_DatabaseError, "Не удалось выполнить операцию с БД")                                           \
+  X(Interface, Lng_ConnectionsBusy, "All %s database connections are in use and none came free within %s s")    \
+  X(Interface, Lng_FileNotStored, "The file could not be stored.")                                              \
+  X(Interface, Lng_HistoryNotShown, "Сообщение отправлено, но переписку не удалось показать")                    \
+  X(Interface, Lng_SessionTimedOut, "Сеанс завершён после периода бездействия. Войдите снова.")
 
 // What the session module holds: the texts of the session's language (the built-in defaults until a load).
 struct TInterfaceTexts {
@@ -156,7 +161,7 @@ struct TInterfaceTexts {
 struct InterfaceTextDefault {
   std::string_view Section, Key, Default;
 };
-// The 121 texts in load order.
+// The 126 texts in load order.
 std::span<const InterfaceTextDefault> InterfaceTextDefaults();
 
 // Fills the "%s" placeholders of an interface text with `args`, in order; "%%" gives "%". The text is never used as

@@ -54,10 +54,13 @@ std::unique_ptr<Link> ConnectionPool::State::Take(const std::string& key, const 
       continue;
     }
     if (!waitWhenBusy) return nullptr;
-    if (!freed.wait_until(guard, deadline, [&] { return open < maxSize || idleCount > 0; }))
-      throw DbError(target.Description + ": all " + std::to_string(maxSize) +
-                    " database connections are in use and none came free within " +
-                    std::to_string(std::chrono::duration_cast<std::chrono::seconds>(wait).count()) + " s");
+    if (!freed.wait_until(guard, deadline, [&] { return open < maxSize || idleCount > 0; })) {
+      const long long seconds = std::chrono::duration_cast<std::chrono::seconds>(wait).count();
+      throw PoolBusyError(target.Description + ": all " + std::to_string(maxSize) +
+                              " database connections are in use and none came free within " +
+                              std::to_string(seconds) + " s",
+                          maxSize, seconds);
+    }
   }
 }
 

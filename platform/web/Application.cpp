@@ -270,7 +270,10 @@ struct Route {
       const bool newBrowser = browserId.empty();
       if (newBrowser) browserId = crypto::RandomHex(16);
       std::string refusal;
+      const auto previous = cookies.find(kSessionCookie);
+      const bool timedOut = previous != cookies.end() && app.Sessions().TakeTimedOut(previous->second);
       session = app.Sessions().Create(client.toString(), browserId, secure, refusal);
+      if (session && timedOut) session->MarkAfterTimeOut();
       if (!session) {
         SendText(req, resp, HTTPResponse::HTTP_SERVICE_UNAVAILABLE, "text/html; charset=utf-8",
                  "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + Escape(app.Options().Title) +

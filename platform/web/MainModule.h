@@ -2,6 +2,9 @@
 // The session module's base: the framework creates the registered class once per browser session, before the
 // first page, and destroys it when the session ends (after its pages).
 
+#include <exception>
+#include <string>
+
 #include "platform/web/Types.h"
 
 namespace web {
@@ -33,6 +36,13 @@ class TUniGUIMainModule {
   TBrowserOptions BrowserOptions;
 
   Session& GetSession() const { return session_; }
+
+  // The framework's texts in the session's language (the portal's module gives its language files' texts).
+  // The error box of a handler that failed with `e`: what failed, for the user (the failure's own text goes to
+  // the error log). The base shows the failure's text.
+  virtual std::string FailureText(const std::exception& e) const { return e.what(); }
+  // An upload's refusal when the received file could not be stored.
+  virtual std::string FileNotStoredText() const { return "The file could not be stored."; }
 
  private:
   Session& session_;

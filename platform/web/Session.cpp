@@ -18,6 +18,7 @@ namespace web {
 namespace {
 
 thread_local Session* t_current = nullptr;
+std::atomic<std::uint64_t> sessionsMade{0};
 
 Poco::Logger& Log() { return Poco::Logger::get("web"); }
 
@@ -90,6 +91,7 @@ Session::Session(Application& app, std::string id, std::string remoteAddress, bo
       token_(crypto::RandomHex(16)),
       folderName_(NewSessionFolderName()),
       remoteAddress_(std::move(remoteAddress)),
+      number_(++sessionsMade),
       secure_(secure),
       lastAccess_(app.Now().time_since_epoch().count()) {}
 
@@ -165,16 +167,24 @@ void Session::RunGuarded(const std::function<void()>& f) {
   try {
     f();
   } catch (const std::exception& e) {
-    ReportError(e.what());
+    ReportError(e);
   } catch (...) {
-    ReportError("Unknown error");
+    ReportError(std::runtime_error("Unknown error"));
   }
 }
 
-void Session::ReportError(const std::string& what) {
-  Log().error("session " + remoteAddress_ + ": handler failed: " + what);
+void Session::ReportError(const std::exception& e) {
+  // The failure's text (it may name files, drivers, statements) goes to the error log; the box says what failed
+  // in the session's words and shows the reference that finds the log line.
+  const std::string reference = "#" + crypto::RandomHex(3);
+  Log().error("handler failed (" + reference + "): " + e.what());
+  std::string text = e.what();
+  try {
+    if (module_) text = module_->FailureText(e);
+  } catch (const std::exception&) {
+  }
   // The error box: the handler has ended, the session goes on.
-  MessageDlg(what, mtError, mbOK, {});
+  MessageDlg(text + " (" + reference + ")", mtError, mbOK, {});
 }
 
 void Session::ProcessCloses() {
@@ -381,7 +391,7 @@ std::string Session::SafeAnswer() {
   } catch (const std::exception& e) {
     // A control that cannot be drawn (an OnDrawCell that throws) must not cost the session: the answer then
     // carries the error box and no HTML.
-    ReportError(e.what());
+    ReportError(e);
     for (auto* f : ShownForms()) {
       f->rendered_ = true;
       f->ClearAllDirty();
@@ -482,6 +492,11 @@ void Session::End() {
 }
 
 std::vector<PendingDialog> Session::PendingDialogs() const { return pendingDialogs_; }
+
+void Session::DropPendingDialog(int id) {
+  std::erase_if(pendingDialogs_, [&](const PendingDialog& d) { return d.Id == id; });
+  dialogs_.erase(id);
+}
 
 std::vector<CookieOut> Session::TakeOutgoingCookies() {
   std::vector<CookieOut> out = std::move(outCookies_);

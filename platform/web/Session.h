@@ -4,6 +4,7 @@
 // CurrentSession() is valid only inside a session's request.
 
 #include <atomic>
+#include <cstdint>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -61,6 +62,8 @@ class Session {
   Session& operator=(const Session&) = delete;
 
   const std::string& Id() const { return id_; }
+  // The session's number in this process (1, 2, ...), how the error log names it; unlike the id, no secret.
+  std::uint64_t Number() const { return number_; }
   const std::string& Token() const { return token_; }
   Application& App() const { return app_; }
 
@@ -103,6 +106,9 @@ class Session {
   void RenewId();
   // The main page has been shown (past the login page, when there is one). Safe without the session's lock.
   bool SignedIn() const { return signedIn_; }
+  // The browser's session before this one ended after its idle time (its login page says so once).
+  bool AfterTimeOut() const { return afterTimeOut_; }
+  void MarkAfterTimeOut() { afterTimeOut_ = true; }
   // Ends the session once the running request is answered.
   void Terminate() { ending_ = true; }
   bool Ending() const { return ending_; }
@@ -126,6 +132,8 @@ class Session {
   bool Ended() const { return ended_; }
   bool MainModulePresent() const { return module_ != nullptr; }
   std::vector<PendingDialog> PendingDialogs() const;
+  // Forgets an unanswered box whose cause has gone (a reload does not show it again); its callback never runs.
+  void DropPendingDialog(int id);
   const std::vector<Command>& LastCommands() const { return lastCommands_; }
   void SetRequestCookies(std::map<std::string, std::string> cookies) { requestCookies_ = std::move(cookies); }
   std::vector<CookieOut> TakeOutgoingCookies();
@@ -157,15 +165,17 @@ class Session {
   void ShowForm(TUniForm& form);
   std::string BuildAnswer();
   std::string SafeAnswer();
-  void ReportError(const std::string& what);
+  void ReportError(const std::exception& e);
 
   Application& app_;
   std::string id_, token_, folderName_, remoteAddress_;
+  std::uint64_t number_;
   bool secure_;
   std::atomic<int> inLine_{0};  // beside secure_: in its padding
   std::mutex lock_;
   std::atomic<long long> lastAccess_;
   std::atomic<bool> signedIn_{false};
+  bool afterTimeOut_ = false;
   std::unique_ptr<TUniGUIMainModule> module_;
   std::vector<std::unique_ptr<TUniForm>> forms_;
   std::map<std::type_index, TUniForm*> byType_;

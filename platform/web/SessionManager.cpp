@@ -1,6 +1,8 @@
 #include "platform/crypto/Random.h"
 #include "platform/web/SessionManager.h"
 
+#include <algorithm>
+
 #include "platform/web/Application.h"
 #include "platform/web/Session.h"
 #include "platform/web/SessionRequest.h"
@@ -96,9 +98,23 @@ void SessionManager::Sweep() {
   {
     std::lock_guard g(lock_);
     for (const auto& [id, s] : sessions_)
-      if (now - s->LastAccess() > timeout) idle.push_back(s);
+      if (now - s->LastAccess() > timeout) {
+        idle.push_back(s);
+        if (timedOut_.insert(id).second) timedOutOrder_.push_back(id);
+      }
+    while (timedOutOrder_.size() > kTimedOutKept) {
+      timedOut_.erase(timedOutOrder_.front());
+      timedOutOrder_.pop_front();
+    }
   }
   for (auto& s : idle) End(s);
+}
+
+bool SessionManager::TakeTimedOut(const std::string& id) {
+  std::lock_guard g(lock_);
+  if (timedOut_.erase(id) == 0) return false;
+  timedOutOrder_.erase(std::find(timedOutOrder_.begin(), timedOutOrder_.end(), id));
+  return true;
 }
 
 std::size_t SessionManager::Count() const {

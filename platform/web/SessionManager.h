@@ -4,9 +4,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,10 @@ class SessionManager {
   void EndAll();
   // Ends the sessions idle for longer than SessionTimeout.
   void Sweep();
+  // Whether `id` named a session that Sweep ended (true once per id; the latest kTimedOutKept are kept), so that
+  // the browser's next session can say why it starts anew.
+  bool TakeTimedOut(const std::string& id);
+  static constexpr std::size_t kTimedOutKept = 4096;
   std::size_t Count() const;
   // True once after sessions ended since the last call.
   bool TakeEnded() { return ended_.exchange(false); }
@@ -43,6 +49,8 @@ class SessionManager {
   mutable std::mutex lock_;
   std::map<std::string, std::shared_ptr<Session>> sessions_;
   std::atomic<bool> ended_{false};
+  std::set<std::string> timedOut_;
+  std::deque<std::string> timedOutOrder_;  // oldest first
 };
 
 }  // namespace web

@@ -99,7 +99,7 @@ void ReceiveUpload(Session& session, const UploadRequest& r, SessionAnswer& answ
       if (!m.HasFile) refusal = "No file was sent.";
       else if (m.TooLarge) refusal = upload->MaxSizeText();
       else if (!name) refusal = "The file name \"" + m.FileName + "\" cannot be used.";
-      else if (!out) refusal = "The file could not be stored.";
+      else if (!out) refusal = session.MainModule().FileNotStoredText();
       else {
         file = {*name, folder / *name, m.FileSize};
         std::filesystem::rename(part, file.Path);

@@ -1,6 +1,7 @@
 // The assignments tab over the process organisation: posts, subdivisions as head or member, roles, and what the
 // double click hands to the reports menu.
 #include "pages/ReportsMenuUnit.h"
+#include "platform/web/ErrorLog.h"
 #include "tests/pages/MainPageFixture.h"
 #include "tests/support/ProcessOrganisation.h"
 
@@ -108,4 +109,26 @@ TEST_F(AssignmentsTab, ReReadShowsTheDatabaseAsItIsNow) {
   t->Tick(p.LoadAssignmentsTimer);
   EXPECT_EQ(p.AssignmentsList.Items.Count(), 7);
   EXPECT_EQ(p.AssignmentsList.Items[6]->ImageIndex(), 2);
+}
+
+// A database that fails while the tab loads: the user's box says so in the session's language with a reference;
+// the file, the driver and the statement are in the error log beside that reference.
+TEST_F(AssignmentsTab, ALoadThatFailsInTheDatabaseShowsNoInternals) {
+  TMainForm& p = SignIn();
+  std::string log;
+  web::SetLogSink([&](const std::string& line) { log += line + "\n"; });
+  Db().Connection().Execute("DROP TABLE LITE_ORG_TREE");
+  t->ActivateTab(p.Tab_Assignments);
+  t->Tick(p.LoadAssignmentsTimer);
+  web::SetLogSink({});
+  const auto boxes = t->Dialogs();
+  ASSERT_EQ(boxes.size(), 1u);
+  const std::string& box = boxes.front().Text;
+  ASSERT_EQ(box.rfind(Module().Lng_DatabaseError + " (#", 0), 0u) << box;
+  const std::string reference = box.substr(Module().Lng_DatabaseError.size() + 2, 7);
+  for (const char* internal : {"org.sqlite", "SELECT", "LITE_ORG_TREE", "SQLite"}) {
+    EXPECT_EQ(box.find(internal), std::string::npos) << box;
+    EXPECT_NE(log.find(internal), std::string::npos) << internal << " not in " << log;
+  }
+  EXPECT_NE(log.find("(" + reference + "): "), std::string::npos) << log;
 }

@@ -246,12 +246,13 @@ TEST_F(FunctionsTabNoCase, TheDatabaseComparesLinksAndTheProgramComparesTheSets)
   EXPECT_EQ(tree.find("Case ABC"), std::string::npos) << tree;
 }
 
-TEST_F(FunctionsTab, ADatabaseErrorEndsTheLoadWithItsMessageAndNoMask) {
+TEST_F(FunctionsTab, ADatabaseErrorEndsTheLoadWithItsBoxAndNoMask) {
   Db().Connection().Execute("DROP TABLE LITE_PROCESS_ROLE_IDFUNCTION_IDBLOCKS");
   TMainForm& p = Open();
   ASSERT_EQ(t->Dialogs().size(), 1u);
-  EXPECT_NE(t->Dialogs()[0].Text.find("LITE_PROCESS_ROLE_IDFUNCTION_IDBLOCKS"), std::string::npos)
-      << t->Dialogs()[0].Text;
+  // What failed, in the session's language; the table's name is for the error log only.
+  EXPECT_EQ(t->Dialogs()[0].Text.rfind(Module().Lng_DatabaseError, 0), 0u) << t->Dialogs()[0].Text;
+  EXPECT_EQ(t->Dialogs()[0].Text.find("LITE_PROCESS_ROLE_IDFUNCTION_IDBLOCKS"), std::string::npos);
   EXPECT_FALSE(p.MaskVisible());
   EXPECT_FALSE(p.LoadFunctionsTimer.Enabled());  // no retry
   // The tree as far as it was built: the nodes are there, unmarked.

@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "core/session/MainPageCounters.h"
+#include "core/session/SignInTokens.h"
 #include "metrics/ParametersUnit.h"
 #include "pages/MessagesUnit.h"
 #include "platform/web/Assets.h"
@@ -60,8 +61,9 @@ TEST_F(MainPage, CaptionsComeFromTheInterfaceTexts) {
       {p.FileUpload.Title(), m.Lng_LoadFile},
   };
   for (const auto& [shown, expected] : cases) EXPECT_EQ(shown, expected);
-  EXPECT_EQ(p.Button_TriggersBig.Caption(), m.Lng_Reminders);
-  EXPECT_EQ(p.Button_MessagesBig.Caption(), m.Lng_Messages);
+  // Counted when the page opened.
+  EXPECT_EQ(p.Button_TriggersBig.Caption(), m.Lng_Reminders + " [0]");
+  EXPECT_EQ(p.Button_MessagesBig.Caption(), m.Lng_Messages + " [0]");
   EXPECT_EQ(p.PageControl.ActivePage(), &p.Tab_Personal);
 }
 
@@ -198,8 +200,9 @@ TEST_F(MainPage, TicksDoNothingWhileTheConnectionIsClosed) {
   t->Tick(p.MessagesTimer);
   t->Tick(p.MetricRemindersTimer);
   EXPECT_FALSE(t->LastAnswer().find("\"msg\"") != std::string::npos);
-  EXPECT_EQ(p.Button_MessagesBig.Caption(), Module().Lng_Messages);
-  EXPECT_EQ(p.Button_TriggersBig.Caption(), Module().Lng_Reminders);
+  // The counts of the page's opening stay.
+  EXPECT_EQ(p.Button_MessagesBig.Caption(), Module().Lng_Messages + " [0]");
+  EXPECT_EQ(p.Button_TriggersBig.Caption(), Module().Lng_Reminders + " [0]");
 }
 
 // Due slots: a metric with a real value table, and triggers of one user.
@@ -305,6 +308,54 @@ TEST_F(DueCounter, TheTickShowsTheCount) {
   t->Tick(p.MetricRemindersTimer);
   EXPECT_EQ(p.Button_TriggersBig.Caption(), Module().Lng_Reminders + " [2]");
   EXPECT_EQ(p.Button_TriggersSmall.Caption(), "2");
+}
+
+// The counters are right on the main page's first answer, not after the timers' first ticks.
+TEST_F(DueCounter, TheCountersAreRightWhenThePageOpens) {
+  Clock->Set(EncodeDateTime(2026, 3, 7, 8, 0));
+  Save(Trigger(0, 1, EncodeDateTime(2026, 1, 1, 18, 0)));
+  TLiteMessages msg;
+  msg.FromUserId = org.Boris;
+  msg.ToUserId = org.Anna;
+  msg.MessageName = "hi";
+  msg.ActionDateTime = EncodeDateTime(2026, 3, 7, 7, 0);
+  Db().Save(msg);
+  TMainForm& p = SignIn();
+  EXPECT_EQ(p.Button_TriggersSmall.Caption(), "2");
+  EXPECT_EQ(p.Button_MessagesSmall.Caption(), "1");
+  EXPECT_EQ(p.Button_TriggersBig.Caption(), Module().Lng_Reminders + " [2]");
+  EXPECT_EQ(p.Button_MessagesBig.Caption(), Module().Lng_Messages + " [1]");
+}
+
+// Exit on a shared computer: the next person meets the password edit, not a remembered sign-in.
+TEST_F(MainPage, ExitForgetsThisBrowsersRememberedSignIn) {
+  TMainForm& p = SignIn();  // "remember" is checked by default
+  std::map<std::string, web::CookieOut> sent;
+  for (auto& c : t->TakeSentCookies()) sent[c.Name] = c;
+  const std::string token = sent.at(std::string(PasswordCookie)).Value;
+  ASSERT_FALSE(token.empty());
+  const std::string loginId = sent.at(std::string(LoginIdCookie)).Value;
+  t->SetRequestCookie(std::string(PasswordCookie), token);
+  t->Click(p.Button_Close);
+  EXPECT_TRUE(t->Ended());
+  std::map<std::string, web::CookieOut> cleared;
+  for (auto& c : t->TakeSentCookies()) cleared[c.Name] = c;
+  ASSERT_TRUE(cleared.contains(std::string(PasswordCookie)));
+  EXPECT_EQ(cleared.at(std::string(PasswordCookie)).Value, "");
+  EXPECT_LT(cleared.at(std::string(PasswordCookie)).Expires, std::chrono::system_clock::now());
+  EXPECT_FALSE(cleared.contains(std::string(LoginIdCookie)));  // the user stays preselected
+  EXPECT_FALSE(cleared.contains(std::string(LanguageCookie)));
+
+  // The browser that still brings the token: the user is chosen, the password is asked for.
+  web::TestSession next(Classes(), Options());
+  next.SetRequestCookie(std::string(LoginIdCookie), loginId);
+  next.SetRequestCookie(std::string(PasswordCookie), token);
+  next.Start();
+  auto& login = next.Form<TLoginForm>();
+  EXPECT_EQ(login.Box_Users.Text(), "Anna");
+  EXPECT_FALSE(login.RememberedSignInPending());
+  EXPECT_TRUE(login.Password.Text().empty());
+  EXPECT_EQ(ReadFile(Root() / std::string(SignInTokensFileName)).find('\n'), std::string::npos);  // no token left
 }
 
 }  // namespace

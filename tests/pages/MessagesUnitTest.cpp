@@ -244,6 +244,24 @@ TEST(MessagesUnit, SendingWithoutAChosenUserStoresNothing) {
   EXPECT_EQ(pa.HistoryList.HTML(), "");
 }
 
+// The message is stored; reading the conversation again fails (the database went away meanwhile): the user is
+// told that the history could not be shown, not that the message failed, and a resend is not needed.
+TEST(MessagesUnit, AHistoryThatCannotBeReadAfterASendDoesNotFailTheSend) {
+  Portal p;
+  const User anna = p.AddUser("Anna", kDatabaseNow), boris = p.AddUser("Boris", kDatabaseNow);
+  auto& a = p.SignIn(anna);
+  auto& pa = OpenMessenger(a);
+  a.ClickNode(pa.UsersList, NodeOf(pa, boris.Id));
+  p.db.Execute("ALTER TABLE LITE_USERS_LIST RENAME TO LITE_USERS_GONE");
+  a.Type(pa.UserMessage, "hello");
+  a.Click(pa.Button_Send);
+  p.db.Execute("ALTER TABLE LITE_USERS_GONE RENAME TO LITE_USERS_LIST");
+  ASSERT_EQ(p.Messages().size(), 1u);
+  EXPECT_EQ(pa.UserMessage.Text(), "");
+  ASSERT_EQ(a.Dialogs().size(), 1u);
+  EXPECT_EQ(a.Dialogs().front().Text, ModuleOf(a).Lng_HistoryNotShown);
+}
+
 TEST(MessagesUnit, TheCardShowsTheWorkerOfTheChosenUser) {
   Portal p;
   const User anna = p.AddUser("Anna"), boris = p.AddUser("Boris"), carl = p.AddUser("Carl"),

@@ -373,7 +373,8 @@ TEST_F(ReportsPanels, ADatabaseErrorEndsEachLoadWithAnErrorBoxAndNoMask) {
     ClickMenu(p, c.code);
     EXPECT_FALSE(p.MaskVisible());
     EXPECT_TRUE(t->HasCommand("msg"));
-    EXPECT_NE(t->LastAnswer().find(c.table), std::string::npos);
+    EXPECT_NE(t->LastAnswer().find(Module().Lng_DatabaseError), std::string::npos);
+    EXPECT_EQ(t->LastAnswer().find(c.table), std::string::npos);  // for the error log only
   }
 }
 

@@ -422,7 +422,8 @@ TEST_F(ReportsTab, ADatabaseErrorEndsTheLoadWithAnErrorBoxAndNoMask) {
   ClickMenu(p, 7);
   EXPECT_FALSE(p.MaskVisible());
   EXPECT_TRUE(t->HasCommand("msg"));
-  EXPECT_NE(t->LastAnswer().find("LITE_SOFT"), std::string::npos);
+  EXPECT_NE(t->LastAnswer().find(Module().Lng_DatabaseError), std::string::npos);
+  EXPECT_EQ(t->LastAnswer().find("LITE_SOFT"), std::string::npos);  // for the error log only
 }
 
 TEST_F(ReportsTab, TheControlsThatStartALoadShowTheMaskInTheBrowser) {

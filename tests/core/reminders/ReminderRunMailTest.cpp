@@ -186,7 +186,7 @@ TEST_F(ReminderMail, RefusedLoginEndsTheRunAndSwitchesTheTimerOff) {
   SetIni("Mail", "Password", "Wrong-Password-7");
   auto m = Start();
   EXPECT_FALSE(m->MessagesServerTimer.Enabled());
-  EXPECT_NE(ErrorLog().find("MessagesServerTimer.OnTimer"), std::string::npos) << ErrorLog();
+  EXPECT_NE(ErrorLog().find("TUniThreadTimer.OnTimer (MessagesServerTimer)"), std::string::npos) << ErrorLog();
   EXPECT_EQ(ErrorLog().find("Wrong-Password-7"), std::string::npos);
   EXPECT_EQ(DailyLog().find("Wrong-Password-7"), std::string::npos);
   EXPECT_TRUE(mailtest::MailsFor(*server, address).empty());

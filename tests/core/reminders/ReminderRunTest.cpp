@@ -251,7 +251,9 @@ TEST_F(ReminderRun, ADelayOfBillionsOfDaysRemindsOfTheTriggersDaysOnly) {
   EXPECT_EQ(r.size(), 8u);  // today and the seven days since the start
 }
 
-TEST_F(ReminderRun, UnreachableMailServerRecordsOnlyUsersWithoutAnAddress) {
+// With the mail check failed the run counts, records and logs as it would have mailed: its items are not
+// reminded of again.
+TEST_F(ReminderRun, UnreachableMailServerRecordsWhatTheRunCounted) {
   const int withMail = User("a");
   Worker(withMail, {"a@example.test"});
   const int withoutMail = User("b");
@@ -268,7 +270,7 @@ TEST_F(ReminderRun, UnreachableMailServerRecordsOnlyUsersWithoutAnAddress) {
   EXPECT_EQ(lines[2].rfind("<strong>Mail Server Error</strong> ", 0), 0u) << lines[2];
   EXPECT_NE(lines[2].find("127.0.0.1"), std::string::npos) << lines[2];
   EXPECT_EQ(lines[3], "Connecting to Database...");
-  EXPECT_FALSE(Reminded("Messages", std::to_string(m1)));
+  EXPECT_TRUE(Reminded("Messages", std::to_string(m1)));
   EXPECT_TRUE(Reminded("Messages", std::to_string(m2)));
   EXPECT_TRUE(Reminded("Messages", std::to_string(m3)));
   EXPECT_TRUE(m->MessagesServerTimer.Enabled());
@@ -427,7 +429,7 @@ TEST_F(ReminderRun, RemindersFileThatCannotBeReadEndsTheRunAndSwitchesTheTimerOf
   ASSERT_EQ(lines.size(), 4u) << DailyLog();
   EXPECT_EQ(lines.back(), "<strong>Connected Successfully!</strong><br>");
   EXPECT_FALSE(m->MessagesServerTimer.Enabled());
-  EXPECT_NE(ErrorLog().find("MessagesServerTimer.OnTimer"), std::string::npos) << ErrorLog();
+  EXPECT_NE(ErrorLog().find("TUniThreadTimer.OnTimer (MessagesServerTimer)"), std::string::npos) << ErrorLog();
   EXPECT_NE(ErrorLog().find("Reminders.ini"), std::string::npos) << ErrorLog();
   EXPECT_FALSE(m->ServerConnection.IsOpen());
 }

@@ -12,6 +12,8 @@
 #include <latch>
 #include <thread>
 
+#include "core/session/LoginFrm.h"
+#include "core/session/MainModule.h"
 #include "core/texts/LanguageFile.h"
 #include "platform/crypto/ProtectedValue.h"
 #include "platform/ini/IniFile.h"
@@ -32,6 +34,17 @@ bool WaitFor(Pred pred, std::chrono::milliseconds limit = 5000ms) {
     std::this_thread::sleep_for(1ms);
   }
   return true;
+}
+
+// The status of GET / on the loopback port, the answer read whole.
+Poco::Net::HTTPResponse::HTTPStatus GetStatus(int port) {
+  Poco::Net::HTTPClientSession client("127.0.0.1", static_cast<Poco::UInt16>(port));
+  Poco::Net::HTTPRequest request(Poco::Net::HTTPRequest::HTTP_GET, "/");
+  client.sendRequest(request);
+  Poco::Net::HTTPResponse response;
+  std::istream& body = client.receiveResponse(response);
+  const std::string page(std::istreambuf_iterator<char>(body), {});
+  return response.getStatus();
 }
 
 // A start folder with its Languages folder; the module's runs are probes that count.
@@ -289,7 +302,7 @@ TEST_F(ServerModuleTest, ARunThatThrowsSwitchesTheTimerOff) {
   ASSERT_TRUE(WaitFor([&] { return !m.MessagesServerTimer.Enabled(); }));
   std::this_thread::sleep_for(50ms);
   EXPECT_EQ(reminderRuns.load(), 1);
-  EXPECT_NE(Log().find("MessagesServerTimer.OnTimer: database gone"), std::string::npos) << Log();
+  EXPECT_NE(Log().find("TUniThreadTimer.OnTimer (MessagesServerTimer): database gone"), std::string::npos) << Log();
 }
 
 TEST_F(ServerModuleTest, BeforeShutdownStopsNewRunsAndWaitsForTheRunningOne) {
@@ -325,13 +338,7 @@ TEST_F(ServerModuleTest, ListenerServesThePortalAndNamesTheSettingWhenItCannot) 
   m.OpenListener();
   const int port = m.ListenerPort();
   ASSERT_GT(port, 0);
-  Poco::Net::HTTPClientSession client("127.0.0.1", static_cast<Poco::UInt16>(port));
-  Poco::Net::HTTPRequest request(Poco::Net::HTTPRequest::HTTP_GET, "/");
-  client.sendRequest(request);
-  Poco::Net::HTTPResponse response;
-  std::istream& body = client.receiveResponse(response);
-  const std::string page(std::istreambuf_iterator<char>(body), {});
-  EXPECT_EQ(response.getStatus(), Poco::Net::HTTPResponse::HTTP_OK);
+  EXPECT_EQ(GetStatus(port), Poco::Net::HTTPResponse::HTTP_OK);
   EXPECT_TRUE(fs::is_directory(home / "temp"));
 
   // A second server on the same port, from its [Server] Port.
@@ -347,6 +354,28 @@ TEST_F(ServerModuleTest, ListenerServesThePortalAndNamesTheSettingWhenItCannot) 
   } catch (const StartupError& e) {
     EXPECT_NE(std::string(e.what()).find("[Server] Port"), std::string::npos) << e.what();
   }
+}
+
+class TBlankPage : public web::TUniForm {
+ public:
+  static constexpr const char* FormName = "BlankPage";
+};
+
+// An administrator whose users see "cannot connect" finds the reason in the server's log, with the session.
+TEST_F(ServerModuleTest, TheFrameworksMessagesReachTheErrorLogWithTheirSession) {
+  home.Write("Server.ini", "[DB]\nDatabaseType=6\nDatabaseName=" + (home / "gone.sqlite").string() + "\n");
+  auto options = Options();
+  options.ListenPort = 0;
+  options.Classes = {web::MainModuleClass<TUniMainModule>(), web::FormClass<TLoginForm>(),
+                     web::FormClass<TBlankPage>()};
+  TUniServerModule m(options);
+  m.OpenListener();
+  EXPECT_EQ(GetStatus(m.ListenerPort()), Poco::Net::HTTPResponse::HTTP_OK);
+  const std::string log = Log();
+  const size_t line = log.find("session module creation failed: ");
+  ASSERT_NE(line, std::string::npos) << log;
+  EXPECT_NE(log.rfind("session #", line), std::string::npos) << log;
+  EXPECT_NE(log.find("gone.sqlite", line), std::string::npos) << log;
 }
 
 TEST_F(ServerModuleTest, BadListenerSettingsAreOneLineErrors) {

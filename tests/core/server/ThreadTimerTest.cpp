@@ -56,7 +56,7 @@ TEST(ThreadTimer, AnEscapingExceptionSwitchesOffUntilStartedAgain) {
   ASSERT_TRUE(WaitFor([&] { return !t.Enabled() && t.RunCount() == 1; }));
   {
     std::lock_guard<std::mutex> g(lk);
-    EXPECT_EQ(error, "Reminders.OnTimer: no connection");
+    EXPECT_EQ(error, "TUniThreadTimer.OnTimer (Reminders): no connection");
   }
   t.Start(true);
   ASSERT_TRUE(WaitFor([&] { return t.RunCount() == 2; }));

@@ -16,6 +16,7 @@
 #include "platform/crypto/ProtectedValue.h"
 #include "platform/crypto/Random.h"
 #include "platform/db/Connection.h"
+#include "platform/web/ErrorLog.h"
 #include "tests/core/session/PortalFixture.h"
 #include "tests/support/WebLog.h"
 
@@ -259,6 +260,34 @@ TEST_F(LoginPage, RememberSetsThreeCookiesAndKeepsOnlyDigests) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+// A store that cannot be written (here a folder in the file's place) keeps no remembering, and costs no sign-in.
+TEST_F(LoginPage, ATokenStoreThatCannotBeWrittenSignsInWithoutRemembering) {
+  fs::create_directory(portal / std::string(SignInTokensFileName));
+  std::string log;
+  web::SetLogSink([&](const std::string& line) { log += line + "\n"; });
+  auto t = portal.Open();
+  SignIn(*t, kClara, "Secret123", true);
+  web::SetLogSink({});
+  ASSERT_TRUE(SignedIn(*t));
+  EXPECT_TRUE(t->Dialogs().empty());
+  auto cookies = Cookies(*t);
+  EXPECT_EQ(cookies.at("_kr_portal_desktop_Password").Value, "");
+  EXPECT_EQ(cookies.at("_kr_portal_desktop_LoginId").Value, "2");
+  EXPECT_NE(log.find(std::string(SignInTokensFileName)), std::string::npos) << log;
+}
+
+// The sign-in page after a time-out says, in its own language, why the user is asked to sign in again.
+TEST_F(LoginPage, AfterATimeOutThePageSaysWhy) {
+  web::TestSession t(portal.Classes(), portal.Options());
+  t.GetSession().MarkAfterTimeOut();
+  t.Start();
+  ASSERT_EQ(t.Dialogs().size(), 1u);
+  EXPECT_EQ(t.Dialogs().front().Text,
+            "Your session ended after a period without activity. Please sign in again.");  // English.ini
+  auto fresh = portal.Open();
+  EXPECT_TRUE(fresh->Dialogs().empty());
+}
+
 TEST_F(LoginPage, OverHttpsTheRememberedSignInCookieIsSecure) {
   auto options = portal.Options();
   options.EnableSSL = true;
@@ -427,6 +456,18 @@ TEST_F(LoginPage, AnOptionValueTheDriverCannotTakeFailsTheConnection) {
                             [&](const std::string& l) { return l.find(named) != std::string::npos; }))
         << (log.Lines().empty() ? std::string("nothing logged") : log.Lines().back());
   }
+}
+
+// A reload that connects shows the page without the box of the showing that could not.
+TEST_F(LoginPage, AReloadThatConnectsDropsTheCannotConnectBox) {
+  portal.WriteServerIni("[DB]\nDatabaseType=6\nDatabaseName=" + (portal / "missing.sqlite").string());
+  auto t = portal.Open();
+  ASSERT_EQ(t->Dialogs().size(), 1u);
+  portal.WriteServerIni("[DB]\nDatabaseType=6\nDatabaseName=" + (portal / "org.sqlite").string());
+  const std::string page = t->Document();
+  EXPECT_GT(t->Form<TLoginForm>().Box_Users.Items.Count(), 0);
+  EXPECT_TRUE(t->Dialogs().empty());
+  EXPECT_EQ(page.find(ModuleOf(*t).Lng_FailedToConnect), std::string::npos);
 }
 
 TEST_F(LoginPage, LanguageFileThatCannotBeReadEndsTheShowing) {

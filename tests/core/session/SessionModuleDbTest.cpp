@@ -118,6 +118,7 @@ TEST(SessionOnPostgreSQL, ASessionMadeWhileThePoolIsBusyListsTheUsersOnceItIsFre
   busy.clear();
   t->Document();  // the reload
   EXPECT_EQ(login.Box_Users.Items.Lines(), kUserNames);
+  EXPECT_TRUE(t->Dialogs().empty());  // the busy box belonged to the answer before
   EXPECT_TRUE(login.Box_Users.Enabled());
   EXPECT_EQ(SessionConnections().InUseCount(), 0u);
   SessionConnections().Clear();

@@ -3,6 +3,7 @@
 #include <regex>
 
 #include "core/settings/ConnectionOptions.h"
+#include "platform/db/DbError.h"
 #include "platform/ini/IniFile.h"
 #include "tests/core/session/PortalFixture.h"
 
@@ -79,6 +80,8 @@ TEST(SessionModule, UnknownDatabaseTypeLeavesTheSessionNotSignedInWithoutConnect
   EXPECT_EQ(m.CurrentUserId, -1);
   EXPECT_EQ(m.CurrentUserType, -1);
   EXPECT_FALSE(fs::exists(portal / "x.sqlite"));
+  // Connection.ini is made the first time a session finds it missing, also for a kind that is none.
+  EXPECT_TRUE(fs::exists(portal / "Connection.ini"));
   // The database time is the machine's then.
   EXPECT_EQ(ModuleOf(*t).GetCurrentDateTime(), portal.Clock->Now());
 }
@@ -143,3 +146,22 @@ TEST(SessionModule, ServicesGoThroughTheSessionsConnection) {
 }
 
 }  // namespace
+
+// The framework's texts come from the session's language file: the pool's busy answer (without the database's
+// host, port or file) and the upload that could not be stored.
+TEST(SessionModule, FrameworkTextsInTheSessionsLanguage) {
+  PortalFolder portal;
+  portal.MakeSqlite();
+  auto t = portal.Open();
+  auto& login = t->Form<TLoginForm>();
+  const auto& languages = login.Box_Languages.Items.Lines();
+  t->Select(login.Box_Languages,
+            static_cast<int>(std::find(languages.begin(), languages.end(), "Ukrainian.ini") - languages.begin()));
+  t->Change(login.Box_Languages);
+  const TUniMainModule& m = ModuleOf(*t);
+  const db::PoolBusyError busy("SQLite database /srv/org.sqlite: all 16 ...", 16, 15);
+  EXPECT_EQ(m.FailureText(busy), "Усі 16 з’єднань з БД зайняті, і жодне не звільнилося за 15 с");
+  EXPECT_EQ(m.FileNotStoredText(), "Не вдалося зберегти файл.");
+  EXPECT_EQ(m.FailureText(db::DbError("SQLite database /srv/org.sqlite: no such table")), m.Lng_DatabaseError);
+  EXPECT_EQ(m.FailureText(std::runtime_error("Picture too large")), "Picture too large");
+}

@@ -93,7 +93,7 @@ TEST(ShippedLanguageFiles, EveryFileHoldsEveryKeyOfEveryReader) {
   for (const Key& k : kMailTexts) expected.emplace(k.Section, k.Name);
   for (std::string_view k : kToolConfigKeys) expected.emplace("Config", k);
   for (std::string_view k : kToolInterfaceKeys) expected.emplace("Interface", k);
-  ASSERT_EQ(expected.size(), 200u);  // 121 + 7 + 77, less the five keys the tool shares with the session
+  ASSERT_EQ(expected.size(), 205u);  // 126 + 7 + 77, less the five keys the tool shares with the session
 
   const auto russian = Entries(ShippedFolder() / "Russian.ini");
   std::map<std::pair<std::string, std::string>, std::string> russianValues;
@@ -126,8 +126,14 @@ TEST(ShippedLanguageFiles, EveryFileHoldsEveryKeyOfEveryReader) {
 
 TEST(ShippedLanguageFiles, RussianHoldsTheBuiltInDefaults) {
   const LanguageFile russian(ShippedFolder() / "Russian.ini");
-  for (const InterfaceTextDefault& t : InterfaceTextDefaults())
-    EXPECT_EQ(russian.ReadString(t.Section, t.Key), t.Default) << t.Key;
+  // The framework's texts are built in as it wrote them (English); the Russian file holds their translations.
+  const std::set<std::string_view> englishBuiltIn = {"Lng_ConnectionsBusy", "Lng_FileNotStored"};
+  for (const InterfaceTextDefault& t : InterfaceTextDefaults()) {
+    if (englishBuiltIn.contains(t.Key))
+      EXPECT_NE(russian.ReadString(t.Section, t.Key), t.Default) << t.Key;
+    else
+      EXPECT_EQ(russian.ReadString(t.Section, t.Key), t.Default) << t.Key;
+  }
   for (const Key& k : kMailTexts) EXPECT_EQ(russian.ReadString(k.Section, k.Name), k.Russian) << k.Name;
   EXPECT_EQ(russian.ReadString("Config", "Lng_Login"), "Логин");
   EXPECT_EQ(russian.ReadString("Interface", "Lng_Login"), "Авторизация");

@@ -11,6 +11,13 @@ using namespace web;
 
 namespace {
 
+// An error box's text without the reference that finds its line in the error log: "text (#1a2b3c)".
+std::string WithoutReference(const std::string& box) {
+  const size_t open = box.rfind(" (#");
+  if (open == std::string::npos || box.size() != open + 10 || box.back() != ')') return box + " [no reference]";
+  return box.substr(0, open);
+}
+
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 struct SignedIn {
@@ -254,7 +261,7 @@ TEST(Pages, HandlerExceptionShowsAnErrorBoxAndTheSessionGoesOn) {
   s.t.Click(m.Button_Fail);
   ASSERT_EQ(s.t.Dialogs().size(), 1u);
   EXPECT_EQ(s.t.Dialogs()[0].Type, mtError);
-  EXPECT_EQ(s.t.Dialogs()[0].Text, "The <load> failed");
+  EXPECT_EQ(WithoutReference(s.t.Dialogs()[0].Text), "The <load> failed");
   s.t.Answer(mrOk);
   s.t.Click(m.Button_Question);
   EXPECT_EQ(s.t.Dialogs().size(), 1u);
@@ -397,7 +404,7 @@ TEST(Pages, AControlThatCannotBeDrawnCostsOnlyAnErrorBox) {
   m.Grid.OnDrawCell = [](int, int, TUniCellAttribs&) { throw std::runtime_error("no colour"); };
   s.t.ActivateTab(m.Tab_Grid);
   ASSERT_EQ(s.t.Dialogs().size(), 1u);
-  EXPECT_EQ(s.t.Dialogs()[0].Text, "no colour");
+  EXPECT_EQ(WithoutReference(s.t.Dialogs()[0].Text), "no colour");
   s.t.Answer(mrOk);
   m.Grid.OnDrawCell = nullptr;
   s.t.DblClickCell(m.Grid, 1, 1);
@@ -418,7 +425,7 @@ TEST(Pages, MaskGuardHidesTheMaskWhenALoadFails) {
   EXPECT_FALSE(m.MaskVisible());
   EXPECT_FALSE(m.LoadTimer.Enabled());
   ASSERT_EQ(s.t.Dialogs().size(), 1u);
-  EXPECT_EQ(s.t.Dialogs()[0].Text, "database gone");
+  EXPECT_EQ(WithoutReference(s.t.Dialogs()[0].Text), "database gone");
 }
 
 TEST(Pages, AReloadShowsEachWaitingBoxAsItWasFirstSent) {

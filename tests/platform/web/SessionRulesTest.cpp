@@ -149,6 +149,14 @@ TEST(SessionRules, SessionTimeoutEndsTheSession) {
   EXPECT_EQ(TDemoModule::Alive, alive);
   EXPECT_FALSE(fs::exists(folder));
   EXPECT_EQ(b.Click("Button_Slow").body, "{\"end\":true}");
+  // The browser's next page is a new session that knows the earlier one timed out; a later one does not.
+  EXPECT_FALSE(s.SessionOf(b));
+  b.Open();
+  ASSERT_TRUE(s.SessionOf(b));
+  EXPECT_TRUE(s.SessionOf(b)->AfterTimeOut());
+  Browser other = s.NewBrowser();
+  other.Open();
+  EXPECT_FALSE(s.SessionOf(other)->AfterTimeOut());
 }
 
 TEST(SessionRules, MaxSessionsRefusesWithAClearPage) {
