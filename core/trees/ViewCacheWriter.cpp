@@ -35,7 +35,7 @@ void TViewCacheWriter::Write(const fs::path& file, TViewCacheKind kind, TTreeNod
     if (threads_.empty())
       for (int i = 0; i < threadCount_; ++i) threads_.emplace_back([this] { Serve(); });
   }
-  changed_.notify_one();
+  changed_.notify_all();  // the same condition serves the writers and those who wait for a file
 }
 
 void TViewCacheWriter::Settle(const fs::path& file) {
@@ -47,15 +47,8 @@ void TViewCacheWriter::Settle(const fs::path& file) {
     }
     auto it = queued_.find(file);
     if (it == queued_.end()) return;
-    Job job = std::move(it->second);
-    queued_.erase(it);
     order_.erase(std::find(order_.begin(), order_.end(), file));
-    running_.insert(file);
-    guard.unlock();
-    Run(file, std::move(job));
-    guard.lock();
-    running_.erase(file);
-    changed_.notify_all();
+    RunQueued(guard, it);
   }
 }
 
@@ -68,6 +61,18 @@ void TViewCacheWriter::Cancel(const fs::path& file) {
 void TViewCacheWriter::SettleAll() {
   std::unique_lock<std::mutex> guard(lock_);
   changed_.wait(guard, [&] { return queued_.empty() && running_.empty(); });
+}
+
+void TViewCacheWriter::RunQueued(std::unique_lock<std::mutex>& guard, std::map<fs::path, Job>::iterator queued) {
+  const fs::path file = queued->first;
+  Job job = std::move(queued->second);
+  queued_.erase(queued);
+  running_.insert(file);
+  guard.unlock();
+  Run(file, std::move(job));
+  guard.lock();
+  running_.erase(file);
+  changed_.notify_all();
 }
 
 void TViewCacheWriter::Run(const fs::path& file, Job job) {
@@ -93,16 +98,8 @@ void TViewCacheWriter::Serve() {
       return stopping_ || next != order_.end();
     });
     if (stopping_) return;
-    const fs::path file = *next;
+    auto it = queued_.find(*next);
     order_.erase(next);
-    auto it = queued_.find(file);
-    Job job = std::move(it->second);
-    queued_.erase(it);
-    running_.insert(file);
-    guard.unlock();
-    Run(file, std::move(job));
-    guard.lock();
-    running_.erase(file);
-    changed_.notify_all();
+    RunQueued(guard, it);
   }
 }

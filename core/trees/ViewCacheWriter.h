@@ -40,6 +40,8 @@ class TViewCacheWriter {
     TViewCacheKind Kind;
     TTreeNodes Nodes;
   };
+  // Takes the queued write (its file already out of order_) and runs it with the lock let go meanwhile.
+  void RunQueued(std::unique_lock<std::mutex>& guard, std::map<std::filesystem::path, Job>::iterator queued);
   void Run(const std::filesystem::path& file, Job job);  // with the lock not held
   void Serve();
 
