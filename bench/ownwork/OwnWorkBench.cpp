@@ -174,6 +174,7 @@ void PageLoad(benchmark::State& state, Portal& p, const Tab& tab, bool fromCache
   p.t->Run([&] { (p.page->*tab.Tree).Items.Clear(); });
   const double empty = HeapInUse(p);
   load();
+  TViewCacheWriter::Instance().SettleAll();  // the list handed to the writer is freed once the file is written
   state.counters["heap_kept_bytes"] = HeapInUse(p) - empty;
 }
 
