@@ -9,10 +9,12 @@
 
 // Empties the tree and adds the nodes in their order, each under its parent, moving their texts into the tree;
 // the list is gone afterwards. One pass, without recursion, whatever the tree's depth.
-void FillTree(web::TUniTreeView& tree, TTreeNodes nodes);
+void FillTree(web::TUniTreeView& tree, TTreeNodes&& nodes);
+// The same, the list kept.
+void FillTree(web::TUniTreeView& tree, const TTreeNodes& nodes);
 
 // A tree kept in a view cache file: shown from `file` when `cached` and the file exists (false then); otherwise
-// built by `build` and, when `cached`, stored in the file once the tree shows it (true). A failed build shows the
-// tree as far as it was built; a failed write leaves the built tree shown. Either throws on.
+// built by `build` and, when `cached`, stored in the file by the view cache writer after the answer (true). A failed
+// build shows the tree as far as it was built and throws on; a failed write leaves no file.
 bool FillCachedTree(web::TUniTreeView& tree, const std::filesystem::path& file, TViewCacheKind kind, bool cached,
                     const std::function<void(TTreeNodes&)>& build);

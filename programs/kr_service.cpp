@@ -32,10 +32,17 @@ int Fail(const std::string& message, int status = 1) {
 
 }  // namespace
 
+#ifdef KR_WITH_JEMALLOC
+// jemalloc's settings (MALLOC_CONF still overrides): freed pages go back to the system within about a second, by
+// a thread of its own, so the memory of ended sessions returns without a trim.
+extern "C" const char* malloc_conf;
+const char* malloc_conf = "background_thread:true,dirty_decay_ms:1000,muzzy_decay_ms:0";
+#endif
+
 int main(int argc, char** argv) {
-  // Memory freed by ended sessions goes back to the system only from whole free pages; spread over one allocator
-  // arena per serving thread it mostly does not (the session manager's trim frees far less then). Two arenas
-  // unless MALLOC_ARENA_MAX says otherwise.
+  // With glibc's allocator: memory freed by ended sessions goes back to the system only from whole free pages;
+  // spread over one arena per serving thread it mostly does not (the session manager's trim frees far less then).
+  // Two arenas unless MALLOC_ARENA_MAX says otherwise.
   if (!getenv("MALLOC_ARENA_MAX")) mallopt(M_ARENA_MAX, 2);
   ServiceArguments args;
   try {

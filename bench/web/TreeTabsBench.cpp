@@ -5,7 +5,12 @@
 //
 //   web_tabs_bench --org /tmp/org10k.sqlite [--service build/portal/kr_service] [--sessions 20]
 //                  [--functions-user user189] [--documents-user user1] [--probe-user user2] [--burst 200]
-//                  [--no-gzip]
+//                  [--no-gzip] [--reloads 20] [--new-sessions-for 3]
+//
+// Reloads (the re-read button, then the load timer: the tree built and its view cache written again) are timed one
+// by one in one session and at once in as many sessions, with the server's CPU time (user + system, from /proc) for
+// each series. New sessions: clients on 16 connections each open the login page without a cookie, again and again
+// for the given seconds (each a new session, whose language file is loaded and completed).
 //
 // kr_service runs in a scratch portal folder (the Languages/ and Icons/ beside it, Server.ini on the organisation,
 // one session per client address switched off), on a free loopback port; its environment is the bench's (so
@@ -69,7 +74,7 @@ class Service {
       port_ = probe.address().port();
     }
     std::ofstream(home_ / "Server.ini") << "[Server]\nPort=" << port_
-                                        << "\n[Restrictions]\nSessionRestrictions=0\nMaxSessions=1000\n"
+                                        << "\n[Restrictions]\nSessionRestrictions=0\nMaxSessions=100000\n"
                                            "[DB]\nDatabaseType=6\nDatabaseName="
                                         << fs::absolute(org).string() << "\n[Config]\nLanguage="
                                         << (home_ / "Languages" / "English.ini").string()
@@ -107,6 +112,17 @@ class Service {
     for (std::string line; std::getline(in, line);)
       if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
     return -1;
+  }
+  // User and system CPU time of the whole process so far, in seconds.
+  double CpuSeconds() const {
+    std::ifstream in("/proc/" + std::to_string(pid_) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string f;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && fields >> f; ++i)
+      if (i == 14 || i == 15) ticks += std::atof(f.c_str());
+    return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
   }
   int Threads() const {
     std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
@@ -201,6 +217,12 @@ class Browser {
     return doc;
   }
 
+  // The functions tab's re-read (its view cache deleted) and the load timer's tick: the load answer.
+  Answer ReloadFunctions() {
+    Event("Button_ReReadMyFunctions", "click");
+    return Event("LoadFunctionsTimer", "timer");
+  }
+
   // The tab switched to and its load timer's tick: the load answer.
   Answer OpenTab(int index, const std::string& timer) {
     Event("PageControl", "tab", "{\"index\":\"" + std::to_string(index) + "\"}");
@@ -256,6 +278,97 @@ void WireBytes(int port, const char* what, const std::string& user, int tab, con
   }
 }
 
+// `count` reloads of the functions tab one by one in one session, then at once in `count` sessions: each reload's
+// time and the server's CPU time of each series (measured once the view cache writes after them are done).
+void Reloads(const Service& service, const std::string& user, int count, bool gzip) {
+  auto settled = [&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the view cache writes after the answers
+    return service.CpuSeconds();
+  };
+  std::vector<double> single;
+  double singleCpu = 0;
+  const double rssBefore = service.RssMiB();
+  {
+    Browser b(service.Port(), gzip);
+    b.SignIn(user);
+    b.OpenTab(2, "LoadFunctionsTimer");
+    const double cpu = settled();
+    for (int i = 0; i < count; ++i) single.push_back(b.ReloadFunctions().ms);
+    singleCpu = settled() - cpu;
+    b.Close();
+  }
+  std::vector<std::unique_ptr<Browser>> browsers;
+  for (int i = 0; i < count; ++i) {
+    browsers.push_back(std::make_unique<Browser>(service.Port(), gzip));
+    browsers.back()->SignIn(user);
+    browsers.back()->OpenTab(2, "LoadFunctionsTimer");
+  }
+  std::vector<double> together(static_cast<std::size_t>(count));
+  std::atomic<bool> go{false};
+  std::vector<std::thread> threads;
+  const double cpu = settled();
+  for (int i = 0; i < count; ++i)
+    threads.emplace_back([&, i] {
+      while (!go) std::this_thread::yield();
+      together[static_cast<std::size_t>(i)] = browsers[static_cast<std::size_t>(i)]->ReloadFunctions().ms;
+    });
+  go = true;
+  for (auto& t : threads) t.join();
+  const double togetherCpu = settled() - cpu;
+  const double rssOpen = service.RssMiB();
+  for (auto& b : browsers) b->Close();
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  const double rssAfter = service.RssMiB();
+  std::printf("functions tab reloads of %s, one by one: p50 %.0f ms, longest %.0f ms, server CPU %.2f s (%.0f ms "
+              "each)\n",
+              user.c_str(), Quantile(single, 0.5), Quantile(single, 1.0), singleCpu, 1000 * singleCpu / count);
+  std::printf("functions tab reloads of %s, %d at once: p50 %.0f ms, longest %.0f ms, server CPU %.2f s (%.2f x the "
+              "one-by-one series)\n",
+              user.c_str(), count, Quantile(together, 0.5), Quantile(together, 1.0), togetherCpu,
+              togetherCpu / singleCpu);
+  std::printf("kr_service RSS: %.0f MiB before the reloads, %.0f MiB with %d sessions on the tab, %.0f MiB 3 s after "
+              "they ended\n",
+              rssBefore, rssOpen, count, rssAfter);
+}
+
+// New sessions for `seconds`: clients on 16 connections each open the login page without a cookie, again and again.
+void NewSessions(const Service& service, double seconds) {
+  std::atomic<long> sessions{0}, failed{0};
+  std::vector<std::vector<double>> times(16);
+  const double cpu = service.CpuSeconds();
+  const auto start = Clock::now();
+  std::vector<std::thread> clients;
+  for (std::size_t c = 0; c < times.size(); ++c)
+    clients.emplace_back([&, c] {
+      Poco::Net::HTTPClientSession http("127.0.0.1", static_cast<Poco::UInt16>(service.Port()));
+      http.setKeepAlive(true);
+      while (MsSince(start) < seconds * 1000) {
+        const auto t = Clock::now();
+        try {
+          Poco::Net::HTTPRequest req("GET", "/", Poco::Net::HTTPMessage::HTTP_1_1);
+          http.sendRequest(req);
+          Poco::Net::HTTPResponse resp;
+          std::string body;
+          Poco::StreamCopier::copyToString(http.receiveResponse(resp), body);
+          if (resp.getStatus() != 200 || resp.get("Set-Cookie", "").empty()) ++failed;
+          else ++sessions;
+        } catch (const std::exception&) {
+          ++failed;
+          http.reset();
+        }
+        times[c].push_back(MsSince(t));
+      }
+    });
+  for (auto& t : clients) t.join();
+  const double elapsed = MsSince(start) / 1000, used = service.CpuSeconds() - cpu;
+  std::vector<double> all;
+  for (const auto& v : times) all.insert(all.end(), v.begin(), v.end());
+  std::printf("new sessions (the login page without a cookie) on 16 connections for %.1f s: %ld sessions, %.0f a "
+              "second, p50 %.1f ms, p99 %.1f ms, %ld failed; server CPU %.2f s (%.1f cores)\n",
+              elapsed, sessions.load(), static_cast<double>(sessions) / elapsed, Quantile(all, 0.5),
+              Quantile(all, 0.99), failed.load(), used, used / elapsed);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -271,6 +384,16 @@ int main(int argc, char** argv) {
     Service service(program, org);
     std::printf("kr_service %s, port %d, RSS at start %.0f MiB\n", program.c_str(), service.Port(), service.RssMiB());
 
+    const int reloads = std::atoi(Arg(argc, argv, "--reloads", "20").c_str());
+    const double newSessionsFor = std::atof(Arg(argc, argv, "--new-sessions-for", "3").c_str());
+    if (Flag(argc, argv, "--only-reloads")) {
+      Reloads(service, functionsUser, reloads, gzip);
+      return 0;
+    }
+    if (Flag(argc, argv, "--only-new-sessions")) {
+      NewSessions(service, newSessionsFor);
+      return 0;
+    }
     WireBytes(service.Port(), "functions", functionsUser, 2, "LoadFunctionsTimer", "MyFunctionsTree");
     WireBytes(service.Port(), "documents", documentsUser, 3, "LoadDocumentsTimer", "MyDocumentsTree");
 
@@ -352,6 +475,8 @@ int main(int argc, char** argv) {
     watch.join();
     std::printf("a burst of %d clients opening the login page at once: %d failed, kr_service threads at most %d\n",
                 burst, failed.load(), peak.load());
+    Reloads(service, functionsUser, reloads, gzip);
+    NewSessions(service, newSessionsFor);
   } catch (const std::exception& e) {
     std::cerr << "web_tabs_bench: " << e.what() << "\n";
     return 1;

@@ -24,9 +24,9 @@ std::mutex& LanguageFilesLock() {
 }
 
 LanguageFile::LanguageFile(fs::path file) : file_(std::move(file)) {
-  const std::optional<std::string> bytes = ini::ReadWholeFile(file_);
-  if (!bytes) return;
-  const ini::DecodedText text = ini::DecodeText(*bytes);
+  read_ = ini::ReadWholeFile(file_);
+  if (!read_) return;
+  const ini::DecodedText text = ini::DecodeText(*read_);
   encoding_ = text.Encoding;
   Section* current = nullptr;  // null before the first section and inside a repeated one
   std::string_view rest = text.Utf8;
@@ -106,6 +106,11 @@ std::string LanguageFile::Text() const {
 
 void LanguageFile::Save() const { ini::ReplaceFileAtomically(file_, ini::EncodeText(Text(), encoding_)); }
 
+void LanguageFile::SaveIfChanged() const {
+  const std::string bytes = ini::EncodeText(Text(), encoding_);
+  if (read_ != bytes) ini::ReplaceFileAtomically(file_, bytes);
+}
+
 void CompleteLanguageTexts(LanguageFile& file, std::span<const LanguageText> texts) {
   for (const LanguageText& t : texts) {
     *t.Field = std::string(t.Default);
@@ -128,5 +133,6 @@ void LoadLanguageTexts(const fs::path& path, std::span<const LanguageText> texts
   }
   LanguageFile file(path);
   CompleteLanguageTexts(file, texts);
-  file.Save();
+  // Every new session loads its language: a file that is already complete costs no rewrite (and no fsync).
+  file.SaveIfChanged();
 }

@@ -10,6 +10,7 @@
 // Every load and rewrite of a language file by this process holds LanguageFilesLock().
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -38,6 +39,8 @@ class LanguageFile {
   std::string Text() const;
   // Rewrites the file atomically. Throws ini::IniError naming the file (missing folder, read-only folder).
   void Save() const;
+  // Save() when the file as it would be written differs from the bytes read (or there was no file).
+  void SaveIfChanged() const;
 
  private:
   struct Entry {
@@ -52,6 +55,7 @@ class LanguageFile {
   const Section* FindSection(std::string_view name) const;
 
   std::filesystem::path file_;
+  std::optional<std::string> read_;  // the bytes as read; none for a missing file
   ini::TextEncoding encoding_ = ini::TextEncoding::Utf8;
   std::vector<Section> sections_;
 };
@@ -69,6 +73,7 @@ struct LanguageText {
 void CompleteLanguageTexts(LanguageFile& file, std::span<const LanguageText> texts);
 
 // Under LanguageFilesLock() and the folder's ini::FolderLock (which other processes take too): reads `file`,
-// completes `texts` and writes the file back once (also when nothing was added). When the write fails the fields
-// keep what was loaded and the ini::IniError goes to the caller.
+// completes `texts` and writes the file back once when that changes its bytes (a file that lacks nothing and is
+// already in the written form is left untouched). When the write fails the fields keep what was loaded and the
+// ini::IniError goes to the caller.
 void LoadLanguageTexts(const std::filesystem::path& file, std::span<const LanguageText> texts);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/reports/ReportObjectCodes.h"
+#include "core/trees/ViewCacheWriter.h"
 #include "platform/ini/AtomicFile.h"
 #include "platform/ini/IniText.h"
 
@@ -305,10 +306,19 @@ fs::path ViewCacheFile(const fs::path& StartPath, const std::string& Language, i
          (std::to_string(UserId) + (kind == TViewCacheKind::Functions ? "-functions.ini" : "-documents.ini"));
 }
 
-void DeleteViewCache(const fs::path& file) {
+namespace {
+
+void RemoveViewCache(const fs::path& file) {
   std::error_code ec;
   if (!fs::remove(file, ec) && ec && ec != std::errc::no_such_file_or_directory)
     throw ini::IniError("cannot delete " + file.string() + ": " + ec.message());
+}
+
+}  // namespace
+
+void DeleteViewCache(const fs::path& file) {
+  TViewCacheWriter::Instance().Cancel(file);
+  RemoveViewCache(file);
 }
 
 std::string FunctionsCacheText(const TTreeNodes& nodes) {
@@ -359,7 +369,12 @@ std::string DocumentsCacheText(const TTreeNodes& nodes) {
 }
 
 void WriteViewCache(const fs::path& file, const std::string& text) {
-  DeleteViewCache(file);
+  TViewCacheWriter::Instance().Cancel(file);
+  PutViewCache(file, text);
+}
+
+void PutViewCache(const fs::path& file, const std::string& text) {
+  RemoveViewCache(file);
   if (text.empty()) return;
   std::error_code ec;
   fs::create_directories(file.parent_path(), ec);
@@ -368,6 +383,7 @@ void WriteViewCache(const fs::path& file, const std::string& text) {
 }
 
 std::optional<TTreeNodes> RestoreFunctionsCache(const fs::path& file) {
+  TViewCacheWriter::Instance().Settle(file);
   const std::optional<std::string> bytes = ini::ReadWholeFile(file);
   if (!bytes) return std::nullopt;
   const CacheIndex f(*bytes, {"text"});
@@ -418,6 +434,7 @@ std::optional<TTreeNodes> RestoreFunctionsCache(const fs::path& file) {
 }
 
 std::optional<TTreeNodes> RestoreDocumentsCache(const fs::path& file) {
+  TViewCacheWriter::Instance().Settle(file);
   const std::optional<std::string> bytes = ini::ReadWholeFile(file);
   if (!bytes) return std::nullopt;
   const CacheIndex f(*bytes, {"categoryname", "docname"});

@@ -6,6 +6,8 @@
 // with one entry per node and section, the key being the node's position in the node list. Texts are stored
 // quoted, with backslash, CR and LF escaped, so that every name comes back as it was. A file is composed in
 // memory and put in place whole: a reader sees a whole tree or no file, and sessions of one user need no lock.
+// A load hands its tree to the process's TViewCacheWriter (core/trees/ViewCacheWriter.h), which writes the file
+// after the answer; the reads, writes and deletes below first settle with it.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -18,7 +20,8 @@ enum class TViewCacheKind { Functions, Documents };
 std::filesystem::path ViewCacheFile(const std::filesystem::path& StartPath, const std::string& Language, int UserId,
                                     TViewCacheKind kind);
 
-// Deletes the file when it exists. Throws ini::IniError when it exists and cannot be deleted.
+// Deletes the file when it exists (a queued write of it dropped). Throws ini::IniError when it exists and cannot be
+// deleted.
 void DeleteViewCache(const std::filesystem::path& file);
 
 // The file's text for a tree (its node list in order); empty for a tree without nodes.
@@ -28,6 +31,8 @@ std::string DocumentsCacheText(const TTreeNodes& nodes);
 // Deletes the old file, then puts `text` in place whole; an empty text leaves no file. Throws ini::IniError naming
 // the file when it cannot be written; no file is left then.
 void WriteViewCache(const std::filesystem::path& file, const std::string& text);
+// The same without settling with the writer: the writer's own write.
+void PutViewCache(const std::filesystem::path& file, const std::string& text);
 // FunctionsCacheText or DocumentsCacheText.
 std::string ViewCacheText(const TTreeNodes& nodes, TViewCacheKind kind);
 inline void WriteFunctionsCache(const std::filesystem::path& file, const TTreeNodes& nodes) {

@@ -200,6 +200,11 @@ const std::string& Connection::Description() const {
 
 std::int64_t Connection::StatementsRun() const { return impl_ ? impl_->statementsRun : 0; }
 
+void Connection::ObserveStatements(StatementObserver observer) {
+  if (!impl_) throw DbError("the database connection is not open");
+  impl_->observer = std::move(observer);
+}
+
 soci::session& Connection::Session() {
   if (!IsOpen()) throw DbError("the database connection is not open");
   return impl_->Sql();
@@ -219,6 +224,7 @@ void Connection::QueryEach(std::string_view sql, const std::vector<Param>& param
   bool inCallback = false;
   const std::optional<std::string> key = CacheKey(im.target, sql, params, &types);
   ++im.statementsRun;
+  if (im.observer) im.observer(sql, params);
   try {
     if (im.shareReads && IsPlainRead(sql)) im.BeginReads();
     else im.EndReads();
@@ -255,6 +261,7 @@ std::int64_t Connection::Execute(std::string_view sql, const std::vector<Param>&
   std::int64_t affected = -1;
   const std::optional<std::string> key = CacheKey(im.target, sql, params, nullptr);
   ++im.statementsRun;
+  if (im.observer) im.observer(sql, params);
   try {
     im.EndReads();
     {

@@ -125,6 +125,10 @@ class Connection {
 
   // How many statements this connection has run (kept prepared ones count at every run), for query counts.
   std::int64_t StatementsRun() const;
+  // Hands each statement's text and values to `observer` before it runs (an empty one stops it), for tests and
+  // benchmarks that look at the SQL a load sends (see StatementLog).
+  using StatementObserver = std::function<void(std::string_view sql, const std::vector<Param>& params)>;
+  void ObserveStatements(StatementObserver observer);
 
  private:
   friend class ConnectionPool;
@@ -142,6 +146,28 @@ class StatementCounter {
  private:
   const Connection& c_;
   std::int64_t start_;
+};
+
+// Keeps the statements that a connection runs while the log lives, with their values.
+class StatementLog {
+ public:
+  struct Entry {
+    std::string Sql;
+    std::vector<Param> Params;
+  };
+  explicit StatementLog(Connection& c) : c_(c) {
+    c_.ObserveStatements([this](std::string_view sql, const std::vector<Param>& params) {
+      entries_.push_back({std::string(sql), params});
+    });
+  }
+  ~StatementLog() { c_.ObserveStatements({}); }
+  StatementLog(const StatementLog&) = delete;
+  StatementLog& operator=(const StatementLog&) = delete;
+  const std::vector<Entry>& Entries() const { return entries_; }
+
+ private:
+  Connection& c_;
+  std::vector<Entry> entries_;
 };
 
 // Commits on Commit(); rolls back when it goes out of scope uncommitted (an exception on the way).

@@ -56,6 +56,7 @@ struct Link {
 
 struct Connection::Impl {
   std::int64_t statementsRun = 0;
+  StatementObserver observer;
   std::unique_ptr<Link> link;  // none between requests when pooled: taken again at the next statement
   ConnectTarget target;
   std::string password;

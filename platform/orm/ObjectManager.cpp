@@ -10,6 +10,33 @@ namespace orm {
 
 namespace {
 
+// What a condition gives before any row is read: an empty list never holds.
+enum class TKnown { Never, Always, Depends };
+
+TKnown KnownResult(const TCondition& c) {
+  switch (c.Kind()) {
+    case TCondition::Node::And:
+    case TCondition::Node::Or: {
+      const TKnown a = KnownResult(c.Children()[0]), b = KnownResult(c.Children()[1]);
+      const TKnown decides = c.Kind() == TCondition::Node::And ? TKnown::Never : TKnown::Always;
+      if (a == decides || b == decides) return decides;
+      return a == b ? a : TKnown::Depends;  // both the other constant, or one of them depends
+    }
+    case TCondition::Node::Not: {
+      const TKnown a = KnownResult(c.Children()[0]);
+      return a == TKnown::Depends ? a : a == TKnown::Never ? TKnown::Always : TKnown::Never;
+    }
+    case TCondition::Node::Compare: break;
+  }
+  return c.Op() == CompareOp::In && c.Values().empty() ? TKnown::Never : TKnown::Depends;
+}
+
+// Every member a condition names is one of the table's (ColumnByName fails naming it), also in parts left out.
+void CheckMembers(const TableInfo& t, const TCondition& c) {
+  if (c.Kind() == TCondition::Node::Compare) t.ColumnByName(c.Member());
+  for (const TCondition& child : c.Children()) CheckMembers(t, child);
+}
+
 // Builds one statement: SQL text with ":pN" placeholders and the parameters in the same order.
 struct SqlBuilder {
   const TSQLGenerator& dialect;
@@ -21,14 +48,23 @@ struct SqlBuilder {
     return dialect.ParamExpression(c, ":p" + std::to_string(params.size()));
   }
 
+  // Writes a condition whose result depends on the row: a part that can never hold (an empty list) or always
+  // holds is left out, so the planner keeps its index plan for the rest (an OR with "1 = 0" scans the table).
   void Condition(const TableInfo& t, const TCondition& c) {
     switch (c.Kind()) {
       case TCondition::Node::And:
       case TCondition::Node::Or: {
+        const TCondition& a = c.Children()[0];
+        const TCondition& b = c.Children()[1];
+        // In an AND only a part that always holds is left out, in an OR only one that never does: the other
+        // cases decide the whole, which the caller has seen.
+        const TKnown drop = c.Kind() == TCondition::Node::And ? TKnown::Always : TKnown::Never;
+        if (KnownResult(a) == drop) return Condition(t, b);
+        if (KnownResult(b) == drop) return Condition(t, a);
         sql += '(';
-        Condition(t, c.Children()[0]);
+        Condition(t, a);
         sql += c.Kind() == TCondition::Node::And ? " AND " : " OR ";
-        Condition(t, c.Children()[1]);
+        Condition(t, b);
         sql += ')';
         return;
       }
@@ -152,8 +188,15 @@ void TObjectManager::SelectEach(const TableInfo& t, const TCondition* where, con
   }
   b.sql += " FROM " + t.TableName();
   if (where) {
-    b.sql += " WHERE ";
-    b.Condition(t, *where);
+    CheckMembers(t, *where);
+    switch (KnownResult(*where)) {
+      case TKnown::Never: return;  // no row can match: no statement
+      case TKnown::Always: break;
+      case TKnown::Depends:
+        b.sql += " WHERE ";
+        b.Condition(t, *where);
+        break;
+    }
   }
   for (size_t i = 0; i < orders.size(); ++i) {
     b.sql += i ? ", " : " ORDER BY ";

@@ -37,7 +37,10 @@ class DocumentsTab : public MainPageFixture {
     t->Tick(p.LoadDocumentsTimer);
   }
   fs::path Cache(int user, const std::string& language = "English.ini") const {
-    return Root() / "cache" / language / (std::to_string(user) + "-documents.ini");
+    // The file as the load leaves it, once the writer has put it in place.
+    const fs::path file = Root() / "cache" / language / (std::to_string(user) + "-documents.ini");
+    TViewCacheWriter::Instance().Settle(file);
+    return file;
   }
   std::string S(const std::string& lng) const { return " [" + lng + "]"; }
   void Rename(int document, const std::string& name) {
@@ -219,9 +222,9 @@ TEST_F(DocumentsTab, ADoubleClickOpensACardOnlyWhileTheDocumentMayBeSeen) {
   EXPECT_EQ(card->DocId.Text(), std::to_string(docs.RoleMemo));
 }
 
-// A write that fails part-way (the file size limit stops it) ends the load with its error: the built tree stays
-// shown and no file, whole or part, is left.
-TEST_F(DocumentsTab, AFailedWriteShowsItsErrorAndLeavesNoFile) {
+// A write that fails part-way (the file size limit stops it) leaves no file, whole or part; the answer has gone
+// before it, so the load shows its built tree without an error, and the next load builds again.
+TEST_F(DocumentsTab, AFailedWriteLeavesNoFileAndTheNextLoadBuildsAgain) {
   TMainForm& p = SignIn();
   t->ActivateTab(p.Tab_MyDocuments);
   std::signal(SIGXFSZ, SIG_IGN);
@@ -231,14 +234,16 @@ TEST_F(DocumentsTab, AFailedWriteShowsItsErrorAndLeavesNoFile) {
   small.rlim_cur = 100;
   setrlimit(RLIMIT_FSIZE, &small);
   t->Tick(p.LoadDocumentsTimer);
+  const fs::path file = Cache(org.Anna);  // the write is done under the limit
   setrlimit(RLIMIT_FSIZE, &old);
   std::signal(SIGXFSZ, SIG_DFL);
 
-  ASSERT_EQ(t->Dialogs().size(), 1u);
-  EXPECT_NE(t->Dialogs()[0].Text.find("cannot write"), std::string::npos) << t->Dialogs()[0].Text;
+  EXPECT_TRUE(t->Dialogs().empty());
   EXPECT_FALSE(p.MaskVisible());
   EXPECT_EQ(Dump(p.MyDocumentsTree), AnnasTree());
-  EXPECT_TRUE(fs::is_empty(Cache(org.Anna).parent_path()));
+  EXPECT_TRUE(fs::is_empty(file.parent_path()));
+  EXPECT_EQ(Dump(Open().MyDocumentsTree), AnnasTree());
+  EXPECT_TRUE(fs::exists(Cache(org.Anna)));
 }
 
 // Any key in an empty box reloads (and deletes the file); in a box with text only Enter does.

@@ -14,6 +14,7 @@
 #include "core/session/LoginFrm.h"
 #include "core/session/MainModule.h"
 #include "core/session/PasswordCodec.h"
+#include "core/trees/ViewCacheWriter.h"
 #include "pages/Main.h"
 #include "platform/datetime/Clock.h"
 #include "platform/imaging/Bmp.h"
@@ -35,6 +36,7 @@ class MainPageFixture : public ::testing::Test {
   }
   void TearDown() override {
     t.reset();
+    TViewCacheWriter::Instance().SettleAll();  // no view cache is written into the folder once it is gone
     db_ = db::Connection();
     temp_.reset();
   }

@@ -57,8 +57,11 @@ TEST_P(OwnWorkQueries, OneDocumentsBuildReadsEachTableAFixedNumberOfTimes) {
     TMainForm& p = SignIn(u.Name, "demo");
     // Categories, documents, category links, (access rows), staff rows, staff, roles, the resolution's six
     // (group members, controlled blocks, post links, role links, group blocks, group links), document links,
-    // document blocks, group links, group blocks, responsible rows.
-    EXPECT_EQ(CountedLoad(p.Tab_MyDocuments, p.LoadDocumentsTimer), 3 + accessRows + 3 + 6 + 5);
+    // document blocks, group links, group blocks, responsible rows. A read whose lists are all empty (a worker
+    // without roles or groups: the role links, the group blocks and what follows from them) is not sent.
+    const long long statements = CountedLoad(p.Tab_MyDocuments, p.LoadDocumentsTimer);
+    EXPECT_LE(statements, 3 + accessRows + 3 + 6 + 5);
+    EXPECT_GE(statements, 3 + accessRows + 3 + 6 + 5 - 7);
     const int nodes = p.MyDocumentsTree.Items.Count();
     std::cout << u.Name << ": documents tree of " << nodes << " nodes\n";
     EXPECT_GT(nodes, 1);

@@ -26,7 +26,10 @@ class ViewCacheTabs : public MainPageFixture {
     m.Update(budget);
   }
   fs::path Cache(const std::string& name) const {
-    return Root() / "cache" / "English.ini" / (std::to_string(org.Anna) + name);
+    // The file as the load leaves it, once the writer has put it in place.
+    const fs::path file = Root() / "cache" / "English.ini" / (std::to_string(org.Anna) + name);
+    TViewCacheWriter::Instance().Settle(file);
+    return file;
   }
   TMainForm& OpenFunctions() {
     TMainForm& p = SignIn();

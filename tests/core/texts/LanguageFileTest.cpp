@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <thread>
 
 #include "platform/ini/AtomicFile.h"
@@ -57,6 +60,43 @@ TEST(LanguageFile, CompletesAndRewritesAnExistingFile) {
             "[razazi]\r\nLng_A=Hello\r\nLng_B=Второй\r\nOther=kept for another reader\r\nno equals sign\r\n\r\n"
             "[Config]\r\nLng_Login=Login\r\n\r\n"
             "[Interface]\r\nLng_C=Третий\r\n\r\n");
+}
+
+// Every new session loads its language file: one that lacks nothing is read, not written again.
+TEST(LanguageFile, CompleteFileIsNotRewrittenAndIncompleteOneIsCompleted) {
+  TempFolder dir;
+  const auto file = dir / "English.ini";
+  struct stat before {}, after {};
+  auto load = [&](Texts& t) {
+    const auto table = t.Table();
+    LoadLanguageTexts(file, table);
+  };
+  Texts first;
+  load(first);  // new: written with every default
+  ASSERT_EQ(stat(file.c_str(), &before), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // a rewrite would show a later mtime
+  for (int i = 0; i < 3; ++i) {
+    Texts t;
+    load(t);
+    EXPECT_EQ(t.B, "Второй");
+  }
+  ASSERT_EQ(stat(file.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+
+  // A key removed by hand comes back as before; so does the written form of a file that lacks nothing but has a
+  // comment (it is rewritten once, then left alone).
+  dir.Write("English.ini", "[Razazi]\r\nLng_A=Hello\r\n\r\n[Interface]\r\nLng_C=Третий\r\n\r\n");
+  Texts t;
+  load(t);
+  EXPECT_EQ(t.A, "Hello");
+  EXPECT_EQ(dir.Read("English.ini"),
+            "[Razazi]\r\nLng_A=Hello\r\nLng_B=Второй\r\n\r\n[Interface]\r\nLng_C=Третий\r\n\r\n");
+  dir.Write("English.ini", "; mine\r\n" + dir.Read("English.ini"));
+  load(t);
+  EXPECT_EQ(dir.Read("English.ini"),
+            "[Razazi]\r\nLng_A=Hello\r\nLng_B=Второй\r\n\r\n[Interface]\r\nLng_C=Третий\r\n\r\n");
 }
 
 TEST(LanguageFile, KeepsTheEncodingItWasReadIn) {

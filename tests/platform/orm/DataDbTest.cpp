@@ -206,6 +206,11 @@ TEST_P(DataDbTest, CriteriaWithConditionsAndOrderings) {
       {"is not null", IsNotNull(&TLiteSampleRecord::Level) && Lt("Level", 4), "alpha,gamma"},
       {"in", In("Name", std::vector<std::string>{"beta", "альфа", "none"}), "beta,альфа"},
       {"empty in", In("Id", std::vector<int>{}), ""},
+      // An empty list is left out of the SQL: its part of an OR drops, an AND with it reads nothing.
+      {"or empty in", (Eq("Counter", 5) && In("Id", std::vector<int>{})) || Eq("Counter", 1), "alpha"},
+      {"and empty in", Eq("Counter", 1) && In("Id", std::vector<int>{}), ""},
+      {"not empty in", !In("Id", std::vector<int>{}) && Lt("Counter", 3), "alpha,beta"},
+      {"not of or empty in", !(In("Id", std::vector<int>{}) || Ge("Counter", 3)), "alpha,beta"},
       {"or", Eq("Counter", 1) || Eq("Name", "delta"), "alpha,delta"},
       {"and/or", (Eq("Counter", 3) || Eq("Counter", 5)) && !Eq("Name", "gamma"), "delta,альфа"},
       {"date window", Ge("Stamp", EncodeDateTime(2024, 1, 2, 12, 0, 0, 500)) &&
@@ -226,6 +231,13 @@ TEST_P(DataDbTest, CriteriaWithConditionsAndOrderings) {
   EXPECT_FALSE(all().Where(Eq("Name", "nobody")).UniqueResult());
   EXPECT_THROW(all().Where(Eq("Counter", 3)).UniqueResult(), orm::EObjectManagerError);
   EXPECT_THROW(all().Where(Eq("NoSuchMember", 3)).List(), orm::EMappingError);
+  EXPECT_THROW(all().Where(In("NoSuchMember", std::vector<int>{})).List(), orm::EMappingError);
+  // A condition that can never hold sends no statement.
+  {
+    db::StatementCounter count(conn_);
+    EXPECT_EQ(names(all().Where(Eq("Counter", 1) && In("Id", std::vector<int>{}))), "");
+    EXPECT_EQ(count.Count(), 0);
+  }
 
   // A projection reads the key and the named members only.
   auto slim = all().Select({"Name"}).Where(Eq("Name", "gamma")).List();
