@@ -384,8 +384,8 @@ int main(int argc, char** argv) {
     Service service(program, org);
     std::printf("kr_service %s, port %d, RSS at start %.0f MiB\n", program.c_str(), service.Port(), service.RssMiB());
 
-    const int reloads = std::atoi(Arg(argc, argv, "--reloads", "20").c_str());
-    const double newSessionsFor = std::atof(Arg(argc, argv, "--new-sessions-for", "3").c_str());
+    const int reloads = std::atoi(BenchArg(argc, argv, "--reloads", "20").c_str());
+    const double newSessionsFor = std::atof(BenchArg(argc, argv, "--new-sessions-for", "3").c_str());
     if (Flag(argc, argv, "--only-reloads")) {
       Reloads(service, functionsUser, reloads, gzip);
       return 0;
