@@ -11,6 +11,7 @@
 #include "platform/db/TestServers.h"
 #include "platform/ini/IniFile.h"
 #include "tests/core/session/PortalFixture.h"
+#include "tests/support/WebLog.h"
 
 using namespace session_test;
 
@@ -148,9 +149,15 @@ TEST(SessionOnPostgreSQL, ALockedTableEndsTheRequestWithinTheStatementBound) {
   locker.Begin();
   locker.Execute("LOCK TABLE LITE_USERS_LIST IN ACCESS EXCLUSIVE MODE");
   auto start = steady_clock::now();
-  t->Click(login.Button_Login);
-  EXPECT_LT(steady_clock::now() - start, seconds(2));
-  EXPECT_EQ(BoxesSaying(*t, "did not finish the statement within 300 ms"), 1);
+  {
+    const WebLog log;
+    t->Click(login.Button_Login);
+    EXPECT_LT(steady_clock::now() - start, seconds(2));
+    EXPECT_EQ(BoxesSaying(*t, m.Lng_DatabaseError), 1);  // the statement and its bound go to the log
+    EXPECT_TRUE(std::any_of(log.Lines().begin(), log.Lines().end(), [](const std::string& l) {
+      return l.find("did not finish the statement within 300 ms") != std::string::npos;
+    }));
+  }
   EXPECT_EQ(m.CurrentUserId, -1);
   EXPECT_FALSE(m.UniConnection.HoldsLink());
   EXPECT_EQ(SessionConnections().InUseCount(), 0u);
