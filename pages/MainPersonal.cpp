@@ -63,6 +63,7 @@ void TMainForm::LoadPersonalData() {
   pendingPassword_ = account.ReadStoredPassword();
   UserPassword.SetText(pendingPassword_.empty() ? "" : PasswordMask);
   ShowLinkedWorkers(account);
+  storedWorkerId_ = PendingWorkerId();
   LoadContacts();
   if (WorkerId.Text() == "-1") {
     Button_AddContact.SetEnabled(false);
