@@ -471,6 +471,55 @@ TEST_P(MetricPage, SavesOfOneSlotFromTwoConnectionsAtOnceMakeOneRow) {
             TMetricStoreResult::Refused);
 }
 
+// The metrics table is the organisation's: a trigger refuses every update of it and, on PostgreSQL, the portal's
+// user keeps only SELECT on it. Values are stored all the same, and eight saves of one slot at once make one row.
+TEST_P(MetricPage, ValuesAreStoredWhileTheMetricsTableIsReadOnly) {
+  db::Connection& admin = db_->Connection;
+  if (GetParam() == db::Provider::SQLite) {
+    admin.Execute("CREATE TRIGGER KR_READ_ONLY BEFORE UPDATE ON LITE_USER_FIELDS BEGIN "
+                  "SELECT RAISE(ABORT, 'LITE_USER_FIELDS is read-only'); END");
+  } else {
+    admin.Execute("CREATE FUNCTION KR_REFUSE_UPDATE() RETURNS trigger AS $$ BEGIN "
+                  "RAISE EXCEPTION 'LITE_USER_FIELDS is read-only'; END $$ LANGUAGE plpgsql");
+    admin.Execute("CREATE TRIGGER KR_READ_ONLY BEFORE UPDATE ON LITE_USER_FIELDS "
+                  "FOR EACH ROW EXECUTE FUNCTION KR_REFUSE_UPDATE()");
+    admin.Execute("REVOKE INSERT, UPDATE, DELETE, TRUNCATE ON LITE_USER_FIELDS FROM CURRENT_USER");
+  }
+  db::ConnectionParams params = db_->Params;
+  params.Options["BusyTimeout"] = "10000";
+  const TSlotKey slot{EncodeDateTime(2024, 4, 12, 9, 30), F().Ulla, F().Real, 0, F().Clerk};
+  constexpr int kSavers = 8;
+  std::atomic<int> inserted{0};
+  std::vector<std::string> errors(kSavers);
+  std::latch go(kSavers);
+  std::vector<std::thread> savers;
+  for (int i = 0; i < kSavers; ++i)
+    savers.emplace_back([&, i] {
+      try {
+        db::Connection c = db::Connection::Open(params);
+        const TSessionDatabase session(c, db_->Dialect);
+        go.arrive_and_wait();
+        if (StoreSlotValue(session, MetricKindReal, slot, {double(i), "", false}) == TMetricStoreResult::Inserted)
+          ++inserted;
+      } catch (const std::exception& e) {
+        errors[i] = e.what();
+      }
+    });
+  for (auto& s : savers) s.join();
+  for (const auto& e : errors) EXPECT_EQ(e, "");
+  EXPECT_EQ(inserted, 1);
+  int rows = 0;
+  for (const auto& row : Rows<TLiteUserFieldMetricDataReal>(F().Real))
+    rows += row.UserId == F().Ulla && datetime::SecondsBetween(row.DateData, slot.SlotTime) == 0;
+  EXPECT_EQ(rows, 1);
+
+  const TSessionDatabase session(admin, db_->Dialect);
+  TSlotKey fileSlot = slot;
+  fileSlot.UserFieldId = F().File;
+  EXPECT_EQ(StoreNewFileValue(session, fileSlot, "a.txt", "a"), TMetricStoreResult::Inserted);
+  EXPECT_EQ(StoreNewFileValue(session, fileSlot, "b.txt", "b"), TMetricStoreResult::Updated);
+}
+
 TEST_P(MetricPage, WindowTakesTheBrowsersSizeUpToItsLimits) {
   auto& p = page_.Open();
   EXPECT_EQ(p.Width(), 670);
