@@ -139,8 +139,11 @@ void TReportForm::Request() {
     job.Language = m.StartPath + "Languages/" + m.CurrentLanguage;
     const fs::path result = ResultFile(*target);
     job.OutputFile = result.string();
-    fs::remove(result);  // throws naming the file when it cannot be deleted
-    WriteReportJob(fs::path(m.QueuePath) / (target->Name + ".ini"), job);
+    // A result still being written is a new one on its way (another request's): it is waited for, not lost.
+    if (!os::IsFileInUse(result)) {
+      fs::remove(result);  // throws naming the file when it cannot be deleted
+      WriteReportJob(fs::path(m.QueuePath) / (target->Name + ".ini"), job);
+    }
   } catch (...) {
     HideMask();
     throw;
