@@ -38,7 +38,7 @@ void TMainForm::LoadDocumentsData() {
 
 void TMainForm::Button_ReReadMyDocumentsClick() {
   DeleteViewCache(ViewCacheFileOf(TViewCacheKind::Documents));
-  ShowMask("Loading...");
+  ShowMask(CurrentMainModule().Lng_Loading);
   LoadDocumentsTimer.SetEnabled(true);
 }
 

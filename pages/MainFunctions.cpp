@@ -41,7 +41,7 @@ void TMainForm::LoadFunctionsData() {
 
 void TMainForm::Button_ReReadMyFunctionsClick() {
   DeleteViewCache(ViewCacheFileOf(TViewCacheKind::Functions));
-  ShowMask("Loading...");
+  ShowMask(CurrentMainModule().Lng_Loading);
   LoadFunctionsTimer.SetEnabled(true);
 }
 

@@ -52,7 +52,7 @@ void TMainForm::ShowNotSaved() {
 }
 
 void TMainForm::ReloadPersonal() {
-  ShowMask("Loading...");
+  ShowMask(CurrentMainModule().Lng_Loading);
   LoadPersonalTimer.SetEnabled(true);
 }
 

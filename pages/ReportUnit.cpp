@@ -38,7 +38,7 @@ TReportForm::TReportForm() {
   SetHeight(580);
   Panel_ToolBar.SetAlign(web::alTop);
   Button_ReGenerateReport.SetAlign(web::alLeft);
-  Button_ReGenerateReport.SetEventMask("Loading...");
+  Button_ReGenerateReport.SetEventMask(CurrentMainModule().Lng_Loading);
   Panel_Report.SetAlign(web::alClient);
   HTMLReport.SetAlign(web::alClient);
   SetMaskControl(&Panel_Report);
@@ -112,7 +112,7 @@ void TReportForm::ReportTimerTimer() {
   if (!fs::exists(result, ec)) return Request();
   if (!os::IsFileInUse(result)) return ShowReport(result);
   // Still being written (another session's request): wait for it as after a request, without a job.
-  ShowMask("Loading...");
+  ShowMask(CurrentMainModule().Lng_Loading);
   ReportWaitTimer.SetEnabled(true);
 }
 
@@ -120,7 +120,7 @@ void TReportForm::Button_ReGenerateReportClick() { Request(); }
 
 void TReportForm::Request() {
   HTMLReport.SetHTML("");
-  ShowMask("Loading...");
+  ShowMask(CurrentMainModule().Lng_Loading);
   try {
     const std::optional<TTarget> target = Target();
     if (!target) {

@@ -134,7 +134,19 @@
   X(Interface, Lng_HideFilledInParameters, "Скрыть заполненные показатели")                                       \
   X(Interface, Lng_ProcessCategory2, "Категория процесса")                                                        \
   X(Interface, Lng_Process, "Процесс")                                                                            \
-  X(Interface, Lng_Name, "Название")
+  X(Interface, Lng_Name, "Название")                                                                              \
+  X(Interface, Lng_Loading, "Loading...")                                                                         \
+  X(Interface, Lng_BackWarning,                                                                                   \
+    "Please use the buttons of the page; the browser's Back button would leave the portal.")                      \
+  X(Interface, Lng_Menu, "Меню")                                                                                  \
+  X(Interface, Lng_Users, "Пользователи")                                                                         \
+  X(Interface, Lng_Uploading, "Загрузка...")                                                                      \
+  X(Interface, Lng_PleaseWait, "Подождите")                                                                       \
+  X(Interface, Lng_Processing, "Обработка...")                                                                    \
+  X(Interface, Lng_UploadError, "Ошибка загрузки")                                                                \
+  X(Interface, Lng_Upload, "Загрузка")                                                                            \
+  X(Interface, Lng_NoFileSelected, "Укажите файл")                                                                \
+  X(Interface, Lng_Browse, "Выбрать...")
 
 // What the session module holds: the texts of the session's language (the built-in defaults until a load).
 struct TInterfaceTexts {
@@ -155,7 +167,7 @@ struct TInterfaceTexts {
 struct InterfaceTextDefault {
   std::string_view Section, Key, Default;
 };
-// The 120 texts in load order.
+// The 131 texts in load order.
 std::span<const InterfaceTextDefault> InterfaceTextDefaults();
 
 // Fills the "%s" placeholders of an interface text with `args`, in order; "%%" gives "%". The text is never used as

@@ -2,6 +2,8 @@
 // The session module's base: the framework creates the registered class once per browser session, before the
 // first page, and destroys it when the session ends (after its pages).
 
+#include <string>
+
 #include "platform/web/Types.h"
 
 namespace web {
@@ -31,6 +33,8 @@ class TUniGUIMainModule {
 
   TBackButtonAction BackButtonAction = bbaNone;
   TBrowserOptions BrowserOptions;
+  // What bbaWarnUser shows when the browser's Back button is pressed, in the session's language.
+  virtual std::string BackButtonWarning() const;
 
   Session& GetSession() const { return session_; }
 

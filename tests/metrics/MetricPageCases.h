@@ -325,6 +325,10 @@ TEST_P(MetricPage, TextAndYesNoValuesAreStoredAndShown) {
   const int r = RowOf(p, F().TYesNo, "10.04.2024 18:00:00");
   EXPECT_EQ(p.ParametersList.Cells(colElementValue, r), "Нет");
   EXPECT_EQ(p.ParametersList.Cells(colFilled, r), FilledMark);
+  // A yes/no value shows in the session's language.
+  page_.Module().Lng_No = "No";
+  T().Click(p.Button_RefreshTable);
+  EXPECT_EQ(p.ParametersList.Cells(colElementValue, RowOf(p, F().TYesNo, "10.04.2024 18:00:00")), "No");
 }
 
 TEST_P(MetricPage, ALockedFilledRowOpensAViewThatStoresNothing) {
