@@ -63,20 +63,18 @@ void TParametersForm::UniFormCreate() {
   SetWidth(670);
   SetHeight(680);
 
+  // The period strip flows, so on a narrow screen what does not fit on its line goes to the next one, whatever
+  // the length of the captions in the user's language.
   UniSimplePanel2.SetAlign(web::alTop);
   Text_Period.SetCaption(m.Lng_TriggerPeriod + ":");
-  Text_Period.SetAlign(web::alLeft);
   for (auto* picker : {&DateStart, &DateEnd}) {
     picker->SetKind(web::dtkDate);
     picker->SetDateFormat("dd/MM/yyyy");
-    picker->SetAlign(web::alLeft);
     picker->SetWidth(130);
   }
   UniLabel2.SetCaption("-");
-  UniLabel2.SetAlign(web::alLeft);
   Button_RefreshTable.SetCaption(m.Lng_ReRead);
   Button_RefreshTable.SetPicture(kRefreshPicture);
-  Button_RefreshTable.SetAlign(web::alLeft);
   Button_RefreshTable.SetEventMask(CurrentMainModule().Lng_Loading);
 
   UniSimplePanel1.SetAlign(web::alBottom);
