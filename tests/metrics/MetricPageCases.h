@@ -482,6 +482,9 @@ TEST_P(MetricPage, ValuesAreStoredWhileTheMetricsTableIsReadOnly) {
   if (GetParam() == db::Provider::SQLite) {
     admin.Execute("CREATE TRIGGER KR_READ_ONLY BEFORE UPDATE ON LITE_USER_FIELDS BEGIN "
                   "SELECT RAISE(ABORT, 'LITE_USER_FIELDS is read-only'); END");
+  } else if (GetParam() == db::Provider::MySQL) {
+    admin.Execute("CREATE TRIGGER KR_READ_ONLY BEFORE UPDATE ON LITE_USER_FIELDS FOR EACH ROW "
+                  "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'LITE_USER_FIELDS is read-only'");
   } else {
     admin.Execute("CREATE FUNCTION KR_REFUSE_UPDATE() RETURNS trigger AS $$ BEGIN "
                   "RAISE EXCEPTION 'LITE_USER_FIELDS is read-only'; END $$ LANGUAGE plpgsql");
