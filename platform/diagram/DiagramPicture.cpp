@@ -238,7 +238,7 @@ void Drawing::Paint(const Diagram& diagram, const std::vector<BlockPair>& arrows
   cairo_t* cr = owner.get();
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
-  cairo_scale(cr, scale, scale);
+  if (scale != 1) cairo_scale(cr, scale, scale);  // a drawing that fits keeps the plain translation
   cairo_translate(cr, originX, originY);
   // Round joins keep the sharp corners of parallelograms and diamonds inside the margins.
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
