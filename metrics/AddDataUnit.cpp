@@ -98,7 +98,7 @@ void TAddDataForm::UniFormCreate() {
   Button_Close.SetCaption(m.Lng_Cancel);
   Button_Close.SetAlign(web::alRight);
   FileUpload.SetTitle(m.Lng_LoadFile);
-  FileUpload.Messages = UploadDialogTexts();
+  FileUpload.Messages = UploadDialogTexts(m);
 }
 
 void TAddDataForm::UniFormShow() {

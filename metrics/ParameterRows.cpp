@@ -32,7 +32,7 @@ int RowColorValue(const std::string& entry) {
 TParameterRows LoadParameterRows(const TSessionDatabase& db, int userId, std::optional<datetime::TDateTime> dateStart,
                                  std::optional<datetime::TDateTime> dateEnd, bool hideFilled,
                                  const datetime::Clock& databaseClock, datetime::TDateTime referenceDay,
-                                 const datetime::FormatSettings& formats) {
+                                 const datetime::FormatSettings& formats, const TYesNoTexts& yesNo) {
   TParameterRows out;
   if (!db.IsOpen() || IsNoPickerDate(dateStart) || IsNoPickerDate(dateEnd)) return out;
 
@@ -43,7 +43,7 @@ TParameterRows LoadParameterRows(const TSessionDatabase& db, int userId, std::op
 
   const datetime::TDateTime first = datetime::DateOf(*dateStart);
   const long long span = datetime::DaysBetween(first, datetime::DateOf(*dateEnd));
-  const TMetricValues single(db);
+  const TMetricValues single(db, yesNo);
   const TPeriodValues values(single, triggers, first, datetime::IncDay(first, static_cast<int>(span)));
   auto due = BuildDueSlotList(triggers, userId, dateStart, dateEnd, hideFilled, values, formats);
   if (due.empty()) return out;

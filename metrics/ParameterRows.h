@@ -9,6 +9,7 @@
 
 #include "core/entities/MetricEntities.h"
 #include "core/lookups/NameLookups.h"
+#include "core/metrics/MetricValues.h"
 #include "core/metrics/TriggerSchedule.h"
 #include "core/session/SessionDatabase.h"
 #include "platform/datetime/Clock.h"
@@ -49,4 +50,4 @@ int RowColorValue(const std::string& entry);
 TParameterRows LoadParameterRows(const TSessionDatabase& db, int userId, std::optional<datetime::TDateTime> dateStart,
                                  std::optional<datetime::TDateTime> dateEnd, bool hideFilled,
                                  const datetime::Clock& databaseClock, datetime::TDateTime referenceDay,
-                                 const datetime::FormatSettings& formats);
+                                 const datetime::FormatSettings& formats, const TYesNoTexts& yesNo = {});

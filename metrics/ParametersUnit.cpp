@@ -63,26 +63,24 @@ void TParametersForm::UniFormCreate() {
   SetWidth(670);
   SetHeight(680);
 
+  // The period strip flows, so on a narrow screen what does not fit on its line goes to the next one, whatever
+  // the length of the captions in the user's language.
   UniSimplePanel2.SetAlign(web::alTop);
   Text_Period.SetCaption(m.Lng_TriggerPeriod + ":");
-  Text_Period.SetAlign(web::alLeft);
   for (auto* picker : {&DateStart, &DateEnd}) {
     picker->SetKind(web::dtkDate);
     picker->SetDateFormat("dd/MM/yyyy");
-    picker->SetAlign(web::alLeft);
     picker->SetWidth(130);
   }
   UniLabel2.SetCaption("-");
-  UniLabel2.SetAlign(web::alLeft);
   Button_RefreshTable.SetCaption(m.Lng_ReRead);
   Button_RefreshTable.SetPicture(kRefreshPicture);
-  Button_RefreshTable.SetAlign(web::alLeft);
-  Button_RefreshTable.SetEventMask("Loading...");
+  Button_RefreshTable.SetEventMask(CurrentMainModule().Lng_Loading);
 
   UniSimplePanel1.SetAlign(web::alBottom);
   CheckBox_HideFilledInParameters.SetCaption(m.Lng_HideFilledInParameters);
   CheckBox_HideFilledInParameters.SetAlign(web::alLeft);
-  CheckBox_HideFilledInParameters.SetEventMask("Loading...");
+  CheckBox_HideFilledInParameters.SetEventMask(CurrentMainModule().Lng_Loading);
   Button_Close.SetCaption(m.Lng_Close);
   Button_Close.SetPicture(kClosePicture);
   Button_Close.SetAlign(web::alRight);
@@ -125,7 +123,7 @@ void TParametersForm::UniFormCreate() {
 }
 
 void TParametersForm::UniFormShow() {
-  ShowMask("Loading...");
+  ShowMask(CurrentMainModule().Lng_Loading);
   LoadParametersTimer.SetEnabled(true);
 }
 
@@ -142,7 +140,7 @@ void TParametersForm::UniFormScreenResize(int AWidth, int AHeight) {
 }
 
 void TParametersForm::ReloadLater() {
-  ShowMask("Loading...");
+  ShowMask(CurrentMainModule().Lng_Loading);
   LoadParametersTimer.SetEnabled(true);
 }
 
@@ -157,7 +155,7 @@ void TParametersForm::CheckBox_HideFilledInParametersClick() { LoadParameters();
 
 void TParametersForm::LoadParameters() {
   TUniMainModule& m = CurrentMainModule();
-  ShowMask("Loading...");
+  ShowMask(CurrentMainModule().Lng_Loading);
   // The mask goes and the grid's update ends also when the load fails half-way; the error then reaches the
   // framework, which reports it.
   struct EndOfLoad {
@@ -182,7 +180,8 @@ void TParametersForm::LoadParameters() {
     return p.IsEmpty() ? std::optional<datetime::TDateTime>() : std::optional(p.DateTime());
   };
   TParameterRows rows = LoadParameterRows(m.Database(), m.CurrentUserId, dateOf(DateStart), dateOf(DateEnd),
-                                          hideFilled, clock, ParametersCurrentDate, m.FormatSettings);
+                                          hideFilled, clock, ParametersCurrentDate, m.FormatSettings,
+                                          {m.Lng_Yes, m.Lng_No});
   ParametersList.SetRowCount(static_cast<int>(rows.Rows.size()));
   for (int r = 0; r < static_cast<int>(rows.Rows.size()); ++r) {
     for (int c = 0; c < ParametersColumnCount; ++c) ParametersList.SetCells(c, r, std::move(rows.Rows[r].Cells[c]));

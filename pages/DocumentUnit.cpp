@@ -55,7 +55,7 @@ void TDocumentForm::UniFormShow() {
   FilesListIds.clear();
   ReportsList.Items.Clear();
   ReportsListIds.clear();
-  ShowMask("Loading...");
+  ShowMask(CurrentMainModule().Lng_Loading);
   LoadTimer.SetEnabled(true);
 }
 

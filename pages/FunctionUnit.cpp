@@ -67,7 +67,7 @@ void TFunctionForm::UniFormShow() {
   FileName.SetText("");
   ReportsList.Items.Clear();
   ReportsListIds.clear();
-  ShowMask("Loading...");
+  ShowMask(CurrentMainModule().Lng_Loading);
   LoadTimer.SetEnabled(true);
 }
 

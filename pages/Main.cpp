@@ -4,7 +4,6 @@
 #include "core/session/MainModule.h"
 #include "core/session/MainPageCounters.h"
 #include "core/settings/ServerSettings.h"
-#include "core/texts/UploadDialogTexts.h"
 #include "metrics/ParametersUnit.h"
 #include "pages/MessagesUnit.h"
 #include "platform/web/Application.h"
@@ -150,11 +149,9 @@ TMainForm::TMainForm() {
   Text_NotSaved.SetFont(web::TUniFont{.Color = web::clRed});
   Text_Saved.SetFont(web::TUniFont{.Color = web::clGreen});
   FileUpload.SetFilter("image/*");
-  FileUpload.Messages = UploadDialogTexts();
 
   PanelLeft.SetAlign(web::alLeft);
   PanelLeft.SetWidth(170);
-  PanelLeft.SetTitle("Меню");
   PanelLeft.SetCollapsible(true);
   for (web::TUniPanel* p : {&Panel_Companies, &Panel_Competencies, &Panel_Documents, &Panel_Environments,
                             &Panel_Functions, &Panel_Infos, &Panel_Interactions, &Panel_Movements, &Panel_NoLink,
@@ -198,7 +195,7 @@ void TMainForm::UniFormShow() {
     e->SetText("");
   Text_NotSaved.SetVisible(false);
   Text_Saved.SetVisible(false);
-  ShowMask("Loading...");
+  ShowMask(CurrentMainModule().Lng_Loading);
   LoadPersonalTimer.SetEnabled(true);
   MessagesTimer.SetEnabled(true);
   MetricRemindersTimer.SetEnabled(true);
@@ -234,17 +231,17 @@ void TMainForm::UniFormScreenResize(int AWidth, int /*AHeight*/) {
 }
 
 void TMainForm::Tab_AssignmentsBeforeFirstActivate() {
-  ShowMask("Loading...");
+  ShowMask(CurrentMainModule().Lng_Loading);
   LoadAssignmentsTimer.SetEnabled(true);
 }
 
 void TMainForm::Tab_MyFunctionsBeforeFirstActivate() {
-  ShowMask("Loading...");
+  ShowMask(CurrentMainModule().Lng_Loading);
   LoadFunctionsTimer.SetEnabled(true);
 }
 
 void TMainForm::Tab_MyDocumentsBeforeFirstActivate() {
-  ShowMask("Loading...");
+  ShowMask(CurrentMainModule().Lng_Loading);
   LoadDocumentsTimer.SetEnabled(true);
 }
 

@@ -352,6 +352,8 @@ class TMainForm : public web::TUniForm {
   void ShowNotSaved();
   void ReloadPersonal();
   int PendingWorkerId() const;
+  // The view caches hold the tree of the worker the user has stored: a pick not yet saved builds without them.
+  bool BuildsForStoredWorker() const { return PendingWorkerId() == storedWorkerId_; }
   void ShowPersonalDefaults();
   void ShowLinkedWorkers(const TPersonalAccount& account);
   void SaveNameAndPassword(const TPersonalAccount& account);
@@ -359,6 +361,7 @@ class TMainForm : public web::TUniForm {
 
   std::string helpUrl_;
   std::string pendingPassword_;
+  int storedWorkerId_ = -1;  // the worker the personal tab's last load showed as linked
 };
 
 TMainForm& MainForm();

@@ -38,7 +38,7 @@ void TMainForm::LoadAssignmentsData() {
 }
 
 void TMainForm::Button_ReReadMyAssignmentsClick() {
-  ShowMask("Loading...");
+  ShowMask(CurrentMainModule().Lng_Loading);
   LoadAssignmentsTimer.SetEnabled(true);
 }
 

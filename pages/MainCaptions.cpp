@@ -1,5 +1,6 @@
 // Every caption of the main page, from the session's interface texts.
 #include "core/session/MainModule.h"
+#include "core/texts/UploadDialogTexts.h"
 #include "pages/Main.h"
 
 void TMainForm::ApplyCaptions() {
@@ -14,6 +15,8 @@ void TMainForm::ApplyCaptions() {
   Button_MessagesSmall.SetCaption("0");
   Button_Close.SetCaption(m.Lng_Exit);
   Button_Help.SetCaption(m.Lng_Manual);
+  PanelLeft.SetTitle(m.Lng_Menu);
+  FileUpload.Messages = UploadDialogTexts(m);
 
   const std::pair<web::TUniTabSheet*, const std::string*> tabs[] = {
       {&Tab_Personal, &m.Lng_Personal},       {&Tab_Assignments, &m.Lng_Assignments},

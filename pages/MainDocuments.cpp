@@ -28,7 +28,7 @@ void TMainForm::LoadDocumentsData() {
   TUniMainModule& m = CurrentMainModule();
   const TOwnDocumentsRequest request{m.Lng_NoCategory, m.Lng_Responsible3, m.Lng_Uses, SearchDocuments.Text(),
                                      CheckBox_SearchDocumentsStrict.Checked()};
-  const bool cached = m.EnableDBCache && request.Search.empty();
+  const bool cached = m.EnableDBCache && request.Search.empty() && BuildsForStoredWorker();
   MyDocumentsTree.Items.BeginUpdate();
   const TViewCacheKind kind = TViewCacheKind::Documents;
   auto build = [&](TTreeNodes& nodes) { BuildOwnDocumentsTree(m.Rights(), PendingWorkerId(), request, nodes); };
@@ -38,7 +38,7 @@ void TMainForm::LoadDocumentsData() {
 
 void TMainForm::Button_ReReadMyDocumentsClick() {
   DeleteViewCache(ViewCacheFileOf(TViewCacheKind::Documents));
-  ShowMask("Loading...");
+  ShowMask(CurrentMainModule().Lng_Loading);
   LoadDocumentsTimer.SetEnabled(true);
 }
 

@@ -31,7 +31,7 @@ void TMainForm::LoadFunctionsData() {
                                      SearchFunctions.Text(),
                                      CheckBox_SearchFunctionsStrict.Checked(),
                                      CheckBox_SearchInFunctions2.Checked()};
-  const bool cached = m.EnableDBCache && request.Search.empty();
+  const bool cached = m.EnableDBCache && request.Search.empty() && BuildsForStoredWorker();
   MyFunctionsTree.Items.BeginUpdate();
   const TViewCacheKind kind = TViewCacheKind::Functions;
   auto build = [&](TTreeNodes& nodes) { BuildOwnFunctionsTree(m.Database(), PendingWorkerId(), request, nodes); };
@@ -41,7 +41,7 @@ void TMainForm::LoadFunctionsData() {
 
 void TMainForm::Button_ReReadMyFunctionsClick() {
   DeleteViewCache(ViewCacheFileOf(TViewCacheKind::Functions));
-  ShowMask("Loading...");
+  ShowMask(CurrentMainModule().Lng_Loading);
   LoadFunctionsTimer.SetEnabled(true);
 }
 

@@ -5,7 +5,7 @@
 #include "pages/ReportsTrees.h"
 
 void TMainForm::Button_ReReadNoLinkListClick() {
-  ShowMask("Loading...");
+  ShowMask(CurrentMainModule().Lng_Loading);
   web::MaskGuard guard(*this);
   NoLinkList.BeginUpdate();
   EmptyGrid(NoLinkList);
@@ -15,7 +15,7 @@ void TMainForm::Button_ReReadNoLinkListClick() {
 }
 
 void TMainForm::Button_ReReadPostsClick() {
-  ShowMask("Loading...");
+  ShowMask(CurrentMainModule().Lng_Loading);
   web::MaskGuard guard(*this);
   PostsTree.Items.BeginUpdate();
   FillTree(PostsTree, LoadPostsTree(CurrentMainModule().Rights(), SearchPost.Text(), SearchPostBar.Strict.Checked()));
@@ -28,7 +28,7 @@ void TMainForm::SearchPostKeyUp(int Key, web::TShiftState) {
 }
 
 void TMainForm::Button_ReReadSubdivisionsClick() {
-  ShowMask("Loading...");
+  ShowMask(CurrentMainModule().Lng_Loading);
   web::MaskGuard guard(*this);
   SubdivisionsList.BeginUpdate();
   EmptyGrid(SubdivisionsList);
@@ -38,7 +38,7 @@ void TMainForm::Button_ReReadSubdivisionsClick() {
 }
 
 void TMainForm::Button_ReReadCompaniesClick() {
-  ShowMask("Loading...");
+  ShowMask(CurrentMainModule().Lng_Loading);
   web::MaskGuard guard(*this);
   CompaniesList.BeginUpdate();
   EmptyGrid(CompaniesList);
@@ -59,7 +59,7 @@ void TMainForm::FillSubdivisionsFilter() {
 }
 
 void TMainForm::Button_ReReadWorkersClick() {
-  ShowMask("Loading...");
+  ShowMask(CurrentMainModule().Lng_Loading);
   web::MaskGuard guard(*this);
   // The framework keeps the index within the items; anything else (none chosen) is the first entry.
   const int index = Box_Subdivisions.ItemIndex();
@@ -76,7 +76,7 @@ void TMainForm::Button_ReReadWorkersClick() {
 void TMainForm::Box_SubdivisionsChange() { Button_ReReadWorkersClick(); }
 
 void TMainForm::Button_ReReadRolesClick() {
-  ShowMask("Loading...");
+  ShowMask(CurrentMainModule().Lng_Loading);
   web::MaskGuard guard(*this);
   RolesTree.Items.BeginUpdate();
   FillTree(RolesTree, LoadRolesTree(CurrentMainModule().Rights()));

@@ -46,7 +46,7 @@ void TMainForm::ShowNotSaved() {
 }
 
 void TMainForm::ReloadPersonal() {
-  ShowMask("Loading...");
+  ShowMask(CurrentMainModule().Lng_Loading);
   LoadPersonalTimer.SetEnabled(true);
 }
 
@@ -57,6 +57,7 @@ void TMainForm::LoadPersonalData() {
   pendingPassword_ = account.ReadStoredPassword();
   UserPassword.SetText(pendingPassword_.empty() ? "" : PasswordMask);
   ShowLinkedWorkers(account);
+  storedWorkerId_ = PendingWorkerId();
   LoadContacts();
   if (WorkerId.Text() == "-1") {
     Button_AddContact.SetEnabled(false);

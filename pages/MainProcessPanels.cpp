@@ -6,7 +6,7 @@
 
 void TMainForm::Button_ReReadProcessesTreeClick() {
   TUniMainModule& m = CurrentMainModule();
-  ShowMask("Loading...");
+  ShowMask(CurrentMainModule().Lng_Loading);
   web::MaskGuard guard(*this);
   ProcessesTree.Items.BeginUpdate();
   const TProcessTreeRequest request{m.Lng_NoCategory, SearchProcesses.Text(), SearchProcessesBar.Strict.Checked(),
@@ -21,7 +21,7 @@ void TMainForm::SearchProcessesKeyUp(int Key, web::TShiftState) {
 
 void TMainForm::Button_ReReadFunctionsClick() {
   TUniMainModule& m = CurrentMainModule();
-  ShowMask("Loading...");
+  ShowMask(CurrentMainModule().Lng_Loading);
   web::MaskGuard guard(*this);
   FunctionsTree.Items.BeginUpdate();
   const TProcessTreeRequest request{m.Lng_NoCategory, SearchFunctions2.Text(), SearchFunctions2Bar.Strict.Checked()};

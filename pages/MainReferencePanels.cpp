@@ -38,7 +38,7 @@ void TMainForm::LoadCategoryPanel(TCategoryTreeKind kind) {
   web::TUniTreeView& tree = this->*Trees[static_cast<std::size_t>(kind)];
 
   TUniMainModule& m = CurrentMainModule();
-  ShowMask("Loading...");
+  ShowMask(CurrentMainModule().Lng_Loading);
   web::MaskGuard guard(*this);
   tree.Items.BeginUpdate();
 

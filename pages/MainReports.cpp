@@ -48,7 +48,7 @@ void TMainForm::SetUpReportsTab() {
   AddPostsImages(PostsImages);
   TemplatesTree.SetImages(&TemplatesTreeImages);
   TemplatesTree.SetAlign(web::alClient);
-  TemplatesTree.SetEventMask("Loading...");
+  TemplatesTree.SetEventMask(CurrentMainModule().Lng_Loading);
   TemplatesTree.OnClick = [this] { TemplatesTreeClick(); };
   Button_ReReadReferences.OnClick = [this] { Button_ReReadReferencesClick(); };
   for (web::TUniTreeView* tree :
@@ -76,10 +76,10 @@ void TMainForm::SetUpReportsTab() {
        {&Button_ReReadDocuments, &SearchDocuments2Bar.Button, &Button_ReReadOrgCharts, &SearchOrgChartsBar.Button,
         &Button_ReReadPosts, &SearchPostBar.Button, &Button_ReReadProcessesTree, &SearchProcessesBar.Button,
         &Button_ReReadFunctions, &SearchFunctions2Bar.Button})
-    b->SetEventMask("Loading...");
-  Box_Subdivisions.SetEventMask("Loading...");
+    b->SetEventMask(CurrentMainModule().Lng_Loading);
+  Box_Subdivisions.SetEventMask(CurrentMainModule().Lng_Loading);
   for (web::TUniEdit* e : {&SearchDocuments2, &SearchOrgCharts, &SearchPost, &SearchProcesses, &SearchFunctions2})
-    e->SetSearchMask("Loading...");
+    e->SetSearchMask(CurrentMainModule().Lng_Loading);
   Button_ReReadPosts.OnClick = [this] { Button_ReReadPostsClick(); };
   SearchPostBar.Button.OnClick = [this] { Button_ReReadPostsClick(); };
   SearchPost.OnKeyUp = [this](int key, web::TShiftState shift) { SearchPostKeyUp(key, shift); };

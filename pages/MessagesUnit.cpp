@@ -55,7 +55,6 @@ TMessagesForm::TMessagesForm() {
 
   PanelLeft.SetAlign(web::alLeft);
   PanelLeft.SetWidth(170);
-  PanelLeft.SetTitle("Пользователи");
   PanelLeft.SetCollapsible(true);
   UsersList.SetAlign(web::alClient);
   UsersList.SetImages(&ImageList_Statuses);
@@ -85,6 +84,7 @@ TMessagesForm::TMessagesForm() {
 void TMessagesForm::UniFormCreate() {
   const TUniMainModule& m = CurrentMainModule();
   SetCaption(m.Lng_Messages);
+  PanelLeft.SetTitle(m.Lng_Users);
   Button_Send.SetHint(m.Lng_Send);
   Text_UserName.SetCaption(m.Lng_User);
   Text_WorkerName.SetCaption(m.Lng_UserWorkerLink);

@@ -31,7 +31,7 @@ void TProcessCategoryForm::UniFormCreate() {
 
 void TProcessCategoryForm::UniFormShow() {
   CategoryImage.ClearPicture();
-  ShowMask("Loading...");
+  ShowMask(CurrentMainModule().Lng_Loading);
   LoadTimer.SetEnabled(true);
 }
 

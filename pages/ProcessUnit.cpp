@@ -40,7 +40,7 @@ void TProcessForm::UniFormShow() {
   ReportsList.Items.Clear();
   ReportsListIds.clear();
   ProcessImage.ClearPicture();
-  ShowMask("Loading...");
+  ShowMask(CurrentMainModule().Lng_Loading);
   LoadTimer.SetEnabled(true);
 }
 

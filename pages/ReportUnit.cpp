@@ -38,7 +38,7 @@ TReportForm::TReportForm() {
   SetHeight(580);
   Panel_ToolBar.SetAlign(web::alTop);
   Button_ReGenerateReport.SetAlign(web::alLeft);
-  Button_ReGenerateReport.SetEventMask("Loading...");
+  Button_ReGenerateReport.SetEventMask(CurrentMainModule().Lng_Loading);
   Panel_Report.SetAlign(web::alClient);
   HTMLReport.SetAlign(web::alClient);
   SetMaskControl(&Panel_Report);
@@ -112,7 +112,7 @@ void TReportForm::ReportTimerTimer() {
   if (!fs::exists(result, ec)) return Request();
   if (!os::IsFileInUse(result)) return ShowReport(result);
   // Still being written (another session's request): wait for it as after a request, without a job.
-  ShowMask("Loading...");
+  ShowMask(CurrentMainModule().Lng_Loading);
   ReportWaitTimer.SetEnabled(true);
 }
 
@@ -120,7 +120,7 @@ void TReportForm::Button_ReGenerateReportClick() { Request(); }
 
 void TReportForm::Request() {
   HTMLReport.SetHTML("");
-  ShowMask("Loading...");
+  ShowMask(CurrentMainModule().Lng_Loading);
   try {
     const std::optional<TTarget> target = Target();
     if (!target) {
@@ -139,8 +139,11 @@ void TReportForm::Request() {
     job.Language = m.StartPath + "Languages/" + m.CurrentLanguage;
     const fs::path result = ResultFile(*target);
     job.OutputFile = result.string();
-    fs::remove(result);  // throws naming the file when it cannot be deleted
-    WriteReportJob(fs::path(m.QueuePath) / (target->Name + ".ini"), job);
+    // A result still being written is a new one on its way (another request's): it is waited for, not lost.
+    if (!os::IsFileInUse(result)) {
+      fs::remove(result);  // throws naming the file when it cannot be deleted
+      WriteReportJob(fs::path(m.QueuePath) / (target->Name + ".ini"), job);
+    }
   } catch (...) {
     HideMask();
     throw;

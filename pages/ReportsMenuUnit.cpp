@@ -39,7 +39,7 @@ void TReportsMenuForm::UniFormCreate() {
 void TReportsMenuForm::UniFormShow() {
   ReportsList.Items.Clear();
   ReportsListIds.clear();
-  ShowMask("Loading...");  // reaches the browser with the timer; the tick does the reading
+  ShowMask(CurrentMainModule().Lng_Loading);  // reaches the browser with the timer; the tick does the reading
   ReadTimer.SetEnabled(true);
 }
 

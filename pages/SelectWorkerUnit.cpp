@@ -21,7 +21,7 @@ TSelectWorkerForm::TSelectWorkerForm() {
 
   Panel_ToolBar.SetAlign(web::alTop);
   Box_Subdivisions.SetFieldLabel("Фильтр");
-  Box_Subdivisions.SetEventMask("Loading...");
+  Box_Subdivisions.SetEventMask(CurrentMainModule().Lng_Loading);
   WorkersList.SetAlign(web::alClient);
   WorkersList.SetColCount(6);
   WorkersList.SetColWidths(0, 0);
@@ -76,7 +76,7 @@ void TSelectWorkerForm::LoadTimerTimer() {
 void TSelectWorkerForm::Box_SubdivisionsChange() { Button_ReReadWorkersClick(); }
 
 void TSelectWorkerForm::Button_ReReadWorkersClick() {
-  ShowMask("Loading...");
+  ShowMask(CurrentMainModule().Lng_Loading);
   web::MaskGuard guard(*this);
   TUniMainModule& m = CurrentMainModule();
   WorkersList.BeginUpdate();

@@ -5,19 +5,16 @@
 #include <vector>
 
 #include "core/metrics/MetricValues.h"
+#include "core/metrics/SlotSaveLock.h"
 
 namespace {
 
 std::int64_t MillisecondKey(datetime::TDateTime t) { return std::llround(t * datetime::MSecsPerDay); }
 
-// A write lock on the metric's row, taken as the transaction's first statement, so that saves of the same
-// metric queue behind each other on every database kind (SQLite takes its write lock, the others the row's).
-void LockMetric(const TSessionDatabase& db, int userFieldId) {
-  const auto& t = orm::MappingOf<TLiteUserFields>();
-  const std::string& column = t.ColumnOf(&TLiteUserFields::UserFieldType).ColumnName;
-  const std::string sql = "UPDATE " + t.TableName() + " SET " + column + " = " + column + " WHERE " +
-                          t.Key().ColumnName + " = :id";
-  db.Connection().Execute(sql, {userFieldId});
+template <class E>
+TSlotSaveLock LockSlot(const TSessionDatabase& db, const TSlotKey& slot) {
+  const auto& t = orm::MappingOf<E>();
+  return TSlotSaveLock(db, slot, t.TableName(), t.Key().ColumnName);
 }
 
 std::optional<TLiteUserFields> ReadMetric(orm::TObjectManager& m, int userFieldId) {
@@ -79,7 +76,9 @@ TMetricStoreResult StoreSlotValue(const TSessionDatabase& db, int kind, const TS
     return TMetricStoreResult::Refused;
   db::Transaction tx(db.Connection());
   auto m = db.Manager();
-  LockMetric(db, slot.UserFieldId);
+  const TSlotSaveLock lock = kind == MetricKindReal     ? LockSlot<TLiteUserFieldMetricDataReal>(db, slot)
+                             : kind == MetricKindString ? LockSlot<TLiteUserFieldMetricDataString>(db, slot)
+                                                        : LockSlot<TLiteUserFieldMetricDataBoolean>(db, slot);
   const auto metric = ReadMetric(m, slot.UserFieldId);
   if (!metric || metric->UserFieldType != kind) return TMetricStoreResult::Refused;
 
@@ -131,7 +130,7 @@ TMetricStoreResult StoreNewFileValue(const TSessionDatabase& db, const TSlotKey&
                                      const std::string& bytes) {
   db::Transaction tx(db.Connection());
   auto m = db.Manager();
-  LockMetric(db, slot.UserFieldId);
+  const TSlotSaveLock lock = LockSlot<TLiteUserFieldMetricDataFile>(db, slot);
   const auto metric = ReadMetric(m, slot.UserFieldId);
   if (!metric || metric->UserFieldObject == -1) return TMetricStoreResult::Refused;
   TSlotKey stored = slot;

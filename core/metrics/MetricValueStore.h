@@ -1,7 +1,8 @@
 #pragma once
-// Writes the value of one metric slot. Every write runs in one transaction that first takes a write lock on
-// the metric's TLiteUserFields row, so two saves of the same slot (two tabs, two sessions of one user) run one
+// Writes the value of one metric slot. Every write runs in one transaction that first takes the slot's lock
+// (core/metrics/SlotSaveLock.h), so two saves of the same slot (two tabs, two sessions of one user) run one
 // after the other: the second finds the row the first made and updates it, and a slot never gets a second row.
+// TLiteUserFields is only read: an organisation may grant the portal no more than SELECT on it.
 // The slot's rows are those of the metric's value table whose four Ids equal the slot's and whose DateData is
 // the slot time to the millisecond (slot times are whole seconds). A database error propagates, with nothing
 // written.

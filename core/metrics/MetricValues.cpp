@@ -110,10 +110,10 @@ int GetDecimalPrecisionFromStr(std::string_view FormatMask) {
   return characters(FormatMask.substr(dot + 1));
 }
 
-std::string MetricValueText(const TStoredMetricValue& v) {
+std::string MetricValueText(const TStoredMetricValue& v, const TYesNoTexts& yesNo) {
   switch (v.Kind) {
     case MetricKindReal: return FloatToGeneralText(v.Real);
-    case MetricKindBoolean: return v.Boolean ? BooleanTrueText : BooleanFalseText;
+    case MetricKindBoolean: return v.Boolean ? yesNo.Yes : yesNo.No;
     default: return v.Text.value_or(std::string());
   }
 }
@@ -144,7 +144,7 @@ std::optional<TStoredMetricValue> TMetricValues::FindValue(const TSlotKey& slot,
 
 std::string TMetricValues::ValueToString(const TSlotKey& slot) const {
   const auto v = FindValue(slot);
-  return v ? MetricValueText(*v) : std::string();
+  return v ? MetricValueText(*v, yesNo_) : std::string();
 }
 
 bool TMetricValues::TriggerValueEntered(datetime::TDateTime t, int user, int field, int object, int element) const {
@@ -246,5 +246,5 @@ std::optional<TStoredMetricValue> TPeriodValues::FindValue(const TSlotKey& slot)
 
 std::string TPeriodValues::ValueToString(const TSlotKey& slot) const {
   const auto v = FindValue(slot);
-  return v ? MetricValueText(*v) : std::string();
+  return v ? MetricValueText(*v, single_.YesNo()) : std::string();
 }

@@ -35,9 +35,11 @@ std::string FloatToGeneralText(double value);
 // shorter than 2 characters.
 int GetDecimalPrecisionFromStr(std::string_view FormatMask);
 
-// The fixed texts of a yes/no value.
-inline constexpr const char* BooleanTrueText = "Да";
-inline constexpr const char* BooleanFalseText = "Нет";
+// How a yes/no value shows: the session's Lng_Yes and Lng_No, the built-in texts where no language is at hand.
+struct TYesNoTexts {
+  std::string Yes = "Да";
+  std::string No = "Нет";
+};
 
 // One stored value row, with what the queries return of it.
 struct TStoredMetricValue {
@@ -49,11 +51,12 @@ struct TStoredMetricValue {
 };
 
 // The text TriggerValueToString shows for a stored value.
-std::string MetricValueText(const TStoredMetricValue& value);
+std::string MetricValueText(const TStoredMetricValue& value, const TYesNoTexts& yesNo = {});
 
 class TMetricValues : public TSlotValueSource {
  public:
-  explicit TMetricValues(TSessionDatabase database) : db_(std::move(database)) {}
+  explicit TMetricValues(TSessionDatabase database, TYesNoTexts yesNo = {})
+      : db_(std::move(database)), yesNo_(std::move(yesNo)) {}
 
   bool TriggerValueEntered(datetime::TDateTime TriggerDateTime, int TriggerUserId, int TriggerUserFieldId,
                            int TriggerUserFieldObject, int TriggerElementId) const;
@@ -80,9 +83,11 @@ class TMetricValues : public TSlotValueSource {
   std::string ValueToString(const TSlotKey& slot) const override;
 
   const TSessionDatabase& Database() const { return db_; }
+  const TYesNoTexts& YesNo() const { return yesNo_; }
 
  private:
   TSessionDatabase db_;
+  TYesNoTexts yesNo_;
 };
 
 // The values of the whole days firstDay..lastDay (inclusive) for a set of triggers, read once: one query for

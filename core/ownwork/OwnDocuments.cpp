@@ -93,7 +93,9 @@ TOwnDocuments ReadOwnDocuments(const TAccessRights& rights, int WorkerId) {
       r.documentsIn_[-1].push_back(&d);
       continue;
     }
-    for (int c : it->second) r.documentsIn_[c].push_back(&d);
+    // A row naming -1 is a category that does not exist, not "none": it places the document nowhere.
+    for (int c : it->second)
+      if (c != -1) r.documentsIn_[c].push_back(&d);
   }
 
   std::vector<int> posts;

@@ -1,7 +1,10 @@
 #include "core/reports/ReportJob.h"
 
+#include <Poco/Exception.h>
+#include <Poco/URI.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -9,6 +12,7 @@
 
 #include "platform/ini/IniFile.h"
 #include "platform/ini/TextEncoding.h"
+#include "platform/text/HtmlUnescape.h"
 #include "platform/text/NoCase.h"
 
 namespace fs = std::filesystem;
@@ -80,6 +84,28 @@ std::string ReadReportHtml(const fs::path& resultFile) {
   return ini::DecodeText(*bytes).Utf8;
 }
 
+namespace {
+
+// The file name the browser asks for when an attribute says `images/` + `raw`: references decoded, the query
+// and fragment dropped, percent escapes decoded, once each. Nothing when that is no plain name inside images/.
+std::optional<std::string> PictureRequestName(std::string_view raw) {
+  std::string url = text::UnescapeHtml(raw);
+  url.resize(std::min(url.find_first_of("?#"), url.size()));
+  std::string name;
+  try {
+    Poco::URI::decode(url, name);
+  } catch (const Poco::Exception&) {
+    return std::nullopt;  // a broken escape: the browser asks for no file of that name
+  }
+  if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\") != std::string::npos)
+    return std::nullopt;
+  for (unsigned char c : name)
+    if (c < 0x20 || c == 0x7F) return std::nullopt;
+  return name;
+}
+
+}  // namespace
+
 std::vector<std::string> ReportPictureNames(std::string_view html) {
   constexpr std::string_view pattern = "src=\"images/";
   std::vector<std::string> names;
@@ -88,7 +114,7 @@ std::vector<std::string> ReportPictureNames(std::string_view html) {
     const std::size_t from = i + pattern.size();
     const std::size_t quote = html.find('"', from);
     if (quote == std::string_view::npos) break;
-    if (quote > from) names.emplace_back(html.substr(from, quote - from));
+    if (auto name = PictureRequestName(html.substr(from, quote - from))) names.push_back(std::move(*name));
     i = quote;
   }
   return names;

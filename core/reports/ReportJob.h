@@ -52,7 +52,9 @@ int CountQueuedJobs(const std::filesystem::path& queueFolder);
 // Throws std::runtime_error naming the file when it cannot be read.
 std::string ReadReportHtml(const std::filesystem::path& resultFile);
 
-// The pictures the result names: what follows each `src="images/` (any case) up to the closing quote.
+// The pictures the result names, as the browser asks for them: what follows each `src="images/` (any case) up
+// to the closing quote, its character references and then its percent escapes decoded once, without a query or
+// fragment. A name that is empty or would leave images/ (a separator, "..", a control character) is left out.
 std::vector<std::string> ReportPictureNames(std::string_view html);
 
 // The showing's two rewrites: every `src="images/` (any case) becomes `imagesPath`, then every ".jpg" (any

@@ -51,6 +51,7 @@ class TUniMainModule : public web::TUniGUIMainModule, public TInterfaceTexts {
   // before anything can fail.
   TUniMainModule();
   ~TUniMainModule() override;
+  std::string BackButtonWarning() const override { return Lng_BackWarning; }
 
   db::Connection UniConnection;
   // The database kinds the connection can speak; the backends themselves are loaded by name when it opens.
@@ -133,7 +134,7 @@ class TUniMainModule : public web::TUniGUIMainModule, public TInterfaceTexts {
   TSessionDatabase Database() { return TSessionDatabase(UniConnection, DBStringidentifier); }
   TNameLookups Lookups() { return TNameLookups(Database()); }
   TAccessRights Rights() { return TAccessRights(Database(), {CurrentUserId, CurrentUserType}, AccessLevels()); }
-  TMetricValues MetricValues() { return TMetricValues(Database()); }
+  TMetricValues MetricValues() { return TMetricValues(Database(), {Lng_Yes, Lng_No}); }
 
   // Name lookups and org-tree walks.
   std::string GetOrgNameByID(int Id) { return Lookups().GetOrgNameByID(Id); }

@@ -140,7 +140,19 @@
   X(Interface, Lng_ConnectionsBusy, "All %s database connections are in use and none came free within %s s")    \
   X(Interface, Lng_FileNotStored, "The file could not be stored.")                                              \
   X(Interface, Lng_HistoryNotShown, "Сообщение отправлено, но переписку не удалось показать")                    \
-  X(Interface, Lng_SessionTimedOut, "Сеанс завершён после периода бездействия. Войдите снова.")
+  X(Interface, Lng_SessionTimedOut, "Сеанс завершён после периода бездействия. Войдите снова.")                  \
+  X(Interface, Lng_Loading, "Loading...")                                                                         \
+  X(Interface, Lng_BackWarning,                                                                                   \
+    "Please use the buttons of the page; the browser's Back button would leave the portal.")                      \
+  X(Interface, Lng_Menu, "Меню")                                                                                  \
+  X(Interface, Lng_Users, "Пользователи")                                                                         \
+  X(Interface, Lng_Uploading, "Загрузка...")                                                                      \
+  X(Interface, Lng_PleaseWait, "Подождите")                                                                       \
+  X(Interface, Lng_Processing, "Обработка...")                                                                    \
+  X(Interface, Lng_UploadError, "Ошибка загрузки")                                                                \
+  X(Interface, Lng_Upload, "Загрузка")                                                                            \
+  X(Interface, Lng_NoFileSelected, "Укажите файл")                                                                \
+  X(Interface, Lng_Browse, "Выбрать...")
 
 // What the session module holds: the texts of the session's language (the built-in defaults until a load).
 struct TInterfaceTexts {
@@ -161,7 +173,7 @@ struct TInterfaceTexts {
 struct InterfaceTextDefault {
   std::string_view Section, Key, Default;
 };
-// The 126 texts in load order.
+// The 137 texts in load order.
 std::span<const InterfaceTextDefault> InterfaceTextDefaults();
 
 // Fills the "%s" placeholders of an interface text with `args`, in order; "%%" gives "%". The text is never used as

@@ -117,7 +117,8 @@ void DrawText(cairo_t* cr, PangoLayout* layout, const Block& b, std::size_t& tex
   const std::string_view shown = VisibleText(text, width, b.Height, textLeft);
   if (shown.empty()) return;
   pango_layout_set_text(layout, shown.data(), static_cast<int>(shown.size()));
-  pango_layout_set_width(layout, static_cast<int>(width * PANGO_SCALE));
+  // Pango measures in ints of 1/1024 pixel: a block wider than any line it can show gets no wider layout.
+  pango_layout_set_width(layout, static_cast<int>(std::min(width, 1e6) * PANGO_SCALE));
   int tw = 0, th = 0;
   pango_layout_get_pixel_size(layout, &tw, &th);
   cairo_save(cr);
@@ -182,15 +183,16 @@ std::vector<BlockPair> Arrows(const Diagram& diagram) {
 // The drawing on its Cairo surface, the surface's memory held in the pixel budget while it lives.
 class Drawing {
  public:
-  // The diagram drawn with (originX, originY) of its own coordinates at the surface's top left.
-  Drawing(const Diagram& diagram, const std::vector<BlockPair>& arrows, int width, int height, double originX,
-          double originY)
+  // The diagram drawn `scale` times its size, with (originX, originY) of its own coordinates at the surface's
+  // top left.
+  Drawing(const Diagram& diagram, const std::vector<BlockPair>& arrows, int width, int height, double scale,
+          double originX, double originY)
       : memory_(width, height) {
     surface_.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
     if (cairo_surface_status(surface_.get()) != CAIRO_STATUS_SUCCESS)
       throw DiagramError("cannot make a drawing surface of " + std::to_string(width) + " x " + std::to_string(height));
     stride_ = cairo_image_surface_get_stride(surface_.get());
-    Paint(diagram, arrows, originX, originY);
+    Paint(diagram, arrows, scale, originX, originY);
   }
 
   int Width() const { return cairo_image_surface_get_width(surface_.get()); }
@@ -222,18 +224,21 @@ class Drawing {
   Drawing& operator=(const Drawing&) = delete;
 
  private:
-  void Paint(const Diagram& diagram, const std::vector<BlockPair>& arrows, double originX, double originY);
+  void Paint(const Diagram& diagram, const std::vector<BlockPair>& arrows, double scale, double originX,
+             double originY);
 
   imaging::PixelReservation memory_;
   std::unique_ptr<cairo_surface_t, SurfaceFree> surface_;
   int stride_ = 0;
 };
 
-void Drawing::Paint(const Diagram& diagram, const std::vector<BlockPair>& arrows, double originX, double originY) {
+void Drawing::Paint(const Diagram& diagram, const std::vector<BlockPair>& arrows, double scale, double originX,
+                    double originY) {
   std::unique_ptr<cairo_t, ContextFree> owner(cairo_create(surface_.get()));
   cairo_t* cr = owner.get();
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
+  if (scale != 1) cairo_scale(cr, scale, scale);  // a drawing that fits keeps the plain translation
   cairo_translate(cr, originX, originY);
   // Round joins keep the sharp corners of parallelograms and diamonds inside the margins.
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
@@ -272,16 +277,18 @@ Drawing Draw(const Diagram& diagram) {
     maxY = std::max(maxY, b.Top + b.Height);
   }
   const double fullW = std::ceil(maxX - minX) + 2 * kMargin, fullH = std::ceil(maxY - minY) + 2 * kMargin;
-  if (fullW > imaging::kMaxPictureSide || fullH > imaging::kMaxPictureSide)
-    throw DiagramError("a drawing of " + std::to_string(static_cast<long long>(fullW)) + " x " +
-                       std::to_string(static_cast<long long>(fullH)) + " pixels is larger than " +
-                       std::to_string(imaging::kMaxPictureSide) + " pixels a side");
+  if (!std::isfinite(fullW) || !std::isfinite(fullH))
+    throw DiagramError("a drawing whose blocks lie at no finite place cannot be drawn");
+  // A long process is drawn whole, scaled down until its longer side fits.
+  const double side = imaging::kMaxPictureSide;
+  const double scale = std::min(1.0, side / std::max(fullW, fullH));
+  const auto pixels = [&](double full) { return static_cast<int>(std::clamp(std::ceil(full * scale), 1.0, side)); };
   const std::vector<BlockPair> arrows = Arrows(diagram);
   if (diagram.Blocks.size() > kMaxBlocks || arrows.size() > kMaxArrows)
     throw DiagramError("a drawing of " + std::to_string(diagram.Blocks.size()) + " blocks and " +
                        std::to_string(arrows.size()) + " arrows is more than the " + std::to_string(kMaxBlocks) +
                        " blocks and " + std::to_string(kMaxArrows) + " arrows that one drawing shows");
-  return Drawing(diagram, arrows, static_cast<int>(fullW), static_cast<int>(fullH), kMargin - minX, kMargin - minY);
+  return Drawing(diagram, arrows, pixels(fullW), pixels(fullH), scale, kMargin - minX, kMargin - minY);
 }
 
 }  // namespace

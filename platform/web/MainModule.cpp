@@ -7,4 +7,8 @@ namespace web {
 TUniGUIMainModule::TUniGUIMainModule() : session_(CurrentSession()) {}
 TUniGUIMainModule::~TUniGUIMainModule() = default;
 
+std::string TUniGUIMainModule::BackButtonWarning() const {
+  return "Please use the buttons of the page; the browser's Back button would leave the portal.";
+}
+
 }  // namespace web

@@ -34,6 +34,8 @@ class TUniGUIMainModule {
 
   TBackButtonAction BackButtonAction = bbaNone;
   TBrowserOptions BrowserOptions;
+  // What bbaWarnUser shows when the browser's Back button is pressed, in the session's language.
+  virtual std::string BackButtonWarning() const;
 
   Session& GetSession() const { return session_; }
 

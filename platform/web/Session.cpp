@@ -307,6 +307,7 @@ std::string Session::RenderDocument() {
   const bool noRefresh = module_ && module_->BrowserOptions.DisableChromeRefresh;
   JsonObject config;
   config.Add("token", token_).Add("seq", lastSeq_).Add("ajaxTimeout", o.AjaxTimeoutMs).Add("backWarn", warnBack)
+      .Add("backWarnText", warnBack ? module_->BackButtonWarning() : std::string())
       .Add("noContextMenu", noContext).Add("noRefresh", noRefresh).Add("ended", ending_).AddRaw("commands", commands);
 
   MarkSent(std::move(boot));

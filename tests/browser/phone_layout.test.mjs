@@ -19,7 +19,7 @@ const tabs = page.locator('[data-form="TMainForm"] .kr-tabs > .kr-tab');
 // The visible controls that cannot be reached: past the window's right or bottom edge, and not inside a container
 // that scrolls that way and itself fits (sideways only grids, trees, scroll boxes and window bodies count: a tab
 // strip that hides its end does not).
-const unreachable = () => page.evaluate(() => {
+const unreachable = (on = page) => on.evaluate(() => {
   const W = window.innerWidth, H = window.innerHeight, out = [];
   const fits = (p) => { const r = p.getBoundingClientRect(); return r.right <= W + 0.5 && r.bottom <= H + 0.5; };
   const scrolls = (p, axis) => /(auto|scroll)/.test(getComputedStyle(p)[axis]);
@@ -39,6 +39,16 @@ const unreachable = () => page.evaluate(() => {
   }
   return out;
 });
+// The controls of `form` whose right edge lies past the window's, though a grid may scroll its own cells.
+const pastRightEdge = (on, form) => on.evaluate((form) => {
+  const out = [];
+  for (const el of document.querySelectorAll(`[data-form="${form}"] :is(button, input, select, textarea)`)) {
+    const r = el.getBoundingClientRect();
+    if (!r.width || !el.checkVisibility() || el.closest('.kr-grid')) continue;
+    if (r.right > window.innerWidth + 0.5) out.push(`${el.closest('[data-name]')?.dataset.name} at x ${Math.round(r.left)}-${Math.round(r.right)}`);
+  }
+  return out;
+}, form);
 const allReachable = async (where) => {
   await settle(page);
   await noMask(page);
@@ -99,9 +109,33 @@ const ok = await walk('phone-layout', page, [
     await page.locator('[data-name="Button_TriggersSmall"]:visible, [data-name="Button_TriggersBig"]:visible').click();
     await card('TParametersForm').locator('[data-name="ParametersList"] tbody tr').first().waitFor();
     await allReachable('metric page');
+    assert.deepEqual(await pastRightEdge(page, 'TParametersForm'), [], 'metric page');
     await shot('metrics');
     await card('TParametersForm').locator('[data-name="Button_Close"]').click();
     await settle(page);
+  }],
+  ['the metric page in the other shipped languages', async () => {
+    const others = [['Демонстрационная база (на русском).sqlite', 'Russian.ini', 'Морозов Дмитрий Алексеевич'],
+                    ['Демонстраційна база (українською).sqlite', 'Ukrainian.ini', 'Шевчук Дмитро Олексійович']];
+    for (const [database, language, user] of others) {
+      const other = await startPortal(portalFolder(), database, language, { name: 'phone-language' });
+      // A context of its own: the cookies of one host name are shared by every port.
+      const own = await browser.newContext({ viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true });
+      const p = await own.newPage();
+      try {
+        await signIn(p, other.url, user);
+        await p.locator('[data-name="Button_TriggersSmall"]:visible, [data-name="Button_TriggersBig"]:visible').click();
+        await p.locator('[data-form="TParametersForm"] [data-name="ParametersList"] tbody tr').first().waitFor();
+        await settle(p);
+        await noMask(p);
+        assert.deepEqual(await unreachable(p), [], `metric page, ${language}`);
+        assert.deepEqual(await pastRightEdge(p, 'TParametersForm'), [], `metric page, ${language}`);
+        await p.screenshot({ path: join(artifacts, `phone-metrics-${language}.png`) });
+      } finally {
+        await own.close();
+        await other.stop();
+      }
+    }
   }],
   ['the function, process and document cards scroll to their lists', async () => {
     const process = 'li.kr-parent:not(.kr-off):not(:has(li.kr-parent)) > .kr-nrow > .kr-nt';

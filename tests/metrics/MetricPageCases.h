@@ -327,6 +327,10 @@ TEST_P(MetricPage, TextAndYesNoValuesAreStoredAndShown) {
   const int r = RowOf(p, F().TYesNo, "10.04.2024 18:00:00");
   EXPECT_EQ(p.ParametersList.Cells(colElementValue, r), "Нет");
   EXPECT_EQ(p.ParametersList.Cells(colFilled, r), FilledMark);
+  // A yes/no value shows in the session's language.
+  page_.Module().Lng_No = "No";
+  T().Click(p.Button_RefreshTable);
+  EXPECT_EQ(p.ParametersList.Cells(colElementValue, RowOf(p, F().TYesNo, "10.04.2024 18:00:00")), "No");
 }
 
 TEST_P(MetricPage, ALockedFilledRowOpensAViewThatStoresNothing) {
@@ -471,6 +475,58 @@ TEST_P(MetricPage, SavesOfOneSlotFromTwoConnectionsAtOnceMakeOneRow) {
   // A metric of another kind takes nothing.
   EXPECT_EQ(StoreSlotValue(TSessionDatabase(db_->Connection, db_->Dialect), MetricKindString, slotAt(0), {}),
             TMetricStoreResult::Refused);
+}
+
+// The metrics table is the organisation's: a trigger refuses every update of it and, on PostgreSQL, the portal's
+// user keeps only SELECT on it. Values are stored all the same, and eight saves of one slot at once make one row.
+TEST_P(MetricPage, ValuesAreStoredWhileTheMetricsTableIsReadOnly) {
+  db::Connection& admin = db_->Connection;
+  if (GetParam() == db::Provider::SQLite) {
+    admin.Execute("CREATE TRIGGER KR_READ_ONLY BEFORE UPDATE ON LITE_USER_FIELDS BEGIN "
+                  "SELECT RAISE(ABORT, 'LITE_USER_FIELDS is read-only'); END");
+  } else if (GetParam() == db::Provider::MySQL) {
+    admin.Execute("CREATE TRIGGER KR_READ_ONLY BEFORE UPDATE ON LITE_USER_FIELDS FOR EACH ROW "
+                  "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'LITE_USER_FIELDS is read-only'");
+  } else {
+    admin.Execute("CREATE FUNCTION KR_REFUSE_UPDATE() RETURNS trigger AS $$ BEGIN "
+                  "RAISE EXCEPTION 'LITE_USER_FIELDS is read-only'; END $$ LANGUAGE plpgsql");
+    admin.Execute("CREATE TRIGGER KR_READ_ONLY BEFORE UPDATE ON LITE_USER_FIELDS "
+                  "FOR EACH ROW EXECUTE FUNCTION KR_REFUSE_UPDATE()");
+    admin.Execute("REVOKE INSERT, UPDATE, DELETE, TRUNCATE ON LITE_USER_FIELDS FROM CURRENT_USER");
+  }
+  db::ConnectionParams params = db_->Params;
+  params.Options["BusyTimeout"] = "10000";
+  const TSlotKey slot{EncodeDateTime(2024, 4, 12, 9, 30), F().Ulla, F().Real, 0, F().Clerk};
+  constexpr int kSavers = 8;
+  std::atomic<int> inserted{0};
+  std::vector<std::string> errors(kSavers);
+  std::latch go(kSavers);
+  std::vector<std::thread> savers;
+  for (int i = 0; i < kSavers; ++i)
+    savers.emplace_back([&, i] {
+      try {
+        db::Connection c = db::Connection::Open(params);
+        const TSessionDatabase session(c, db_->Dialect);
+        go.arrive_and_wait();
+        if (StoreSlotValue(session, MetricKindReal, slot, {double(i), "", false}) == TMetricStoreResult::Inserted)
+          ++inserted;
+      } catch (const std::exception& e) {
+        errors[i] = e.what();
+      }
+    });
+  for (auto& s : savers) s.join();
+  for (const auto& e : errors) EXPECT_EQ(e, "");
+  EXPECT_EQ(inserted, 1);
+  int rows = 0;
+  for (const auto& row : Rows<TLiteUserFieldMetricDataReal>(F().Real))
+    rows += row.UserId == F().Ulla && datetime::SecondsBetween(row.DateData, slot.SlotTime) == 0;
+  EXPECT_EQ(rows, 1);
+
+  const TSessionDatabase session(admin, db_->Dialect);
+  TSlotKey fileSlot = slot;
+  fileSlot.UserFieldId = F().File;
+  EXPECT_EQ(StoreNewFileValue(session, fileSlot, "a.txt", "a"), TMetricStoreResult::Inserted);
+  EXPECT_EQ(StoreNewFileValue(session, fileSlot, "b.txt", "b"), TMetricStoreResult::Updated);
 }
 
 TEST_P(MetricPage, WindowTakesTheBrowsersSizeUpToItsLimits) {

@@ -101,6 +101,41 @@ TEST_F(DocumentsTab, AUserWithoutAWorkerReadsTheRowsStoredUnderMinusOne) {
                                          Line(1, 5, docs.Vacant, true, "Vacant" + r));
 }
 
+// Only a document without any category row is uncategorised; a row naming a category that does not exist (-1
+// among them) puts it in no folder, beside a real one it is in that one alone.
+TEST_F(DocumentsTab, TheNoCategoryNodeHoldsOnlyDocumentsWithoutCategoryRows) {
+  const struct {
+    const char* rows;
+    std::vector<int> categories;
+    std::vector<std::string> folders;
+  } cases[] = {
+      {"none", {}, {"No category"}},
+      {"-1 only", {-1}, {}},
+      {"a missing id", {4242}, {}},
+      {"a real one beside -1", {-1, docs.Policies}, {"Policies"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rows);
+    {
+      auto m = Db();
+      m.Connection().Execute("DELETE FROM LITE_DOCUMENT_CATEGORY WHERE DOCUMENT_ID = :d", {docs.RoleMemo});
+      for (int category : c.categories) {
+        TLiteDocumentCategory l;
+        l.DocumentId = docs.RoleMemo;
+        l.CategoryId = category;
+        m.Save(l);
+      }
+    }
+    fs::remove(Cache(org.Anna));
+    const TMainForm& p = Open();
+    std::vector<std::string> folders;
+    for (int i = 0; i < p.MyDocumentsTree.Items.Count(); ++i)
+      if (const auto* n = p.MyDocumentsTree.Items[i]; n->ImageIndex() == 5 && n->SelectedIndex() == docs.RoleMemo)
+        folders.push_back(n->Parent()->Text());
+    EXPECT_EQ(folders, c.folders) << Dump(p.MyDocumentsTree);
+  }
+}
+
 TEST_F(DocumentsTab, ASearchConsidersMatchingNamesOnlyAndLeavesNoCache) {
   struct Case {
     const char* text;

@@ -67,6 +67,46 @@ TEST_F(MainPage, CaptionsComeFromTheInterfaceTexts) {
   EXPECT_EQ(p.PageControl.ActivePage(), &p.Tab_Personal);
 }
 
+// Texts that were fixed are language texts now: a file without them shows the built-in texts, which are what
+// showed before; the shipped files translate them.
+TEST_F(MainPage, FormerlyFixedTextsFollowTheLanguage) {
+  WriteFile(Root() / "Languages" / "Bare.ini", "[Interface]\r\nLng_Login=Sign in\r\n");
+  const char* source = std::getenv("KR_SOURCE_DIR");
+  fs::copy_file(fs::path(source ? source : ".") / "resources" / "Languages" / "Ukrainian.ini",
+                Root() / "Languages" / "Ukrainian.ini");
+  const struct {
+    const char* language;
+    std::string menu, users, browse, cancel, loading, backWarning;
+  } cases[] = {
+      {"Bare.ini", "Меню", "Пользователи", "Выбрать...", "Отмена", "Loading...",
+       "Please use the buttons of the page; the browser's Back button would leave the portal."},
+      {"English.ini", "Menu", "Users", "Browse...", "Cancel", "Loading...",
+       "Please use the buttons of the page; the browser's Back button would leave the portal."},
+      {"Ukrainian.ini", "Меню", "Користувачі", "Вибрати...", "Скасувати", "Завантаження...",
+       "Користуйтеся кнопками сторінки: кнопка «Назад» браузера виведе з порталу."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    TMainForm& p = SignIn("Anna", "anna1", c.language);
+    EXPECT_EQ(p.PanelLeft.Title(), c.menu);
+    EXPECT_EQ(p.FileUpload.Messages.BrowseText, c.browse);
+    EXPECT_EQ(p.FileUpload.Messages.Cancel, c.cancel);
+    EXPECT_NE(t->Document().find("\"backWarnText\":\"" + c.backWarning + "\""), std::string::npos);
+    t->ActivateTab(p.Tab_Assignments);
+    bool masked = false;
+    for (const auto& command : t->Commands())
+      masked = masked || command.find("\"" + c.loading + "\"") != std::string::npos;
+    EXPECT_TRUE(masked);
+    t->Tick(p.LoadAssignmentsTimer);
+    t->Run([] { MessagesForm().ShowModal(); });
+    EXPECT_EQ(t->Form<TMessagesForm>().PanelLeft.Title(), c.users);
+  }
+  // The file without them was completed with exactly those texts.
+  const std::string bare = ReadFile(Root() / "Languages" / "Bare.ini");
+  EXPECT_NE(bare.find("Lng_Menu=Меню\r\n"), std::string::npos);
+  EXPECT_NE(bare.find("Lng_Loading=Loading...\r\n"), std::string::npos);
+}
+
 TEST_F(MainPage, LayoutFollowsTheReportedWidth) {
   TMainForm& p = SignIn();
   // Before the browser reports its width neither button panel shows.

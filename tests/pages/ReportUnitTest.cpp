@@ -127,6 +127,43 @@ TEST_F(ReportViewer, AShownResultAndItsPicturesAreSharedWithTheViewersSessionAlo
   EXPECT_FALSE(t->GetSession().MayReadTempFile("English.ini", "0--1-12.html"));
 }
 
+TEST_F(ReportViewer, PicturesNamedWithEscapesAreSharedUnderTheirFileNames) {
+  SignIn();
+  fs::create_directories(Localized());
+  WriteFile(Localized() / "0--1-12.html", "<img src=\"images/Pic%20Two.jpg\"><img src=\"images/a&amp;b.jpg\">");
+  TReportForm& viewer = Open("0", "-1", "12");
+  t->Tick(viewer.ReportTimer);
+  for (const char* file : {"images/Pic Two.jpg", "images/a&b.jpg"})
+    EXPECT_TRUE(t->GetSession().MayReadTempFile("English.ini", file)) << file;
+}
+
+// Regenerate while the generator still writes the result: nothing is removed and no job is made; the viewer
+// waits for the writer and shows what it wrote.
+TEST_F(ReportViewer, RegenerateWaitsForAResultStillBeingWritten) {
+  SignIn();
+  ReportGeneratorStandIn generator(Queue());
+  fs::create_directories(Localized());
+  WriteFile(Localized() / "5-101-3.html", "<p>old</p>");
+  TReportForm& viewer = Open("5", "101", "3");
+  t->Tick(viewer.ReportTimer);
+  ASSERT_EQ(viewer.HTMLReport.HTML(), "<p>old</p>");
+  WriteFile(Localized() / "5-101-3.html", "<p>half");
+  generator.HoldOpen(Localized() / "5-101-3.html");
+  t->Click(viewer.Button_ReGenerateReport);
+  EXPECT_TRUE(fs::exists(Localized() / "5-101-3.html"));
+  EXPECT_TRUE(QueueFiles().empty());
+  EXPECT_TRUE(viewer.MaskVisible());
+  EXPECT_TRUE(viewer.ReportWaitTimer.Enabled());
+  t->Tick(viewer.ReportWaitTimer);
+  EXPECT_TRUE(viewer.HTMLReport.HTML().empty());
+  WriteFile(Localized() / "5-101-3.html", "<p>fresh</p>");
+  generator.Release();
+  t->Tick(viewer.ReportWaitTimer);
+  EXPECT_EQ(viewer.HTMLReport.HTML(), "<p>fresh</p>");
+  EXPECT_FALSE(viewer.MaskVisible());
+  EXPECT_TRUE(QueueFiles().empty());
+}
+
 TEST_F(ReportViewer, AResultStillHeldOpenIsShownOnlyOnceFree) {
   SignIn();
   ReportGeneratorStandIn generator(Queue());

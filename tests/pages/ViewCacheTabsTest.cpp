@@ -1,6 +1,7 @@
 // The view cache files the two tabs write for the document organisation (names with quotes, backslashes and a
 // line break included), byte for byte against the files in tests/pages/golden/; and the functions tab's use of
 // its file.
+#include "pages/SelectWorkerUnit.h"
 #include "tests/support/DocumentOrganisation.h"
 #include "tests/pages/MainPageFixture.h"
 #include "tests/pages/TreeDump.h"
@@ -114,4 +115,39 @@ TEST_F(ViewCacheTabs, AnImageIndexOutsideTheListShowsTheRowWithoutAPicture) {
     const auto li = page.rfind("<li", row);
     EXPECT_EQ(page.substr(li, row - li).find("kr-icon"), std::string::npos) << text;
   }
+}
+
+// A worker picked on the personal tab but not saved: both tabs build that worker's tree, and neither shows nor
+// stores it through the user's files, so the user's next session shows his own worker's trees.
+TEST_F(ViewCacheTabs, APendingWorkerPickLeavesTheUsersFilesAlone) {
+  auto openBoth = [&] {
+    TMainForm& p = OpenFunctions();
+    t->ActivateTab(p.Tab_MyDocuments);
+    t->Tick(p.LoadDocumentsTimer);
+    return std::pair{Dump(p.MyFunctionsTree), Dump(p.MyDocumentsTree)};
+  };
+  const auto [ownFunctions, ownDocuments] = openBoth();
+  ASSERT_TRUE(fs::exists(Cache("-functions.ini")));
+  ASSERT_TRUE(fs::exists(Cache("-documents.ini")));
+
+  TMainForm& p = SignIn();
+  t->Click(p.Button_SelectWorker);
+  auto& picker = t->Form<TSelectWorkerForm>();
+  t->Tick(picker.LoadTimer);
+  t->DblClickCell(picker.WorkersList, 1, 1);
+  ASSERT_EQ(Module().SelectedWorkerId, org.Ivan);
+  t->ActivateTab(p.Tab_MyFunctions);
+  t->Tick(p.LoadFunctionsTimer);
+  EXPECT_NE(Dump(p.MyFunctionsTree), ownFunctions);
+  t->Click(p.Button_ReReadMyFunctions);
+  t->Tick(p.LoadFunctionsTimer);
+  t->ActivateTab(p.Tab_MyDocuments);
+  t->Tick(p.LoadDocumentsTimer);
+  EXPECT_NE(Dump(p.MyDocumentsTree), ownDocuments);
+  t->Click(p.Button_ReReadMyDocuments);
+  t->Tick(p.LoadDocumentsTimer);
+
+  // The re-reads deleted the files: built again for his own worker, and stored.
+  EXPECT_EQ(openBoth(), std::pair(ownFunctions, ownDocuments));
+  EXPECT_NE(ReadFile(Cache("-functions.ini")).find("Plan budget"), std::string::npos);
 }

@@ -804,7 +804,7 @@
         box.className = 'kr-msgbox kr-warning';
         const text = document.createElement('div');
         text.className = 'kr-msgtext';
-        text.textContent = 'Please use the buttons of the page; the browser\'s Back button would leave the portal.';
+        text.textContent = boot.backWarnText;
         const ok = document.createElement('button');
         ok.type = 'button';
         ok.textContent = 'OK';

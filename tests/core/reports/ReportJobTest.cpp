@@ -131,3 +131,24 @@ TEST(ReportJob, RewritesPicturesAndJpgSuffixesInAnyCase) {
     EXPECT_EQ(RewriteReportHtml(c.html, images, "16.12.2026 10:00:00", 1234), c.shown);
   }
 }
+
+// The names are recorded as the browser asks for them, so the /temp route, which compares the decoded request
+// path, finds them; a name that would leave images/ is not recorded at all.
+TEST(ReportJob, PictureNamesAreTheFilesTheBrowserAsksFor) {
+  const struct {
+    const char* html;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"<img src=\"images/a.jpg\"><IMG SRC=\"Images/b.png\">", {"a.jpg", "b.png"}},
+      {"<img src=\"images/Pic%20Two.jpg\">", {"Pic Two.jpg"}},
+      {"<img src=\"images/a&amp;b.jpg\">", {"a&b.jpg"}},
+      {"<img src=\"images/&#x41;%2541.jpg?v=2#top\">", {"A%41.jpg"}},  // each decoded once
+      {"<img src=\"images/%D0%B4.jpg\">", {"\xD0\xB4.jpg"}},
+      {"<img src=\"images/..%2Fr.html\"><img src=\"images/sub/c.jpg\"><img src=\"images/%2E%2E\">", {}},
+      {"<img src=\"images/%0A.jpg\"><img src=\"images/%zz.jpg\"><img src=\"images/\">", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.html);
+    EXPECT_EQ(ReportPictureNames(c.html), c.names);
+  }
+}

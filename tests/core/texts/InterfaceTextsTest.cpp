@@ -32,7 +32,7 @@ TEST(InterfaceTexts, NewFileGetsAllDefaultsInThreeSections) {
 
   const std::string file = dir.Read("Test.ini");
   EXPECT_EQ(file.substr(0, 10), "[Razazi]\r\n");  // UTF-8 without a mark
-  EXPECT_EQ(CountLines(file, "="), 126u);
+  EXPECT_EQ(CountLines(file, "="), 137u);
   const size_t razazi = file.find("[Razazi]"), config = file.find("[Config]"), iface = file.find("[Interface]");
   ASSERT_NE(iface, std::string::npos);
   EXPECT_LT(razazi, config);
@@ -40,7 +40,7 @@ TEST(InterfaceTexts, NewFileGetsAllDefaultsInThreeSections) {
   EXPECT_NE(file.find("[Config]\r\nLng_FailedToConnect=Не удалось соединиться с БД\r\n\r\n[Interface]\r\n"
                       "Lng_Login=Авторизация\r\n"),
             std::string::npos);
-  EXPECT_TRUE(file.ends_with("Lng_SessionTimedOut=Сеанс завершён после периода бездействия. Войдите снова.\r\n\r\n"));
+  EXPECT_TRUE(file.ends_with("Lng_Browse=Выбрать...\r\n\r\n"));
 
   // Every row of the table points at its own field, in load order.
   TInterfaceTexts other;
@@ -79,7 +79,7 @@ TEST(InterfaceTexts, PartialFileKeepsItsTextsAndGainsTheRest) {
                       "Lng_FailedToConnect="),
             std::string::npos);
   EXPECT_GT(file.find("[Razazi]"), file.find("[Config]"));  // a new section goes to the end
-  EXPECT_EQ(CountLines(file, "="), 128u);
+  EXPECT_EQ(CountLines(file, "="), 139u);
 }
 
 TEST(InterfaceTexts, KeepsTheEncodingOfTheFile) {

@@ -93,7 +93,7 @@ TEST(ShippedLanguageFiles, EveryFileHoldsEveryKeyOfEveryReader) {
   for (const Key& k : kMailTexts) expected.emplace(k.Section, k.Name);
   for (std::string_view k : kToolConfigKeys) expected.emplace("Config", k);
   for (std::string_view k : kToolInterfaceKeys) expected.emplace("Interface", k);
-  ASSERT_EQ(expected.size(), 205u);  // 126 + 7 + 77, less the five keys the tool shares with the session
+  ASSERT_EQ(expected.size(), 216u);  // 137 + 7 + 77, less the five keys the tool shares with the session
 
   const auto russian = Entries(ShippedFolder() / "Russian.ini");
   std::map<std::pair<std::string, std::string>, std::string> russianValues;

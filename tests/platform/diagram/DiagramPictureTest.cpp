@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <optional>
 #include <thread>
@@ -159,15 +160,41 @@ TEST(DiagramPicture, ADrawingWaitsForRoomInThePixelBudget) {
   EXPECT_EQ(budget.Held(), 0u);
 }
 
+// A long process of many blocks in a row, over 20,000 pixels wide: drawn whole at 8000 / 20140 of its size, each
+// block and the arrow between the first two where the scale puts them.
+TEST(DiagramPicture, AWideDrawingIsScaledDownToThePictureSide) {
+  diagram::Diagram row;
+  for (int i = 0; i <= 100; ++i)
+    row.Blocks.push_back({"B" + std::to_string(i), "TFlowActionBlock", "", {"Step " + std::to_string(i)},
+                          200.0 * i, 0, 100, 60});
+  row.Connectors.push_back({"TDiagramLine", "B0", "B1"});
+  const imaging::Picture p = diagram::DrawDiagram(row);
+  const double scale = double(imaging::kMaxPictureSide) / (200 * 100 + 100 + 2 * diagram::kMargin);
+  EXPECT_EQ(p.Width(), imaging::kMaxPictureSide);
+  EXPECT_EQ(p.Height(), static_cast<int>(std::ceil((60 + 2 * diagram::kMargin) * scale)));
+  auto at = [&](double x, double y) {
+    return p.At(static_cast<int>((x + diagram::kMargin) * scale), static_cast<int>((y + diagram::kMargin) * scale));
+  };
+  for (int i : {0, 1, 50, 100}) {
+    SCOPED_TRACE(i);
+    EXPECT_FALSE(White(at(200.0 * i + 20, 50))) << "block";
+    if (i < 100) {
+      EXPECT_TRUE(White(at(200.0 * i + 150, 5))) << "between blocks";
+    }
+  }
+  bool arrow = false;
+  for (double x = 110; x < 190; x += 1) arrow = arrow || !White(at(x, 30));
+  EXPECT_TRUE(arrow);
+}
+
 TEST(DiagramPicture, BoundsAndEmptyDiagrams) {
   const imaging::Picture blank = diagram::DrawDiagram({});
   EXPECT_EQ(blank.Width(), 2 * diagram::kMargin);
   EXPECT_TRUE(White(blank.At(diagram::kMargin, diagram::kMargin)));
 
-  diagram::Diagram wide;
-  wide.Blocks.push_back({"A", "TFlowActionBlock", "", {}, 0, 0, 100, 60});
-  wide.Blocks.push_back({"B", "TFlowActionBlock", "", {}, imaging::kMaxPictureSide, 0, 100, 60});
-  EXPECT_THROW(diagram::DrawDiagram(wide), diagram::DiagramError);
+  diagram::Diagram nowhere;
+  nowhere.Blocks.push_back({"A", "TFlowActionBlock", "", {}, std::nan(""), 0, 100, 60});
+  EXPECT_THROW(diagram::DrawDiagram(nowhere), diagram::DiagramError);
 
   // More blocks, or more pairs of joined blocks, than one drawing shows.
   diagram::Diagram crowded, joined;
