@@ -66,6 +66,7 @@ std::vector<std::tuple<std::string, std::string, std::string>> Entries(const fs:
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) end = text.size();  // a last line without its CRLF
     const std::string line = text.substr(start, end - start);
     start = end + 2;
     if (line.empty()) continue;
