@@ -1,6 +1,6 @@
 // Each page of the portal as new users see it, in Chromium at 1366x768 and 390x844, on the Russian, English and
 // Ukrainian demo databases with their language files: screenshots of every page saved as artifacts, the photo
-// upload window's fixed texts the same in every language, and the metric grid's value column within reach.
+// upload window's texts in the page's language, and the metric grid's value column within reach.
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { allowConsoleError, artifacts, choose, launch, portalFolder, settle, startPortal, walk } from './browser.mjs';
@@ -8,9 +8,12 @@ import { allowConsoleError, artifacts, choose, launch, portalFolder, settle, sta
 const portal = portalFolder();
 
 const languages = [
-  { name: 'ru', file: 'Russian.ini', database: 'Демонстрационная база (на русском).sqlite', user: 'Морозов Дмитрий Алексеевич' },
-  { name: 'en', file: 'English.ini', database: 'Demo Database (English).sqlite', user: 'Daniel Brooks' },
-  { name: 'uk', file: 'Ukrainian.ini', database: 'Демонстраційна база (українською).sqlite', user: 'Шевчук Дмитро Олексійович' },
+  { name: 'ru', file: 'Russian.ini', database: 'Демонстрационная база (на русском).sqlite', user: 'Морозов Дмитрий Алексеевич',
+    upload: ['Выбрать...', 'Загрузка', 'Отмена'], noFile: 'Укажите файл' },
+  { name: 'en', file: 'English.ini', database: 'Demo Database (English).sqlite', user: 'Daniel Brooks',
+    upload: ['Browse...', 'Upload', 'Cancel'], noFile: 'Choose a file' },
+  { name: 'uk', file: 'Ukrainian.ini', database: 'Демонстраційна база (українською).sqlite', user: 'Шевчук Дмитро Олексійович',
+    upload: ['Вибрати...', 'Завантаження', 'Скасувати'], noFile: 'Вкажіть файл' },
 ];
 const sizes = [{ width: 1366, height: 768 }, { width: 390, height: 844 }];
 
@@ -47,13 +50,13 @@ for (const language of languages) {
         await settle(page);
         await shot('main');
       }],
-      ['the photo upload window shows its fixed texts', async () => {
+      ['the photo upload window shows its texts in the page\'s language', async () => {
         await named('Button_ChangePhoto').click();
         const box = page.locator('.kr-upload');
         await box.waitFor();
         const buttons = await box.locator('button').allTextContents();
-        assert.deepEqual(buttons, ['Выбрать...', 'Загрузка', 'Отмена']);
-        assert.equal(await box.locator('.kr-chosen').textContent(), 'Укажите файл');
+        assert.deepEqual(buttons, language.upload);
+        assert.equal(await box.locator('.kr-chosen').textContent(), language.noFile);
         await shot('upload');
         await box.locator('button[data-result="2"]').click();
         await box.waitFor({ state: 'detached' });

@@ -71,6 +71,11 @@ const ok = await walk('portal-sessions', first, [
   ['a session that timed out: the next click shows the sign-in page', async () => {
     await first.waitForTimeout(TIMEOUT + 2500);
     await clickLeadsToSignIn(first);
+    // The sign-in page says why, once: answered, it is gone for the next showing.
+    const box = first.locator('.kr-msgbox .kr-msgtext');
+    assert.match(await box.textContent(), /session ended after a period without activity/);
+    await first.locator('.kr-msgbox button[data-result="1"]').click();
+    await box.waitFor({ state: 'detached' });
   }],
   ['a session replaced by a second browser: the next click shows the sign-in page', async () => {
     await signIn(first);
