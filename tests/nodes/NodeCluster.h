@@ -241,13 +241,20 @@ struct Browser {
     const std::string version = Last(page, "id=\"" + tree + "\"[^>]*data-v=\"([0-9]+)\"");
     return Post(tree, "click", "{\"node\":\"" + index + "\",\"v\":\"" + (version.empty() ? "0" : version) + "\"}");
   }
-  // Double-clicks the row of a grid whose first shown cell is `text`, as last shown; false when there is none.
+  // The HTML of the last shown grid row with a cell that reads `text`; empty when there is none.
+  std::string RowWith(const std::string& text) const {
+    const std::size_t cell = page.rfind(">" + text + "</td>");
+    if (cell == std::string::npos) return {};
+    const std::size_t row = page.rfind("<tr data-r=\"", cell), rowEnd = page.find("</tr>", cell);
+    return row == std::string::npos || rowEnd == std::string::npos ? std::string() : page.substr(row, rowEnd - row);
+  }
+  // Double-clicks that row of a grid; false when there is none.
   bool DblClickRow(const std::string& name, const std::string& text) {
-    const std::string grid = IdOf(name);
-    const std::string row = Last(page, "<tr data-r=\"([0-9]+)\"[^>]*><td data-c=\"[0-9]+\"[^>]*>" + Literal(text) + "</td>");
+    const std::string grid = IdOf(name), row = Match(RowWith(text), "^<tr data-r=\"([0-9]+)\"");
     const std::string version = Last(page, "id=\"" + grid + "\"[^>]*data-v=\"([0-9]+)\"");
     if (grid.empty() || row.empty()) return false;
-    return Post(grid, "dblclick", "{\"row\":\"" + row + "\",\"col\":\"1\",\"v\":\"" + version + "\"}").status == 200;
+    const std::string args = "{\"row\":\"" + row + "\",\"col\":\"1\",\"v\":\"" + version + "\"}";
+    return Post(grid, "dblclick", args).status == 200;
   }
   std::string Node() const {
     auto it = cookies.find("KRNODE");

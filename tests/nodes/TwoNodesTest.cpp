@@ -21,6 +21,7 @@ namespace {
 constexpr int kClients = 50;
 constexpr int kReportsPerNode = 3;
 const std::string kSchema = "kr_two_nodes";
+const std::string kMetric = "Node metric";
 
 class TwoNodes : public ::testing::Test {
  protected:
@@ -59,12 +60,32 @@ class TwoNodes : public ::testing::Test {
       m.Save(t);
       reportTemplates.push_back(t.Id);
     }
+    // A real metric due today for every user but the reminded one (whose one mail is the message's), on an element
+    // the organisation has.
+    const TLiteUserFieldMetricTrigger any = m.Find<TLiteUserFieldMetricTrigger>().List().front();
+    TLiteUserFields field{0, kMetric, any.UserFieldObject, 48, std::string("0.0"), 0};
+    m.Save(field);
+    metricField = field.Id;
+    TLiteUserFieldMetric settings{0, std::string("kg"), true, true, true, 10, 20, 5, field.Id, any.ElementId};
+    m.Save(settings);
+    const datetime::TDateTime today = datetime::DateOf(datetime::Now());
+    for (const TLiteUsersList& user : m.Find<TLiteUsersList>().List()) {
+      if (user.Id == u.Id) continue;
+      TLiteUserFieldMetricTrigger t;
+      t.TriggerStartDate = t.TriggerEndDate = today;
+      t.UserFieldId = field.Id;
+      t.UserFieldObject = any.UserFieldObject;
+      t.ElementId = any.ElementId;
+      t.UserId = user.Id;
+      m.Save(t);
+    }
   }
 
   std::optional<mailtest::TestSmtpServer> smtp = mailtest::ServerFromEnvironment();
   db::ConnectionParams pg;
   const std::string reminded = mailtest::UniqueAddress("two-nodes");
   std::vector<int> reportTemplates;
+  int metricField = 0;
   TempFolder node0Home{"kr-node0"}, node1Home{"kr-node1"}, proxyHome{"kr-proxy"};
 };
 
@@ -166,13 +187,39 @@ TEST_F(TwoNodes, BrowsersStayOnTheirNodeAndShareTheDatabase) {
                 .status,
             200);
 
+  // A metric value stored through node 1, by a browser that shows nothing else.
+  int keeperIndex = -1;
+  for (int i = kClients - 1; i >= 0 && keeperIndex < 0; --i)
+    if (browsers[static_cast<std::size_t>(i)].Node() == "node1" && i != addresseeIndex) keeperIndex = i;
+  ASSERT_GE(keeperIndex, 0);
+  Browser& keeper = browsers[static_cast<std::size_t>(keeperIndex)];
+  const auto openMetrics = [&] {
+    ASSERT_EQ(keeper.Click("Button_TriggersBig").status, 200);
+    ASSERT_EQ(keeper.Post(keeper.IdOf("LoadParametersTimer"), "timer").status, 200);
+  };
+  openMetrics();
+  ASSERT_TRUE(keeper.DblClickRow("ParametersList", kMetric)) << keeper.RowWith(kMetric);
+  ASSERT_EQ(keeper.Post(keeper.IdOf("Button_Ok"), "click", "{}", "{\"" + keeper.IdOf("CurrentValue") + "\":\"12,5\"}")
+                .status,
+            200);
+  {
+    db::Connection c = db::Connection::Open(pg);
+    orm::TObjectManager m(c, "PostgreSQL");
+    const auto stored = m.Find<TLiteUserFieldMetricDataReal>()
+                            .Where(orm::Eq(&TLiteUserFieldMetricDataReal::UserFieldId, metricField))
+                            .List();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored.front().ValueData, 12.5);
+  }
+
   // Browsers on each node ask for a report each: one job per request in the queue both nodes share.
   std::vector<std::string> jobs;
   {
     int asked0 = 0, asked1 = 0;
     for (Browser& b : browsers) {
       int& asked = b.Node() == "node0" ? asked0 : asked1;
-      if (asked == kReportsPerNode || &b == sender || &b == addressee) continue;  // those two show the messenger
+      // The messenger or the metrics are open on these.
+      if (asked == kReportsPerNode || &b == sender || &b == addressee || &b == &keeper) continue;
       SCOPED_TRACE(b.source);
       const std::size_t report = jobs.size();
       // The reports tab's first category lists the templates without element.
@@ -223,6 +270,11 @@ TEST_F(TwoNodes, BrowsersStayOnTheirNodeAndShareTheDatabase) {
   ASSERT_EQ(sender->Click("Button_MessagesBig").status, 200);
   ASSERT_EQ(sender->ClickUser(addresseeName).status, 200);
   EXPECT_NE(sender->page.find(answer), std::string::npos);
+  // The metric's keeper signs in again, now on node 0, and sees the value node 1 stored.
+  ASSERT_TRUE(keeper.SignIn(keeperIndex));
+  EXPECT_EQ(keeper.Node(), "node0");
+  openMetrics();
+  EXPECT_NE(keeper.RowWith(kMetric).find(">12.5</td>"), std::string::npos) << keeper.RowWith(kMetric);
 
   EXPECT_EQ(mailtest::MailsFor(*smtp, reminded).size(), 1u);
   EXPECT_FALSE(fs::exists(node1Home / "log"));
