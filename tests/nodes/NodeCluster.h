@@ -103,6 +103,14 @@ inline std::string Literal(const std::string& text) {
   return std::regex_replace(text, special, R"(\$&)");
 }
 
+// The first group of the last match.
+inline std::string Last(const std::string& text, const std::string& pattern) {
+  const std::regex re(pattern);
+  std::string found;
+  for (std::sregex_iterator it(text.begin(), text.end(), re), end; it != end; ++it) found = (*it)[1];
+  return found;
+}
+
 inline std::string Match(const std::string& text, const std::string& pattern) {
   std::smatch m;
   return std::regex_search(text, m, std::regex(pattern)) ? std::string(m[1]) : std::string();
@@ -223,11 +231,30 @@ struct Browser {
   }
   // Clicks the messenger's row of that user (its text may end in the count of unread messages).
   Reply ClickUser(const std::string& user) {
-    const std::string tree = IdOf("UsersList");
     const std::string index = Match(page, "data-i=\"([0-9]+)\"[^>]*><span class=\"kr-nrow\"><span class=\"kr-tw\">"
                                           "</span>(?:<img[^>]*>)?<span class=\"kr-nt\">" + Literal(user) + "[^<]*</span>");
-    const std::string version = Match(page, "id=\"" + tree + "\"[^>]*data-v=\"([0-9]+)\"");
+    return ClickNode("UsersList", index);
+  }
+  // Clicks the node at `index` of a tree, as last shown.
+  Reply ClickNode(const std::string& name, const std::string& index) {
+    const std::string tree = IdOf(name);
+    const std::string version = Last(page, "id=\"" + tree + "\"[^>]*data-v=\"([0-9]+)\"");
     return Post(tree, "click", "{\"node\":\"" + index + "\",\"v\":\"" + (version.empty() ? "0" : version) + "\"}");
+  }
+  // The HTML of the last shown grid row with a cell that reads `text`; empty when there is none.
+  std::string RowWith(const std::string& text) const {
+    const std::size_t cell = page.rfind(">" + text + "</td>");
+    if (cell == std::string::npos) return {};
+    const std::size_t row = page.rfind("<tr data-r=\"", cell), rowEnd = page.find("</tr>", cell);
+    return row == std::string::npos || rowEnd == std::string::npos ? std::string() : page.substr(row, rowEnd - row);
+  }
+  // Double-clicks that row of a grid; false when there is none.
+  bool DblClickRow(const std::string& name, const std::string& text) {
+    const std::string grid = IdOf(name), row = Match(RowWith(text), "^<tr data-r=\"([0-9]+)\"");
+    const std::string version = Last(page, "id=\"" + grid + "\"[^>]*data-v=\"([0-9]+)\"");
+    if (grid.empty() || row.empty()) return false;
+    const std::string args = "{\"row\":\"" + row + "\",\"col\":\"1\",\"v\":\"" + version + "\"}";
+    return Post(grid, "dblclick", args).status == 200;
   }
   std::string Node() const {
     auto it = cookies.find("KRNODE");
@@ -284,8 +311,9 @@ inline void FillOrganisation(const db::ConnectionParams& pg, int users) {
 }
 
 // A node's start folder on the database in `schema`, trusting a proxy on 127.0.0.1; reminders to the SMTP server on
-// `smtpPort` (0: none). Returns the node's port.
-inline int NodeHome(const fs::path& home, const db::ConnectionParams& pg, const std::string& schema, int smtpPort) {
+// `smtpPort` (0: none); report jobs to `queue` (empty: the node's own). Returns the node's port.
+inline int NodeHome(const fs::path& home, const db::ConnectionParams& pg, const std::string& schema, int smtpPort,
+                    const fs::path& queue = {}) {
   const int port = FreePort();
   fs::create_directories(home / "Languages");
   const fs::path portal = Env("KR_PORTAL_DIR");
@@ -299,7 +327,8 @@ inline int NodeHome(const fs::path& home, const db::ConnectionParams& pg, const 
         "[Server]\nPort=" + std::to_string(port) + "\nTrustedProxies=127.0.0.1\n"
         "[DB]\nDatabaseType=5\nServer=" + pg.Server + "\nPort=" + std::to_string(pg.Port) +
         "\nDatabaseName=" + pg.Database + "\nDatabaseUserName=" + pg.UserName + "\nDBPassword=" + pg.Password +
-        "\n[Restrictions]\nSessionRestrictions=1\n" + mail);
+        "\n[Restrictions]\nSessionRestrictions=1\n" + mail +
+        (queue.empty() ? std::string() : "[Reports]\nQueuePath=" + queue.string() + "/\n"));
   Write(home / "Connection.ini", "[PostgreSQL]\nSchema=" + schema + "\n");
   return port;
 }

@@ -19,7 +19,9 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr int kClients = 50;
+constexpr int kReportsPerNode = 3;
 const std::string kSchema = "kr_two_nodes";
+const std::string kMetric = "Node metric";
 
 class TwoNodes : public ::testing::Test {
  protected:
@@ -52,19 +54,48 @@ class TwoNodes : public ::testing::Test {
     message.MessageName = "unread";
     message.ActionDateTime = datetime::Now() - 0.05;
     m.Save(message);
+    // Templates without element, one for each report a browser asks for.
+    for (int i = 0; i < 2 * kReportsPerNode; ++i) {
+      TLiteTemplates t{0, "Node report " + std::to_string(i), 0, 0, orm::TBlob{"<template/>"}};
+      m.Save(t);
+      reportTemplates.push_back(t.Id);
+    }
+    // A real metric due today for every user but the reminded one (whose one mail is the message's), on an element
+    // the organisation has.
+    const TLiteUserFieldMetricTrigger any = m.Find<TLiteUserFieldMetricTrigger>().List().front();
+    TLiteUserFields field{0, kMetric, any.UserFieldObject, 48, std::string("0.0"), 0};
+    m.Save(field);
+    metricField = field.Id;
+    TLiteUserFieldMetric settings{0, std::string("kg"), true, true, true, 10, 20, 5, field.Id, any.ElementId};
+    m.Save(settings);
+    const datetime::TDateTime today = datetime::DateOf(datetime::Now());
+    for (const TLiteUsersList& user : m.Find<TLiteUsersList>().List()) {
+      if (user.Id == u.Id) continue;
+      TLiteUserFieldMetricTrigger t;
+      t.TriggerStartDate = t.TriggerEndDate = today;
+      t.UserFieldId = field.Id;
+      t.UserFieldObject = any.UserFieldObject;
+      t.ElementId = any.ElementId;
+      t.UserId = user.Id;
+      m.Save(t);
+    }
   }
 
   std::optional<mailtest::TestSmtpServer> smtp = mailtest::ServerFromEnvironment();
   db::ConnectionParams pg;
   const std::string reminded = mailtest::UniqueAddress("two-nodes");
+  std::vector<int> reportTemplates;
+  int metricField = 0;
   TempFolder node0Home{"kr-node0"}, node1Home{"kr-node1"}, proxyHome{"kr-proxy"};
 };
 
 TEST_F(TwoNodes, BrowsersStayOnTheirNodeAndShareTheDatabase) {
   const fs::path service = fs::path(Env("KR_BUILD_DIR", ".")) / "programs" / "kr_service";
   ASSERT_TRUE(fs::exists(service)) << service;
-  const int port0 = NodeHome(node0Home.path(), pg, kSchema, smtp->PlainPort),
-            port1 = NodeHome(node1Home.path(), pg, kSchema, smtp->PlainPort), proxyPort = FreePort();
+  // Both start folders name one report queue.
+  const fs::path queue = proxyHome / "queue";
+  const int port0 = NodeHome(node0Home.path(), pg, kSchema, smtp->PlainPort, queue),
+            port1 = NodeHome(node1Home.path(), pg, kSchema, smtp->PlainPort, queue), proxyPort = FreePort();
   Process node0({service.string(), "--home", node0Home.path().string(), "--node", "0"}, proxyHome / "node0.txt");
   Process node1({service.string(), "--home", node1Home.path().string(), "--node", "1"}, proxyHome / "node1.txt");
   ASSERT_NO_THROW(WaitUntilServing(port0, node0)) << proxyHome.Read("node0.txt");
@@ -149,6 +180,66 @@ TEST_F(TwoNodes, BrowsersStayOnTheirNodeAndShareTheDatabase) {
   ASSERT_EQ(addressee->Click("Button_MessagesBig").status, 200);
   ASSERT_EQ(addressee->ClickUser(senderName).status, 200);
   EXPECT_NE(addressee->page.find(text), std::string::npos);
+  // Stored through node 1 before it stops: the addressee's answer.
+  const std::string answer = "answered on node 1 " + std::to_string(getpid());
+  ASSERT_EQ(addressee->Post(addressee->IdOf("Button_Send"), "click", "{}",
+                            "{\"" + addressee->IdOf("UserMessage") + "\":\"" + answer + "\"}")
+                .status,
+            200);
+
+  // A metric value stored through node 1, by a browser that shows nothing else.
+  int keeperIndex = -1;
+  for (int i = kClients - 1; i >= 0 && keeperIndex < 0; --i)
+    if (browsers[static_cast<std::size_t>(i)].Node() == "node1" && i != addresseeIndex) keeperIndex = i;
+  ASSERT_GE(keeperIndex, 0);
+  Browser& keeper = browsers[static_cast<std::size_t>(keeperIndex)];
+  const auto openMetrics = [&] {
+    ASSERT_EQ(keeper.Click("Button_TriggersBig").status, 200);
+    ASSERT_EQ(keeper.Post(keeper.IdOf("LoadParametersTimer"), "timer").status, 200);
+  };
+  openMetrics();
+  ASSERT_TRUE(keeper.DblClickRow("ParametersList", kMetric)) << keeper.RowWith(kMetric);
+  ASSERT_EQ(keeper.Post(keeper.IdOf("Button_Ok"), "click", "{}", "{\"" + keeper.IdOf("CurrentValue") + "\":\"12,5\"}")
+                .status,
+            200);
+  {
+    db::Connection c = db::Connection::Open(pg);
+    orm::TObjectManager m(c, "PostgreSQL");
+    const auto stored = m.Find<TLiteUserFieldMetricDataReal>()
+                            .Where(orm::Eq(&TLiteUserFieldMetricDataReal::UserFieldId, metricField))
+                            .List();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored.front().ValueData, 12.5);
+  }
+
+  // Browsers on each node ask for a report each: one job per request in the queue both nodes share.
+  std::vector<std::string> jobs;
+  {
+    int asked0 = 0, asked1 = 0;
+    for (Browser& b : browsers) {
+      int& asked = b.Node() == "node0" ? asked0 : asked1;
+      // The messenger or the metrics are open on these.
+      if (asked == kReportsPerNode || &b == sender || &b == addressee || &b == &keeper) continue;
+      SCOPED_TRACE(b.source);
+      const std::size_t report = jobs.size();
+      // The reports tab's first category lists the templates without element.
+      ASSERT_EQ(b.Click("Button_ReReadReferences").status, 200);
+      ASSERT_EQ(b.ClickNode("TemplatesTree", "0").status, 200);
+      ASSERT_TRUE(b.DblClickRow("NoLinkList", "Node report " + std::to_string(report)))
+          << b.page.substr(b.page.size() > 3000 ? b.page.size() - 3000 : 0);
+      ASSERT_FALSE(b.IdOf("ReportTimer").empty()) << "no report viewer";
+      ASSERT_EQ(b.Post(b.IdOf("ReportTimer"), "timer").status, 200);
+      jobs.push_back("0--1-" + std::to_string(reportTemplates[report]) + ".ini");
+      ++asked;
+    }
+  }
+  ASSERT_EQ(jobs.size(), reportTemplates.size());
+  const auto queued = [&] {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(queue)) names.insert(e.path().filename().string());
+    return names;
+  };
+  EXPECT_EQ(queued(), std::set<std::string>(jobs.begin(), jobs.end()));
 
   // Node 1 stopped: its browsers land on node 0's sign-in page (the proxy retries), no error beyond that; node 0's
   // browsers go on.
@@ -167,6 +258,23 @@ TEST_F(TwoNodes, BrowsersStayOnTheirNodeAndShareTheDatabase) {
     }
     for (int status : b.statuses) EXPECT_LT(status, 500);
   }
+
+  // Nothing stored through node 1 is lost: its report jobs wait in the queue, and its user's answer is in the
+  // database and read on node 0.
+  EXPECT_EQ(queued(), std::set<std::string>(jobs.begin(), jobs.end()));
+  {
+    db::Connection c = db::Connection::Open(pg);
+    orm::TObjectManager m(c, "PostgreSQL");
+    EXPECT_EQ(m.Find<TLiteMessages>().Where(orm::Eq(&TLiteMessages::MessageName, answer)).List().size(), 1u);
+  }
+  ASSERT_EQ(sender->Click("Button_MessagesBig").status, 200);
+  ASSERT_EQ(sender->ClickUser(addresseeName).status, 200);
+  EXPECT_NE(sender->page.find(answer), std::string::npos);
+  // The metric's keeper signs in again, now on node 0, and sees the value node 1 stored.
+  ASSERT_TRUE(keeper.SignIn(keeperIndex));
+  EXPECT_EQ(keeper.Node(), "node0");
+  openMetrics();
+  EXPECT_NE(keeper.RowWith(kMetric).find(">12.5</td>"), std::string::npos) << keeper.RowWith(kMetric);
 
   EXPECT_EQ(mailtest::MailsFor(*smtp, reminded).size(), 1u);
   EXPECT_FALSE(fs::exists(node1Home / "log"));
