@@ -110,6 +110,8 @@ class TReminderRun {
       mail::SmtpClient check(m_.MailSettings());
       check.Connect();
       check.Disconnect();
+    } catch (const mail::Cancelled&) {
+      throw;  // the server is stopping: the run ends here
     } catch (const mail::MailError& e) {
       log_.Save("<strong>Mail Server Error</strong> " + LogText(e.what(), secrets_) + "<br>");
       m_.SMTPError = true;

@@ -40,7 +40,9 @@ mail::Settings TUniServerModule::MailSettings() const {
   m.FromAddress = MailFromAddress;
   m.ContentType = MailContentType;
   m.CharSet = MailCharSet;
-  return MailLayerSettings(m, options_.MailCAFile);
+  mail::Settings settings = MailLayerSettings(m, options_.MailCAFile);
+  settings.Cancel = mailCancel_;
+  return settings;
 }
 
 TSendMailResult TUniServerModule::SendMail(int UserId, const std::string& MailTitle, const std::string& MailText) {

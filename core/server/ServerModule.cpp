@@ -248,6 +248,8 @@ void TUniServerModule::UniGUIServerModuleBeforeShutdown() { MessagesServerTimer.
 
 void TUniServerModule::Shutdown() {
   MessagesServerTimer.Disable();
+  // A run that waits for a mail server ends now; the item under way counts as not mailed.
+  mailCancel_->Cancel();
   if (listener_) {
     listener_->Stop();
     listener_.reset();

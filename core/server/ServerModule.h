@@ -23,6 +23,7 @@
 #include "platform/datetime/Clock.h"
 #include "platform/datetime/Format.h"
 #include "platform/db/Connection.h"
+#include "platform/mail/CancelHandle.h"
 #include "platform/web/Application.h"
 #include "platform/web/ServerOptions.h"
 
@@ -167,4 +168,6 @@ class TUniServerModule {
   std::filesystem::path mailTextsFile_;
   std::unique_ptr<CompanionWatchdog> watchdog_;
   std::unique_ptr<web::HttpServer> listener_;
+  // Every server mail's Settings::Cancel: a shutdown ends the reminder run's waits for the mail server.
+  std::shared_ptr<mail::CancelHandle> mailCancel_ = std::make_shared<mail::CancelHandle>();
 };

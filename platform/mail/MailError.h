@@ -25,6 +25,13 @@ class ConnectionError : public MailError {
   using MailError::MailError;
 };
 
+// The session was ended by its Settings::Cancel handle: nothing more is sent, and a mail under way when the cancel
+// came counts as not sent.
+class Cancelled : public MailError {
+ public:
+  using MailError::MailError;
+};
+
 // The server answered a command with a refusal. `Code()` is its reply code (0 when the refusal is ours) and
 // `Reply()` its answer as it came.
 class ServerRefusal : public MailError {

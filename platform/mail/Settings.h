@@ -3,11 +3,14 @@
 // [Mail] (or from the settings window); tests fill it directly.
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace mail {
+
+class CancelHandle;
 
 // How TLS is used on the connection ([Mail] UseTLS 0 to 3).
 enum class TlsMode {
@@ -48,6 +51,7 @@ struct Settings {
   std::string CharSet = "UTF-8";        // subject and body are sent in it; UTF-8 when it can't hold the text
   std::string CAFile;                   // PEM file of trusted authorities; empty: the system's trusted certificates
   std::chrono::milliseconds Timeout{30000};  // connect, and each wait for the server
+  std::shared_ptr<CancelHandle> Cancel;      // ends the session's waits from another thread; none: no cancel
 };
 
 }  // namespace mail

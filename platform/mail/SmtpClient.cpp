@@ -19,6 +19,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/mail/CancelHandle.h"
 #include "platform/mail/MailError.h"
 
 namespace mail {
@@ -175,14 +176,23 @@ void SmtpClient::Guarded(F&& step) {
   }
 }
 
+bool SmtpClient::IsCancelled() const noexcept { return settings_.Cancel && settings_.Cancel->Cancelled(); }
+
+void SmtpClient::ThrowIfCancelled() const {
+  if (IsCancelled()) throw Cancelled("the session with " + Where() + " was cancelled");
+}
+
 void SmtpClient::Connect() {
   if (session_) return;
   connectError_.clear();
   try {
+    ThrowIfCancelled();
     Open();
   } catch (const MailError& e) {
     connectError_ = e.what();
     Drop();
+    // A wait the cancel cut short fails as whatever the cut looked like; the caller learns the real cause.
+    ThrowIfCancelled();
     throw;
   }
 }
@@ -191,6 +201,8 @@ void SmtpClient::Connect() {
 // an answer that never comes.
 void SmtpClient::Drop() noexcept {
   if (session_) {
+    if (attached_ >= 0) settings_.Cancel->Detach(attached_);
+    attached_ = -1;
     try {
       session_->Socket().close();
     } catch (...) {
@@ -219,6 +231,10 @@ void SmtpClient::Open() {
   }
   session_ = std::make_unique<Session>(socket);
   session_->setTimeout(timeout);
+  if (settings_.Cancel) {
+    attached_ = session_->Socket().impl()->sockfd();  // TLS, attached later, keeps the descriptor
+    settings_.Cancel->Attach(attached_);
+  }
   if (settings_.UseTLS == TlsMode::Implicit) StartTls();
 
   try {
@@ -340,6 +356,7 @@ void SmtpClient::LogInByLogin() {
 void SmtpClient::Send(const Message& message) {
   CheckRecipient(message.To);
   const std::string text = ComposeMessage(settings_, message);
+  ThrowIfCancelled();
   if (!session_)
     throw ConnectionError("not connected to " + Where() + (connectError_.empty() ? "" : " (" + connectError_ + ")"));
 
@@ -347,7 +364,12 @@ void SmtpClient::Send(const Message& message) {
     Transmit(message, text);
   } catch (const ConnectionError&) {
     Drop();  // the session is gone; Connected() says so
+    ThrowIfCancelled();
     throw;
+  } catch (const MailError&) {
+    if (!IsCancelled()) throw;
+    Drop();
+    ThrowIfCancelled();
   }
 }
 

@@ -12,7 +12,8 @@ namespace mail {
 // One SMTP session. Connect() opens the connection (TLS as Settings::UseTLS says, greeting, EHLO, STARTTLS and
 // EHLO again); Send() logs in on its first call and sends one message; Disconnect() says QUIT. The server's
 // certificate is checked against Settings::CAFile or the system's trusted certificates, and its name against
-// Settings::SMTPHost; only TLS 1.2 or newer is spoken. Not for use by two threads at once.
+// Settings::SMTPHost; only TLS 1.2 or newer is spoken. Not for use by two threads at once; Settings::Cancel may
+// be cancelled from any thread, and Connect() and Send() then throw Cancelled.
 class SmtpClient {
  public:
   explicit SmtpClient(Settings settings);
@@ -44,6 +45,8 @@ class SmtpClient {
   void StartTls();
   template <class F> void Guarded(F&& step);
   std::string Where() const;
+  bool IsCancelled() const noexcept;
+  void ThrowIfCancelled() const;  // throws mail::Cancelled once Settings::Cancel was cancelled
 
   Settings settings_;
   std::unique_ptr<Session> session_;
@@ -51,6 +54,7 @@ class SmtpClient {
   std::string extensions_;   // the last EHLO answer
   std::string connectError_;  // why the last Connect() failed
   std::string tlsRefusal_;    // why the certificate check refused the server, filled during a handshake
+  int attached_ = -1;         // the socket attached to Settings::Cancel, -1 when none
 };
 
 // Connect, send and disconnect: one mail on a connection of its own. The address is checked before connecting.

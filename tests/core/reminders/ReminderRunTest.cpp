@@ -10,6 +10,7 @@
 #include "core/settings/ServerSettings.h"
 #include "platform/ini/AtomicFile.h"
 #include "tests/core/reminders/ReminderFixture.h"
+#include "tests/support/StallingSmtpServer.h"
 
 using namespace remindertest;
 using datetime::EncodeDateTime;
@@ -274,6 +275,28 @@ TEST_F(ReminderRun, UnreachableMailServerRecordsWhatTheRunCounted) {
   EXPECT_TRUE(Reminded("Messages", std::to_string(m2)));
   EXPECT_TRUE(Reminded("Messages", std::to_string(m3)));
   EXPECT_TRUE(m->MessagesServerTimer.Enabled());
+}
+
+// A stop while the mail server hangs at the second mail: the module ends within seconds, the first mail's record
+// stays, the second's message is not recorded, and the log says why the run ended.
+TEST_F(ReminderRun, StopDuringAHangingMailKeepsWhatWasRecordedAndNothingMore) {
+  const int a = User("a");
+  Worker(a, {"a@example.test"});
+  const int mailed = Message(a, RunTime() - 1);
+  const int b = User("b");
+  Worker(b, {"b@example.test"});
+  const int hanging = Message(b, RunTime() - 1);
+  StallingSmtpServer smtp(/*answeredMails=*/1);
+  MailTo(smtp.Port());
+  auto m = std::make_unique<TUniServerModule>(Options());
+  ASSERT_TRUE(smtp.WaitUntilStalled(20s)) << ErrorLog();
+  const auto stop = std::chrono::steady_clock::now();
+  m.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - stop, 5s);
+  EXPECT_TRUE(Reminded("Messages", std::to_string(mailed)));
+  EXPECT_FALSE(Reminded("Messages", std::to_string(hanging)));
+  EXPECT_NE(ErrorLog().find("TUniThreadTimer.OnTimer (MessagesServerTimer)"), std::string::npos) << ErrorLog();
+  EXPECT_NE(ErrorLog().find("cancelled"), std::string::npos) << ErrorLog();
 }
 
 TEST_F(ReminderRun, DatabaseThatIsDownIsLoggedAndTheNextRunTriesAgain) {

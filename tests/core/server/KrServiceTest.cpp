@@ -17,7 +17,13 @@
 #include <memory>
 #include <thread>
 
+#include "core/entities/Entities.h"
+#include "platform/datetime/Clock.h"
+#include "platform/db/Connection.h"
 #include "platform/ini/IniFile.h"
+#include "platform/orm/ObjectManager.h"
+#include "platform/orm/SQLGeneratorRegister.h"
+#include "platform/orm/SchemaGenerator.h"
 #include "tests/support/FreePort.h"
 #include "tests/support/TempFolder.h"
 
@@ -288,4 +294,63 @@ TEST(KrService, ALinkAsTheLockFileStopsTheStartAndLeavesItsTarget) {
     EXPECT_EQ(home.Read(target), before);
     EXPECT_TRUE(fs::is_symlink(lock));
   }
+}
+
+// A stop while the reminder run waits for a mail server that took the connection and never says a word: the
+// program ends within seconds, and the message whose reminder never went out is not recorded as reminded.
+TEST(KrService, StopEndsAReminderRunThatWaitsForAMailServer) {
+  ASSERT_TRUE(fs::exists(ServicePath())) << ServicePath();
+  TempFolder home;
+  const int port = PrepareHome(home);
+  int unread = 0;
+  {
+    db::ConnectionParams p;
+    p.ProviderName = "SQLite";
+    p.Database = (home / "org.sqlite").string();
+    p.Options["ForceCreateDatabase"] = "True";
+    db::Connection org = db::Connection::Open(p);
+    std::vector<const orm::TableInfo*> tables;
+    TServerModel::ForEach([&]<class E>() { tables.push_back(&orm::MappingOf<E>()); });
+    orm::CreateTables(org, *orm::TSQLGeneratorRegister::Instance().GetGenerator("SQLite"), tables);
+    orm::TObjectManager m(org, "SQLite");
+    TLiteUsersList user;
+    user.UserName = "ivanov";
+    m.Save(user);
+    TLiteWorker worker;
+    worker.WorkerName = "Ivanov";
+    worker.WorkerUserId = user.Id;
+    m.Save(worker);
+    TLiteWorkerContact contact{0, worker.Id, 2, "ivanov@example.test", std::nullopt};
+    m.Save(contact);
+    TLiteMessages message;
+    message.FromUserId = 999;
+    message.ToUserId = user.Id;
+    message.MessageName = "hello";
+    message.ActionDateTime = datetime::Now() - 1.0 / 24;
+    m.Save(message);
+    unread = message.Id;
+  }
+  Poco::Net::ServerSocket silent(Poco::Net::SocketAddress("127.0.0.1", 0));
+  ini::IniFile(home / "Server.ini").Update([&](ini::IniFile& f) {
+    f.WriteInteger("DB", "DatabaseType", 6);
+    f.WriteString("DB", "DatabaseName", (home / "org.sqlite").string());
+    f.WriteInteger("Mail", "CheckMessages", 1);
+    f.WriteInteger("Mail", "CheckMessagesMinutes", 3600000);
+    f.WriteString("Mail", "FromAddress", "portal@korvel.test");
+    f.WriteString("Mail", "SMTPHost", "127.0.0.1");
+    f.WriteInteger("Mail", "SMTPPort", silent.address().port());
+    f.WriteInteger("Mail", "UseTLS", 1);
+    f.WriteInteger("Mail", "SMTPAuthType", 1);
+  });
+  Service service(home, {"--home", home.path().string()});
+  ASSERT_TRUE(service.Started());
+  EXPECT_EQ(StatusOnceServing(service, port), 200) << service.Err();
+  // The run has begun once its connection comes in; it is taken and never answered.
+  ASSERT_TRUE(silent.poll(Poco::Timespan(20, 0), Poco::Net::Socket::SELECT_READ)) << service.Err();
+  Poco::Net::StreamSocket taken = silent.acceptConnection();
+  kill(service.Pid(), SIGTERM);
+  const auto code = service.Wait(5s);
+  ASSERT_TRUE(code) << "still running 5 s after the signal";
+  EXPECT_EQ(*code, 0) << service.Err();
+  EXPECT_FALSE(ini::IniFile(home / "Reminders.ini").Find("Messages", std::to_string(unread)));
 }
