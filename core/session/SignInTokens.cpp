@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <charconv>
 #include <mutex>
@@ -13,6 +12,7 @@
 #include "platform/crypto/Hex.h"
 #include "platform/crypto/Random.h"
 #include "platform/ini/AtomicFile.h"
+#include "platform/text/OwnFile.h"
 
 namespace fs = std::filesystem;
 
@@ -73,12 +73,13 @@ void Store(const fs::path& file, const std::vector<Entry>& entries, double now) 
     const auto r = std::to_chars(expires, expires + sizeof expires, e.Expires);
     text += e.Digest + " " + std::to_string(e.UserId) + " " + std::string(expires, r.ptr) + " " + e.Binding + "\n";
   }
-  // The file is made 0600 first: the replacement keeps the mode of the file it replaces.
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) throw ini::IniError("cannot write the sign-in token store " + file.string());
-  ::fchmod(fd, 0600);
-  ::close(fd);
-  ini::ReplaceFileAtomically(file, text);
+  // The file is made 0600 first: the replacement keeps the mode of the file it replaces. Neither step follows a
+  // link planted in the store's place.
+  {
+    const text::OwnFile own(file, O_WRONLY | O_CREAT, 0600);
+    ::fchmod(own.Fd(), 0600);
+  }
+  ini::ReplaceFileAtomically(file, text, 0600, ini::FileKind::ServerOwn);
 }
 
 }  // namespace

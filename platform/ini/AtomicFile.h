@@ -25,8 +25,9 @@ enum class FileKind { Settings, ServerOwn };
 // Writes `bytes` to a temporary file beside `file`, flushes it to disk and renames it over `file`, then flushes
 // the folder, and removes temporary files that killed writers left there. The file keeps its permission bits; a
 // new one gets `newFileMode` less the umask (a file holding a secret asks for 0600). A link is followed, so the
-// file it points at is replaced (FileKind::ServerOwn: refused, as text::RefuseForeignFile). The temporary name never ends in the file's own extension, so a reader that
-// watches the folder for "*.ini" sees the file only once it is whole. Throws IniError naming the file; `file`
+// file it points at is replaced (FileKind::ServerOwn: refused, as text::RefuseForeignFile). The temporary name
+// never ends in the file's own extension, so a reader that watches the folder for "*.ini" sees the file only
+// once it is whole. Throws IniError naming the file; `file`
 // is then unchanged.
 void ReplaceFileAtomically(const std::filesystem::path& file, std::string_view bytes, unsigned newFileMode = 0666,
                            FileKind kind = FileKind::Settings);

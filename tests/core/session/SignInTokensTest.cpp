@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "tests/core/session/PortalFixture.h"
 
@@ -66,6 +69,24 @@ TEST(SignInTokens, DamagedLinesHoldNoTokenAndGoAtTheNextWrite) {
   const std::string token = store.Issue(3, "", datetime::EncodeDate(2027, 1, 1));
   EXPECT_TRUE(store.IsValid(token, 3, std::nullopt));
   EXPECT_EQ(ReadFile(store.File()).find("garbage"), std::string::npos);
+}
+
+// A link planted as the store is never written through: the file it points at keeps its bytes and its mode.
+TEST(SignInTokens, ALinkInTheStoresPlaceIsNotWrittenThrough) {
+  PortalFolder folder;
+  const std::filesystem::path target = folder.Root() / "Server.ini";
+  { std::ofstream(target, std::ios::binary) << "[DB]\nDatabaseName=org.sqlite\n"; }
+  ::chmod(target.c_str(), 0644);
+  std::filesystem::create_symlink(target, SignInTokensPath(folder.Root()));
+  datetime::FixedClock clock(datetime::EncodeDate(2026, 3, 7));
+  TSignInTokens store(SignInTokensPath(folder.Root()), clock);
+  EXPECT_ANY_THROW(store.Issue(1, "a", datetime::EncodeDate(2026, 3, 8)));
+  std::ifstream in(target, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "[DB]\nDatabaseName=org.sqlite\n");
+  struct stat st {};
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  EXPECT_TRUE(std::filesystem::is_symlink(SignInTokensPath(folder.Root())));
 }
 
 }  // namespace
