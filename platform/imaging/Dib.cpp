@@ -42,6 +42,20 @@ bool SetsUpOnly(std::uint16_t function) {
   }
 }
 
+// Enhanced-metafile records that set up the device context, select or make objects, or comment.
+bool EmfSetsUpOnly(std::uint32_t type) {
+  switch (type) {
+    case 9: case 10: case 11: case 12: case 13:         // window and viewport extents and origins, brush origin
+    case 17: case 18: case 19: case 20: case 21: case 22: case 24: case 25:  // modes and colours
+    case 28: case 30: case 33: case 34: case 35: case 36:  // meta region, clip, SaveDC, RestoreDC, transforms
+    case 37: case 38: case 39: case 40:                 // SelectObject, CreatePen, CreateBrushIndirect, DeleteObject
+    case 58: case 70: case 75: case 98: case 115:       // miter limit, comment, clip region, ICM mode, layout
+      return true;
+    default:
+      return false;
+  }
+}
+
 // Where the DIB starts in a DIB-copy record's parameters (after the six bytes of size and function), or 0 when
 // the record is no DIB copy.
 std::size_t DibOffset(std::uint16_t function, std::size_t recordBytes) {
@@ -82,14 +96,14 @@ std::string DibToBmpFile(std::string_view dib) {
   return out;
 }
 
-std::optional<std::string_view> WmfOnlyDib(std::string_view wmf) {
+std::optional<std::string> WmfOnlyDib(std::string_view wmf) {
   std::size_t at = 0;
   if (wmf.size() >= 22 && U32(wmf, 0) == 0x9AC6CDD7u) at = 22;  // the placeable header
   if (wmf.size() < at + 18) return std::nullopt;
   const std::size_t headerWords = U16(wmf, at + 2);
   if (headerWords != 9) return std::nullopt;
   at += 18;
-  std::optional<std::string_view> dib;
+  std::optional<std::string> dib;
   while (at + 6 <= wmf.size()) {
     const std::uint64_t bytes = static_cast<std::uint64_t>(U32(wmf, at)) * 2;
     const std::uint16_t function = U16(wmf, at + 4);
@@ -97,13 +111,41 @@ std::optional<std::string_view> WmfOnlyDib(std::string_view wmf) {
     if (function == 0x0000) return dib;  // the end record
     if (const std::size_t offset = DibOffset(function, bytes); offset != 0) {
       if (dib) return std::nullopt;  // two bitmaps: placed by the metafile's mapping, which is not read here
-      dib = wmf.substr(at + offset, bytes - offset);
+      dib = std::string(wmf.substr(at + offset, bytes - offset));
     } else if (!SetsUpOnly(function)) {
       return std::nullopt;
     }
     at += bytes;
   }
   return std::nullopt;  // no end record: cut short
+}
+
+std::optional<std::string> EmfOnlyDib(std::string_view emf) {
+  constexpr std::uint32_t kHeader = 1, kEof = 14, kStretchDiBits = 81;
+  if (emf.size() < 8 || U32(emf, 0) != kHeader) return std::nullopt;
+  std::optional<std::string> dib;
+  for (std::size_t at = 0; at + 8 <= emf.size();) {
+    const std::uint32_t type = U32(emf, at), bytes = U32(emf, at + 4);
+    if (bytes < 8 || bytes % 4 != 0 || bytes > emf.size() - at) return std::nullopt;
+    const std::string_view record = emf.substr(at, bytes);
+    if (type == kEof) return dib;
+    if (type == kStretchDiBits) {
+      if (dib || record.size() < 80) return std::nullopt;
+      // The header with its colour table and the pixels lie where the record says, each inside the record.
+      const std::uint32_t offBmi = U32(record, 48), cbBmi = U32(record, 52), offBits = U32(record, 56),
+                          cbBits = U32(record, 60);
+      if (offBmi > record.size() || cbBmi > record.size() - offBmi || offBits > record.size() ||
+          cbBits > record.size() - offBits || cbBmi == 0)
+        return std::nullopt;
+      dib = std::string(record.substr(offBmi, cbBmi)) + std::string(record.substr(offBits, cbBits));
+    } else if (type != kHeader && !EmfSetsUpOnly(type)) {
+      return std::nullopt;
+    } else if (type == kHeader && at != 0) {
+      return std::nullopt;
+    }
+    at += bytes;
+  }
+  return std::nullopt;
 }
 
 }  // namespace imaging

@@ -40,9 +40,11 @@ std::optional<std::pair<std::string, std::string>> PictureFile(const Picture& pi
     case Picture::Kind::Png: return std::pair{std::string(".png"), pic.Bytes};
     case Picture::Kind::Jpeg: return std::pair{std::string(".jpg"), pic.Bytes};
     case Picture::Kind::Wmf:
+    case Picture::Kind::Emf:
     case Picture::Kind::Dib: {
-      const std::optional<std::string_view> dib =
-          pic.Type == Picture::Kind::Dib ? std::optional<std::string_view>(pic.Bytes) : imaging::WmfOnlyDib(pic.Bytes);
+      const std::optional<std::string> dib = pic.Type == Picture::Kind::Dib   ? std::optional<std::string>(pic.Bytes)
+                                             : pic.Type == Picture::Kind::Wmf ? imaging::WmfOnlyDib(pic.Bytes)
+                                                                              : imaging::EmfOnlyDib(pic.Bytes);
       if (!dib) return std::nullopt;
       try {
         return std::pair{std::string(".bmp"), imaging::EncodeBmp32(imaging::DecodeBmp(imaging::DibToBmpFile(*dib)))};

@@ -138,6 +138,37 @@ std::pair<std::uint16_t, std::string> StretchBlt(const std::string& dib) {
 
 void Write(const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
 
+// An enhanced metafile: its header, the given records (type and the bytes after type and size), the end record.
+std::string Enhanced(const std::vector<std::pair<std::uint32_t, std::string>>& records) {
+  std::string emf;
+  auto record = [&](std::uint32_t type, const std::string& params) {
+    Put(emf, type, 4);
+    Put(emf, static_cast<std::uint32_t>(8 + params.size()), 4);
+    emf += params;
+  };
+  std::string header(80, '\0');
+  header.replace(32, 4, " EMF");
+  record(1, header);
+  for (const auto& [type, params] : records) record(type, params);
+  record(14, std::string(12, '\0'));
+  return emf;
+}
+
+// A StretchDIBits of the DIB (40-byte header, no colour table) with the given header and pixel offsets.
+std::pair<std::uint32_t, std::string> StretchDiBits(const std::string& dib, std::uint32_t offBmi = 80,
+                                                    std::uint32_t offBits = 120) {
+  std::string params(16 + 24, '\0');  // bounds; destination and source
+  Put(params, offBmi, 4);
+  Put(params, 40, 4);
+  Put(params, offBits, 4);
+  Put(params, static_cast<std::uint32_t>(dib.size() - 40), 4);
+  Put(params, 0, 4);
+  Put(params, 0x00CC0020, 4);
+  Put(params, 2, 4);
+  Put(params, 2, 4);
+  return {81, params + dib};
+}
+
 struct Converted {
   std::string html;
   std::vector<imaging::Picture> pictures;  // the img files in their order
@@ -182,9 +213,11 @@ TEST(RtfPictures, WordPadMetafilesBecomeTheBitmapsTheyHold) {
 TEST(RtfPictures, BareDibsAndMetafilesOfOneBitmapAreDrawn) {
   TempFolder dir;
   const std::string wmf = Metafile({{0x0103, std::string("\x08\0", 2)}, StretchBlt(SmallDib())});
+  const std::string emf = Enhanced({{17, std::string("\x08\0\0\0", 4)}, StretchDiBits(SmallDib())});
   const auto out = Convert(dir.path(), "{\\rtf1 {\\pict\\dibitmap0\\picw2\\pich2 " + Hex(SmallDib()) +
-                                           "}{\\pict\\wmetafile8\\picw53\\pich53 " + Hex(wmf) + "}\\par}");
-  ASSERT_EQ(out.pictures.size(), 2u);
+                                           "}{\\pict\\wmetafile8\\picw53\\pich53 " + Hex(wmf) +
+                                           "}{\\pict\\emfblip\\picw53\\pich53 " + Hex(emf) + "}\\par}");
+  ASSERT_EQ(out.pictures.size(), 3u);
   for (const auto& p : out.pictures) {
     ASSERT_EQ(p.Width(), 2);
     EXPECT_EQ(p.At(0, 0), (Rgba{255, 0, 0, 255}));
@@ -216,7 +249,12 @@ TEST(RtfPictures, WhatCannotBeDrawnKeepsItsBox) {
       {"bitmap header past its end", "\\dibitmap0 " + Hex(SmallDib(2, 2, 0xFFFFFFF0u))},
       {"colour table past its end", "\\dibitmap0 " + Hex(SmallDib(2, 2, 40, 0xFFFFFFFFu))},
       {"bitmap cut short", "\\dibitmap0 " + Hex(dib.substr(0, 50))},
-      {"enhanced metafile", "\\emfblip 0100000084000000"},
+      {"enhanced metafile header only", "\\emfblip 0100000084000000"},
+      {"enhanced metafile that draws a line too",
+       "\\emfblip " + Hex(Enhanced({StretchDiBits(dib), {54, std::string(8, '\1')}}))},
+      {"enhanced metafile of two bitmaps", "\\emfblip " + Hex(Enhanced({StretchDiBits(dib), StretchDiBits(dib)}))},
+      {"bitmap offsets past the record", "\\emfblip " + Hex(Enhanced({StretchDiBits(dib, 80, 0xFFFFFFF0u)}))},
+      {"enhanced metafile cut short", "\\emfblip " + Hex(Enhanced({StretchDiBits(dib)}).substr(0, 150))},
   };
   for (const auto& c : cases) {
     TempFolder dir;
@@ -234,9 +272,12 @@ TEST(RtfPictures, MutatedMetafilesAreDrawnOrRefused) {
   std::mt19937 rng(20261217);
   const std::uint32_t extremes[] = {0, 1, 0x7FFF, 0xFFFF, 0x7FFFFFFF, 0x80000000u, 0xFFFFFFFFu};
   int drawn = 0, refused = 0;
-  for (int i = 0; i < 3000; ++i) {
-    std::string data = doc.Pictures[static_cast<size_t>(i) % 3].Bytes;
-    if (i % 2) data = std::string(*imaging::WmfOnlyDib(data));  // as a bare bitmap
+  const std::string emf = Enhanced({StretchDiBits(*imaging::WmfOnlyDib(doc.Pictures[0].Bytes))});
+  for (int i = 0; i < 4000; ++i) {
+    // Each metafile of the fixture, its bitmap bare, and an enhanced metafile of that bitmap.
+    const int kind = i % 3;
+    std::string data = i % 4 == 3 ? emf : doc.Pictures[static_cast<size_t>(i) % 3].Bytes;
+    if (i % 4 != 3 && kind == 1) data = *imaging::WmfOnlyDib(data);
     // The headers more often than the pixels: that is where the lengths are.
     for (int n = 1 + static_cast<int>(rng() % 4); n > 0; --n) {
       const size_t at = rng() % 2 ? rng() % std::min<size_t>(data.size(), 160) : rng() % data.size();
@@ -248,7 +289,9 @@ TEST(RtfPictures, MutatedMetafilesAreDrawnOrRefused) {
       }
     }
     if (rng() % 8 == 0) data.resize(rng() % data.size());
-    const std::optional<std::string_view> dib = i % 2 ? std::optional<std::string_view>(data) : imaging::WmfOnlyDib(data);
+    const std::optional<std::string> dib = i % 4 == 3 ? imaging::EmfOnlyDib(data)
+                                           : kind == 1  ? std::optional<std::string>(data)
+                                                        : imaging::WmfOnlyDib(data);
     try {
       if (!dib) throw imaging::ImageError("not one bitmap");
       const imaging::Picture p = imaging::DecodeBmp(imaging::DibToBmpFile(*dib));
