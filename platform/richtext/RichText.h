@@ -33,10 +33,11 @@ struct CharFormat {
   bool operator==(const CharFormat&) const = default;
 };
 
-// A picture of the document. Png and Jpeg keep their bytes; any other kind (metafiles, bitmaps) is kept as its
-// size only.
+// A picture of the document. Png, Jpeg, Wmf and Emf (Windows metafiles, plain and enhanced) and Dib (a bitmap
+// without its file header) keep their bytes; any other kind (device bitmaps, Mac pictures) is kept as its size
+// only.
 struct Picture {
-  enum class Kind { Png, Jpeg, Other } Type = Kind::Other;
+  enum class Kind { Png, Jpeg, Wmf, Emf, Dib, Other } Type = Kind::Other;
   std::string Bytes;
   double WidthPx = 0, HeightPx = 0;  // shown size at 96 pixels an inch
 };

@@ -1,8 +1,13 @@
 #include "platform/richtext/RtfFile.h"
 
 #include <fstream>
+#include <optional>
+#include <utility>
 #include <system_error>
 
+#include "platform/imaging/Bmp.h"
+#include "platform/imaging/Decode.h"
+#include "platform/imaging/Dib.h"
 #include "platform/text/OwnFile.h"
 #include "platform/richtext/RtfReader.h"
 
@@ -26,6 +31,30 @@ bool IsPictureOf(const std::string& name, const std::string& prefix) {
   const size_t digits = i;
   while (i < name.size() && name[i] >= '0' && name[i] <= '9') ++i;
   return i > digits && i < name.size() && name[i] == '.';
+}
+
+// The file of a picture as its extension and bytes; std::nullopt for one that is not drawn (its box stands in
+// its place). A bitmap is decoded and written anew, so that a hostile header never reaches the browser.
+std::optional<std::pair<std::string, std::string>> PictureFile(const Picture& pic) {
+  switch (pic.Type) {
+    case Picture::Kind::Png: return std::pair{std::string(".png"), pic.Bytes};
+    case Picture::Kind::Jpeg: return std::pair{std::string(".jpg"), pic.Bytes};
+    case Picture::Kind::Wmf:
+    case Picture::Kind::Emf:
+    case Picture::Kind::Dib: {
+      const std::optional<std::string> dib = pic.Type == Picture::Kind::Dib   ? std::optional<std::string>(pic.Bytes)
+                                             : pic.Type == Picture::Kind::Wmf ? imaging::WmfOnlyDib(pic.Bytes)
+                                                                              : imaging::EmfOnlyDib(pic.Bytes);
+      if (!dib) return std::nullopt;
+      try {
+        return std::pair{std::string(".bmp"), imaging::EncodeBmp32(imaging::DecodeBmp(imaging::DibToBmpFile(*dib)))};
+      } catch (const imaging::ImageError&) {
+        return std::nullopt;
+      }
+    }
+    case Picture::Kind::Other: return std::nullopt;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -52,10 +81,10 @@ void ConvertRtfFile(const fs::path& rtfFile, const fs::path& htmlFile, const Bas
   std::vector<std::string> files(doc.Pictures.size());
   int n = 0;
   for (size_t i = 0; i < doc.Pictures.size(); ++i) {
-    const Picture& pic = doc.Pictures[i];
-    if (pic.Type == Picture::Kind::Other) continue;
-    files[i] = prefix + std::to_string(++n) + (pic.Type == Picture::Kind::Png ? ".png" : ".jpg");
-    text::WriteOwnFile(folder / files[i], pic.Bytes);
+    const auto file = PictureFile(doc.Pictures[i]);
+    if (!file) continue;
+    files[i] = prefix + std::to_string(++n) + file->first;
+    text::WriteOwnFile(folder / files[i], file->second);
   }
   text::WriteOwnFile(htmlFile, WriteHtml(doc, rtfFile.filename().string(), base, files));
 }

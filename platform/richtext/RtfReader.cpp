@@ -40,7 +40,7 @@ enum class Word {
   Pard, Left, Center, Right, Justify, LeftIndent, RightIndent, FirstIndent, SpaceBefore, SpaceAfter, InTable, Itap,
   // inside the tables and pictures
   Charset, FamilyRoman, FamilySwiss, FamilyModern, FamilyScript, FamilyDecor, Red, Green, Blue,
-  PngBlip, JpegBlip, PicW, PicH, PicWGoal, PicHGoal, PicScaleX, PicScaleY,
+  PngBlip, JpegBlip, EmfBlip, WMetafile, DiBitmap, PicW, PicH, PicWGoal, PicHGoal, PicScaleX, PicScaleY,
 };
 
 struct WordInfo {
@@ -94,7 +94,8 @@ const std::unordered_map<std::string_view, WordInfo>& Words() {
       {"fcharset", {Word::Charset}}, {"froman", {Word::FamilyRoman}}, {"fswiss", {Word::FamilySwiss}},
       {"fmodern", {Word::FamilyModern}}, {"fscript", {Word::FamilyScript}}, {"fdecor", {Word::FamilyDecor}},
       {"red", {Word::Red}}, {"green", {Word::Green}}, {"blue", {Word::Blue}},
-      {"pngblip", {Word::PngBlip}}, {"jpegblip", {Word::JpegBlip}}, {"picw", {Word::PicW}},
+      {"pngblip", {Word::PngBlip}}, {"jpegblip", {Word::JpegBlip}}, {"emfblip", {Word::EmfBlip}},
+      {"wmetafile", {Word::WMetafile}}, {"dibitmap", {Word::DiBitmap}}, {"picw", {Word::PicW}},
       {"pich", {Word::PicH}}, {"picwgoal", {Word::PicWGoal}}, {"pichgoal", {Word::PicHGoal}},
       {"picscalex", {Word::PicScaleX}}, {"picscaley", {Word::PicScaleY}},
   };
@@ -556,6 +557,9 @@ class Reader {
     switch (w) {
       case Word::PngBlip: picture_.kind = Picture::Kind::Png; break;
       case Word::JpegBlip: picture_.kind = Picture::Kind::Jpeg; break;
+      case Word::EmfBlip: picture_.kind = Picture::Kind::Emf; break;
+      case Word::WMetafile: picture_.kind = Picture::Kind::Wmf; break;
+      case Word::DiBitmap: picture_.kind = Picture::Kind::Dib; break;
       case Word::PicW: picture_.picw = std::max(0, param); break;
       case Word::PicH: picture_.pich = std::max(0, param); break;
       case Word::PicWGoal: picture_.goalw = std::max(0, param); break;
@@ -573,9 +577,10 @@ class Reader {
       pic.Type = Picture::Kind::Other;
     if (pic.Type == Picture::Kind::Jpeg && !HasSignature(picture_.bytes, "\xFF\xD8\xFF"))
       pic.Type = Picture::Kind::Other;
-    const bool blip = picture_.kind != Picture::Kind::Other;
+    const bool blip = picture_.kind == Picture::Kind::Png || picture_.kind == Picture::Kind::Jpeg ||
+                      picture_.kind == Picture::Kind::Dib;
     auto side = [&](int goal, int natural, int scale) {
-      // Goals are twips; a blip's natural size is pixels, a metafile's hundredths of a millimetre.
+      // Goals are twips; a blip's or bitmap's natural size is pixels, a metafile's hundredths of a millimetre.
       const double px = goal > 0 ? goal / 15.0 : blip ? natural : natural / 26.4583;
       return std::min(px * scale / 100.0, 20000.0);
     };

@@ -118,7 +118,7 @@ TEST(RtfFixtures, PicturesOfWordKeepTheirBytesAndSize) {
   EXPECT_EQ(jpeg.Pictures[1].Bytes.size(), 7686u);
   const auto wmf = richtext::ReadRtf(ReadAll(rtf / "rtfjs_wordpad_wmetafile_pictures.rtf"));
   ASSERT_EQ(wmf.Pictures.size(), 3u);
-  EXPECT_EQ(wmf.Pictures[0].Type, richtext::Picture::Kind::Other);
+  EXPECT_EQ(wmf.Pictures[0].Type, richtext::Picture::Kind::Wmf);
   EXPECT_NEAR(wmf.Pictures[0].WidthPx, 2010 / 15.0, 0.01);
 }
 
