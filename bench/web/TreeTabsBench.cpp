@@ -5,12 +5,12 @@
 //
 //   web_tabs_bench --org /tmp/org10k.sqlite [--service build/portal/kr_service] [--sessions 20]
 //                  [--functions-user user189] [--documents-user user1] [--probe-user user2] [--burst 200]
-//                  [--no-gzip] [--reloads 20] [--new-sessions-for 3]
+//                  [--no-gzip] [--reloads 20] [--new-sessions-for 3] [--new-session-connections 16]
 //
 // Reloads (the re-read button, then the load timer: the tree built and its view cache written again) are timed one
 // by one in one session and at once in as many sessions, with the server's CPU time (user + system, from /proc) for
-// each series. New sessions: clients on 16 connections each open the login page without a cookie, again and again
-// for the given seconds (each a new session, whose language file is loaded and completed).
+// each series. New sessions: clients on 16 connections (or as many as asked) each open the login page without a
+// cookie, again and again for the given seconds (each a new session, whose language file is loaded and completed).
 //
 // kr_service runs in a scratch portal folder (the Languages/ and Icons/ beside it, Server.ini on the organisation,
 // one session per client address switched off), on a free loopback port; its environment is the bench's (so
@@ -331,10 +331,11 @@ void Reloads(const Service& service, const std::string& user, int count, bool gz
               rssBefore, rssOpen, count, rssAfter);
 }
 
-// New sessions for `seconds`: clients on 16 connections each open the login page without a cookie, again and again.
-void NewSessions(const Service& service, double seconds) {
+// New sessions for `seconds`: clients on `connections` connections each open the login page without a cookie,
+// again and again.
+void NewSessions(const Service& service, double seconds, int connections) {
   std::atomic<long> sessions{0}, failed{0};
-  std::vector<std::vector<double>> times(16);
+  std::vector<std::vector<double>> times(static_cast<std::size_t>(std::max(1, connections)));
   const double cpu = service.CpuSeconds();
   const auto start = Clock::now();
   std::vector<std::thread> clients;
@@ -363,9 +364,9 @@ void NewSessions(const Service& service, double seconds) {
   const double elapsed = MsSince(start) / 1000, used = service.CpuSeconds() - cpu;
   std::vector<double> all;
   for (const auto& v : times) all.insert(all.end(), v.begin(), v.end());
-  std::printf("new sessions (the login page without a cookie) on 16 connections for %.1f s: %ld sessions, %.0f a "
+  std::printf("new sessions (the login page without a cookie) on %zu connections for %.1f s: %ld sessions, %.0f a "
               "second, p50 %.1f ms, p99 %.1f ms, %ld failed; server CPU %.2f s (%.1f cores)\n",
-              elapsed, sessions.load(), static_cast<double>(sessions) / elapsed, Quantile(all, 0.5),
+              times.size(), elapsed, sessions.load(), static_cast<double>(sessions) / elapsed, Quantile(all, 0.5),
               Quantile(all, 0.99), failed.load(), used, used / elapsed);
 }
 
@@ -386,12 +387,13 @@ int main(int argc, char** argv) {
 
     const int reloads = std::atoi(BenchArg(argc, argv, "--reloads", "20").c_str());
     const double newSessionsFor = std::atof(BenchArg(argc, argv, "--new-sessions-for", "3").c_str());
+    const int newSessionConnections = std::atoi(BenchArg(argc, argv, "--new-session-connections", "16").c_str());
     if (Flag(argc, argv, "--only-reloads")) {
       Reloads(service, functionsUser, reloads, gzip);
       return 0;
     }
     if (Flag(argc, argv, "--only-new-sessions")) {
-      NewSessions(service, newSessionsFor);
+      NewSessions(service, newSessionsFor, newSessionConnections);
       return 0;
     }
     WireBytes(service.Port(), "functions", functionsUser, 2, "LoadFunctionsTimer", "MyFunctionsTree");
@@ -476,7 +478,7 @@ int main(int argc, char** argv) {
     std::printf("a burst of %d clients opening the login page at once: %d failed, kr_service threads at most %d\n",
                 burst, failed.load(), peak.load());
     Reloads(service, functionsUser, reloads, gzip);
-    NewSessions(service, newSessionsFor);
+    NewSessions(service, newSessionsFor, newSessionConnections);
   } catch (const std::exception& e) {
     std::cerr << "web_tabs_bench: " << e.what() << "\n";
     return 1;
