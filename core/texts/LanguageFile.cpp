@@ -106,6 +106,8 @@ std::string LanguageFile::Text() const {
 
 void LanguageFile::Save() const { ini::ReplaceFileAtomically(file_, ini::EncodeText(Text(), encoding_)); }
 
+bool LanguageFile::Changed() const { return read_ != ini::EncodeText(Text(), encoding_); }
+
 void LanguageFile::SaveIfChanged() const {
   const std::string bytes = ini::EncodeText(Text(), encoding_);
   if (read_ != bytes) ini::ReplaceFileAtomically(file_, bytes);
@@ -121,6 +123,16 @@ void CompleteLanguageTexts(LanguageFile& file, std::span<const LanguageText> tex
 
 void LoadLanguageTexts(const fs::path& path, std::span<const LanguageText> texts) {
   // Every field has its default even when the file cannot be read at all.
+  for (const LanguageText& t : texts) *t.Field = std::string(t.Default);
+  // Most loads find the file complete: that is read without the locks, so new sessions load in parallel. Every
+  // writer replaces the file whole by a rename, so this reads one whole file, the old one or the new.
+  try {
+    LanguageFile file(path);
+    CompleteLanguageTexts(file, texts);
+    if (!file.Changed()) return;
+  } catch (const ini::IniError&) {
+    // Read again below, under the locks, where the failure is the caller's.
+  }
   for (const LanguageText& t : texts) *t.Field = std::string(t.Default);
   std::lock_guard<std::mutex> guard(LanguageFilesLock());
   // The configuration tool completes the same files from its own process: the folder's lock keeps its rewrite

@@ -7,7 +7,7 @@
 // - written back as each section in order ("[name]", its lines, one empty line), CR LF line ends, in the
 //   encoding it was read in (mark included); comments and ignored lines are not written back; a new file is
 //   UTF-8 without a mark.
-// Every load and rewrite of a language file by this process holds LanguageFilesLock().
+// Every rewrite of a language file by this process holds LanguageFilesLock().
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -39,7 +39,9 @@ class LanguageFile {
   std::string Text() const;
   // Rewrites the file atomically. Throws ini::IniError naming the file (missing folder, read-only folder).
   void Save() const;
-  // Save() when the file as it would be written differs from the bytes read (or there was no file).
+  // Whether the file as it would be written differs from the bytes read (or there was no file).
+  bool Changed() const;
+  // Save() when Changed().
   void SaveIfChanged() const;
 
  private:
@@ -72,8 +74,8 @@ struct LanguageText {
 // or empty is written with the default; the field then takes the key's value.
 void CompleteLanguageTexts(LanguageFile& file, std::span<const LanguageText> texts);
 
-// Under LanguageFilesLock() and the folder's ini::FolderLock (which other processes take too): reads `file`,
-// completes `texts` and writes the file back once when that changes its bytes (a file that lacks nothing and is
-// already in the written form is left untouched). When the write fails the fields keep what was loaded and the
+// Reads `file` and completes `texts`; when that changes the file's bytes, reads and completes it again under
+// LanguageFilesLock() and the folder's ini::FolderLock (which other processes take too) and writes it back once
+// (a file that lacks nothing and is already in the written form is left untouched and needs no lock). When the write fails the fields keep what was loaded and the
 // ini::IniError goes to the caller.
 void LoadLanguageTexts(const std::filesystem::path& file, std::span<const LanguageText> texts);

@@ -27,15 +27,19 @@ std::shared_ptr<Session> SessionManager::Create(const std::string& address, cons
       if (o.SessionRestrictions == 2) return !browserId.empty() && s.BrowserId == browserId;
       return s.RemoteAddress() == address;
     };
+    // Without a restriction nothing is replaced: the walks are skipped, so a creation costs the same with many
+    // sessions open.
+    const bool restricted = o.SessionRestrictions != 0;
     size_t freed = 0;
-    for (const auto& [id, s] : sessions_)
-      if (replaces(*s)) ++freed;
+    if (restricted)
+      for (const auto& [id, s] : sessions_)
+        if (replaces(*s)) ++freed;
     if (o.MaxSessions > 0 && sessions_.size() - freed >= static_cast<size_t>(o.MaxSessions)) {
       refusal = "The server has reached its limit of " + std::to_string(o.MaxSessions) +
                 " sessions. Please try again later.";
       return nullptr;
     }
-    for (auto it = sessions_.begin(); it != sessions_.end();) {
+    for (auto it = sessions_.begin(); restricted && it != sessions_.end();) {
       if (replaces(*it->second)) {
         replaced.push_back(it->second);
         it = sessions_.erase(it);
