@@ -18,7 +18,7 @@
 #include "metrics/MetricRealDataUnit.h"
 #include "metrics/MetricStringDataUnit.h"
 #include "tests/metrics/MetricsPageFixture.h"
-#include "tests/support/PeakMemory.h"
+#include "tests/support/ResidentMemory.h"
 
 namespace metrics_test {
 
@@ -553,7 +553,7 @@ TEST_P(MetricPage, ATriggerEveryZeroDaysToTheYear9999ShowsItsFirstThousandSlots)
   }
   TParametersForm* page = nullptr;
   const auto started = std::chrono::steady_clock::now();
-  const long grown = memory_test::PeakGrowthKiB([&] { page = &page_.Open(); });
+  const long grown = testsupport::PeakGrowthKiB([&] { page = &page_.Open(); });
   const auto took = std::chrono::steady_clock::now() - started;
   EXPECT_LT(took, std::chrono::seconds(3));
   EXPECT_LT(grown, 100 * 1024) << "KiB";

@@ -9,7 +9,7 @@
 #include "pages/WorkerPhotos.h"
 #include "platform/imaging/Decode.h"
 #include "tests/pages/MainPageFixture.h"
-#include "tests/support/PeakMemory.h"
+#include "tests/support/ResidentMemory.h"
 
 using namespace org_test;
 using namespace pages_test;
@@ -400,7 +400,7 @@ TEST_F(PersonalTab, AContactTypeOutsideTheImageListShowsNoPicture) {
       m.Save(c);
     }
     std::string page;
-    const long grown = memory_test::PeakGrowthKiB([&] {
+    const long grown = testsupport::PeakGrowthKiB([&] {
       TMainForm& p = SignIn();
       EXPECT_FALSE(t->HasCommand("msg")) << t->LastAnswer().substr(0, 500);
       ASSERT_EQ(p.ContactsList.Items.Count(), 1);

@@ -5,7 +5,7 @@
 #include "tests/support/DocumentOrganisation.h"
 #include "tests/pages/MainPageFixture.h"
 #include "tests/pages/TreeDump.h"
-#include "tests/support/PeakMemory.h"
+#include "tests/support/ResidentMemory.h"
 
 using namespace org_test;
 using namespace pages_test;
@@ -100,7 +100,7 @@ TEST_F(ViewCacheTabs, AnImageIndexOutsideTheListShowsTheRowWithoutAPicture) {
   { std::ofstream(Cache("-functions.ini"), std::ios::binary) << cache; }
 
   std::string page;
-  const long grown = memory_test::PeakGrowthKiB([&] {
+  const long grown = testsupport::PeakGrowthKiB([&] {
     TMainForm& p = OpenFunctions();
     EXPECT_FALSE(t->HasCommand("msg")) << t->LastAnswer().substr(0, 500);
     const std::string tree = Dump(p.MyFunctionsTree);

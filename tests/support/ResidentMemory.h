@@ -1,39 +1,27 @@
 #pragma once
-// The process's resident memory, for tests that bound what a flood costs. Under AddressSanitizer freed blocks stay
-// resident in its quarantine, so there it says little.
-
-#include <algorithm>
-#include <atomic>
-#include <chrono>
+// How far a step raises the process's resident memory at its peak, from the kernel's own high-water mark, for
+// tests that bound what a flood or a hostile row costs. Under AddressSanitizer freed blocks stay resident in its
+// quarantine, so there it says little.
 #include <fstream>
 #include <functional>
 #include <string>
-#include <thread>
 
 namespace testsupport {
 
-inline long ResidentKiB() {
+inline long StatusKiB(const std::string& field) {
   std::ifstream in("/proc/self/status");
   for (std::string line; std::getline(in, line);)
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    if (line.rfind(field, 0) == 0) return std::stol(line.substr(field.size()));
   return 0;
 }
 
-// The most resident memory above the start while `run` runs, sampled every few milliseconds.
+// The peak of resident memory while `run` runs, above where it started. The high-water mark is reset first
+// (clear_refs 5), so an earlier step's peak does not count.
 inline long PeakGrowthKiB(const std::function<void()>& run) {
-  const long start = ResidentKiB();
-  std::atomic<bool> done{false};
-  std::atomic<long> peak{start};
-  std::thread sampler([&] {
-    while (!done) {
-      peak = std::max(peak.load(), ResidentKiB());
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-  });
+  std::ofstream("/proc/self/clear_refs") << "5";
+  const long start = StatusKiB("VmRSS:");
   run();
-  done = true;
-  sampler.join();
-  return peak - start;
+  return StatusKiB("VmHWM:") - start;
 }
 
 }  // namespace testsupport
