@@ -5,6 +5,7 @@
 #include <Poco/Logger.h>
 #include <Poco/Message.h>
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,11 @@ class WebLog {
 
  private:
   struct Capture : Poco::Channel {
-    void log(const Poco::Message& m) override { Lines.push_back(m.getText()); }
+    void log(const Poco::Message& m) override {
+      std::lock_guard guard(Lock);
+      Lines.push_back(m.getText());
+    }
+    std::mutex Lock;  // serving threads log too
     std::vector<std::string> Lines;
   };
   Poco::AutoPtr<Capture> lines_{new Capture};

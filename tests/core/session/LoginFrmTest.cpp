@@ -2,12 +2,8 @@
 // cookies and the remembered sign-in with its token store.
 #include <sys/stat.h>
 
-#include <Poco/Channel.h>
-#include <Poco/Logger.h>
-#include <Poco/Message.h>
-
 #include <chrono>
-#include <mutex>
+#include <optional>
 #include <regex>
 
 #include "core/session/SignInThrottle.h"
@@ -493,35 +489,11 @@ TEST_F(LoginPage, CloseEndsTheSessionWithoutSignIn) {
   EXPECT_TRUE(t->Ended());
 }
 
-// The messages of the framework's log while the object lives.
-class CapturedLog : public Poco::Channel {
- public:
-  CapturedLog() : logger_(Poco::Logger::get("web")), previous_(logger_.getChannel()) {
-    logger_.setChannel(Poco::Channel::Ptr(this, true));
-  }
-  ~CapturedLog() override = default;
-  void Stop() { logger_.setChannel(previous_); }
-  void log(const Poco::Message& m) override {
-    std::lock_guard lock(mutex_);
-    text_ += m.getText() + "\n";
-  }
-  std::string Text() {
-    std::lock_guard lock(mutex_);
-    return text_;
-  }
-
- private:
-  Poco::Logger& logger_;
-  Poco::Channel::Ptr previous_;
-  std::mutex mutex_;
-  std::string text_;
-};
-
 // 200 wrong passwords from one address, each in a session of its own as a guesser would: three are checked, the
 // rest answered at once with the time to wait; the user from another address signs in at once, and the log
 // names each failure's user and address but never what was typed.
 TEST_F(LoginPage, WrongPasswordsFromOneAddressAreSlowedAndTheUserElsewhereSignsIn) {
-  Poco::AutoPtr<CapturedLog> log(new CapturedLog);
+  std::optional<WebLog> log(std::in_place);
   const std::string attacker = "198.51.100.7";
   int checked = 0, refused = 0;
   std::string refusal;
@@ -557,8 +529,9 @@ TEST_F(LoginPage, WrongPasswordsFromOneAddressAreSlowedAndTheUserElsewhereSignsI
   EXPECT_TRUE(SignedIn(user));
   EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
 
-  log->Stop();
-  const std::string logged = log->Text();
+  std::string logged;
+  for (const std::string& line : log->Lines()) logged += line + "\n";
+  log.reset();
   EXPECT_NE(logged.find("wrong password for user \"Admin\""), std::string::npos) << logged;
   EXPECT_NE(logged.find("from " + attacker + " at "), std::string::npos) << logged;
   EXPECT_EQ(logged.find("guess-"), std::string::npos) << logged;
