@@ -23,7 +23,6 @@ std::shared_ptr<Session> SessionManager::Create(const std::string& address, cons
   {
     std::lock_guard g(lock_);
     auto replaces = [&](const Session& s) {
-      if (o.SessionRestrictions == 0) return false;
       if (o.SessionRestrictions == 2) return !browserId.empty() && s.BrowserId == browserId;
       return s.RemoteAddress() == address;
     };
